@@ -1,0 +1,2 @@
+// quarlex: the menu system.
+int main() { return 0; }

@@ -1,0 +1,2 @@
+// The DOS file layer (to be completed).
+#include "dosfs/dosfs.h"

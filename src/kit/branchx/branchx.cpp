@@ -1,0 +1,1 @@
+// BRANCHX's core.

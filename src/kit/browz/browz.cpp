@@ -1,0 +1,1 @@
+// BROWZ's core.

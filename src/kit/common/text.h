@@ -1,0 +1,57 @@
+// Reading text the kit's way: large blocks from a descriptor, handed out as lines; each byte
+// sequence decoded as UTF-8 where valid and as its code page 437 character where not; words as
+// runs of letters, marks and numbers with a single apostrophe or hyphen between two of them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kit {
+
+// 256 KiB blocks: the size chosen by measurement is recorded where the reader is implemented.
+inline constexpr size_t kBlockSize = 256 * 1024;
+
+// Hands out the lines of a descriptor as (pointer, length) views without their line end
+// ("\n", or "\r\n"); a last line without a line end is still a line. A line is never cut,
+// whatever its length. The view stays valid until the next call.
+class LineReader {
+ public:
+  explicit LineReader(int fd, size_t blockSize = kBlockSize);
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+  bool next(std::string_view& line);
+  uint64_t lineNumber() const { return lineNo_; }  // of the line last handed out, from 1
+  // Reads raw blocks instead of lines: a view of the next block, empty at the end.
+  std::string_view nextBlock();
+
+ private:
+  bool fill();
+  int fd_;
+  char* buf_;
+  size_t cap_, start_ = 0, end_ = 0;
+  bool eof_ = false;
+  uint64_t lineNo_ = 0;
+};
+
+// Decodes one character at p (p < end) and advances p: valid UTF-8 gives its code point, any
+// other byte its code page 437 character.
+char32_t decodeChar(const char*& p, const char* end);
+
+// Appends the UTF-8 form of a code point.
+void appendUtf8(std::string& out, char32_t cp);
+
+// Letters, marks and numbers (Unicode categories L*, M*, N*).
+bool isWordChar(char32_t cp);
+
+// Calls f(word, byteOffset) for each word of a line, in order; a word is a run of word
+// characters with a single ' or - (also U+2019) allowed between two word characters. The view
+// points into the line when the line is valid UTF-8, else into a decoded copy.
+template <class F>
+void forEachWord(std::string_view line, F&& f);
+
+}  // namespace kit
+
+#include "kit/common/text_inl.h"

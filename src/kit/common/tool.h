@@ -1,0 +1,69 @@
+// What every tool of the kit shares: DOS-style arguments, one error style, file names through
+// the DOS file layer, buffered standard output with its write errors reported.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kit {
+
+// The command line the DOS way: switches start with "/" in any case and may be glued
+// ("/N/P", "/A/E/W/K/L1/O"); each switch is kept upper-cased without its "/", in order.
+// Everything else is a positional word, in order. "--help" and "--version" are handled by run().
+struct Args {
+  std::vector<std::string> switches;
+  std::vector<std::string> words;
+  bool has(std::string_view sw) const;  // case-insensitive
+};
+Args parseArgs(int argc, char** argv);
+
+// A failure that ends the tool: reported as "tool: subject: reason" (or "tool: reason" when
+// the subject is empty) on standard error, exit status 1 (2 for usage errors).
+struct Failure : std::runtime_error {
+  Failure(std::string subject, std::string reason, int status = 1);
+  std::string subject;
+  int status;
+};
+[[noreturn]] void usageError(const std::string& reason);  // ends with a pointer to --help
+
+struct ToolInfo {
+  const char* name;     // lower case, as the program is called: "rankix"
+  const char* summary;  // one line: what the tool does
+  const char* usage;    // the usage text printed by --help
+};
+
+// Runs a tool's body: handles --help and --version, turns Failure and other exceptions into
+// the error line, ends quietly on a closed pipe, flushes standard output and reports a write
+// error on it. Returns the exit status for main.
+int run(const ToolInfo& info, int argc, char** argv, const std::function<int(const Args&)>& body);
+
+// The one-line sign-on of the start-up runs ("RANKIX QX"): name, version, what the tool does.
+void signOn(const ToolInfo& info);
+
+// Opens a file named the DOS way (drive, backslashes, any case) for reading; throws Failure
+// "file not found", "path not found", "invalid drive specification" or the system's reason.
+int openInput(const std::string& dosName);
+// Resolves a DOS name to the host path a new file should have (the directory must exist).
+std::string outputPath(const std::string& dosName);
+
+// Standard output, buffered in large blocks; write errors end the tool with a Failure.
+class Out {
+ public:
+  static Out& get();
+  void write(std::string_view s);
+  void put(char c) {
+    if (len_ == sizeof buf_) flush();
+    buf_[len_++] = c;
+  }
+  void flush();
+
+ private:
+  char buf_[1 << 16];
+  size_t len_ = 0;
+};
+
+}  // namespace kit

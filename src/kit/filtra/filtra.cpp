@@ -1,0 +1,1 @@
+// FILTRA's core.

@@ -1,0 +1,1 @@
+// FOLIOX's core.

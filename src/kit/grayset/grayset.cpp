@@ -1,0 +1,1 @@
+// GRAYSET's core.

@@ -1,0 +1,1 @@
+// HUESET's core.

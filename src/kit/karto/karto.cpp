@@ -1,0 +1,1 @@
+// KARTO's core.

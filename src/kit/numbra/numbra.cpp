@@ -1,0 +1,1 @@
+// NUMBRA's core.

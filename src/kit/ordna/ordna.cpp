@@ -1,0 +1,1 @@
+// ORDNA's core.

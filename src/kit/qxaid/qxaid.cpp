@@ -1,0 +1,1 @@
+// QXAID's core.

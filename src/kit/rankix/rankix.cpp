@@ -1,0 +1,1 @@
+// RANKIX's core.

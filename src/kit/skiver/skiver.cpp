@@ -1,0 +1,1 @@
+// SKIVER's core.

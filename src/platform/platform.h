@@ -1,0 +1,55 @@
+// What the menu system needs from the machine: a terminal, a clock and a way to run a command
+// line in a child terminal. The real ones use ncurses, the system clock and a pseudo-terminal
+// emulated by libvterm; tests use a scripted keyboard, a virtual clock and a recording runner.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/screen.h"
+
+namespace platform {
+
+// One tick of the PC clock: 1/18.2065 s.
+inline constexpr double kTicksPerSecond = 18.20648193359375;
+
+// The local date and time, as the system clock reads them.
+struct DateTime {
+  int year = 1990, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual uint64_t ticks() = 0;      // the tick count since some fixed start
+  virtual DateTime now() = 0;
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // Sends to the terminal what changed on the screen since the last call.
+  virtual void present(const Screen& screen) = 0;
+  // The next key typed, as a DOS key string, without waiting; nothing when none is waiting.
+  virtual std::optional<std::string> readKey() = 0;
+  // Blocks until a key is waiting or the clock's tick changes, whichever comes first.
+  virtual void waitKeyOrTick(Clock& clock) = 0;
+  // Sounds one beep of the given length (the PC speaker's 800 Hz tone).
+  virtual void beep(double seconds) = 0;
+};
+
+// How a child command ended when it could not run at all.
+enum class RunError { None, NotFound, CannotStart };
+
+// Runs a program in an 80x25 child terminal whose screen starts as ours (cells, cursor and the
+// current colours) and whose output stays in our cells; our keys go to the child until it ends.
+class CommandRunner {
+ public:
+  virtual ~CommandRunner() = default;
+  virtual RunError run(const std::vector<std::string>& argv, Screen& screen, uint8_t fg,
+                       uint8_t bg, bool blink, Terminal& terminal) = 0;
+};
+
+}  // namespace platform
