@@ -264,10 +264,13 @@ bool hasWildcards(std::string_view name) {
 }
 
 bool matchWildcard(std::string_view pattern, std::string_view name) {
-  if (pattern == "." || pattern == ".." || name == "." || name == "..") return pattern == name;
+  if (pattern == "." || pattern == "..") return pattern == name;
   std::string_view pn, pe, nn, ne;
   splitExt(pattern, pn, pe);
-  splitExt(name, nn, ne);
+  if (name == "." || name == "..")
+    nn = name;  // the dot entries have a name and no extension
+  else
+    splitExt(name, nn, ne);
   return matchField(pn, nn) && matchField(pe, ne);
 }
 

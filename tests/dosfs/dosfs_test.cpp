@@ -1,0 +1,180 @@
+// Tests of the DOS file layer: drives, path resolution, wildcards, short names and cells.
+#include "dosfs/dosfs.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "dosfs/shortname.h"
+
+namespace fs = std::filesystem;
+using namespace dosfs;
+
+namespace {
+
+// A scratch directory set up as drive A: (and the current drive) for one test.
+class DriveA : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/dosfs-test-XXXXXX";
+    root_ = mkdtemp(tmpl);
+    setenv("QUARLEX_DRIVE_A", root_.c_str(), 1);
+    setenv("QUARLEX_CURRENT_DRIVE", "A", 1);
+    unsetenv("QUARLEX_DRIVE_B");
+  }
+  void TearDown() override {
+    unsetenv("QUARLEX_DRIVE_A");
+    unsetenv("QUARLEX_CURRENT_DRIVE");
+    fs::remove_all(root_);
+  }
+  void touch(const std::string& rel, const std::string& text = "x") {
+    fs::create_directories(fs::path(root_ + "/" + rel).parent_path());
+    std::ofstream(root_ + "/" + rel) << text;
+  }
+  std::string root_;
+};
+
+TEST(Wildcard, MatchesNameAndExtensionSeparately) {
+  struct {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*.*", "NOVEL.TXT", true},
+      {"*.*", "README", true},
+      {"*.TXT", "novel.txt", true},
+      {"*.TXT", "novel.doc", false},
+      {"NOVEL.*", "Novel.Txt", true},
+      {"*.", "README", true},
+      {"*.", "READ.ME", false},
+      {"*", "README", true},
+      {"*", "READ.ME", false},
+      {"A?.TXT", "A.TXT", true},
+      {"A?.TXT", "AB.TXT", true},
+      {"A?.TXT", "ABC.TXT", false},
+      {"A*B.TXT", "AXYZ.TXT", true},
+      {"*X.*", "FOO.BAR", true},
+      {"????????.???", "X", true},
+      {"N?VEL.TXT", "novel.txt", true},
+      {"chapter one.txt", "Chapter One.TXT", true},
+  };
+  for (auto& c : cases)
+    EXPECT_EQ(matchWildcard(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
+}
+
+TEST(ShortName, MakesAliasesTheVfatWay) {
+  struct {
+    const char* host;
+    const char* shortName;
+  } cases[] = {
+      {"novel.txt", "NOVEL.TXT"}, {"thisisatest", "THISIS~1"}, {"alain.knaff", "ALAIN~1.KNA"},
+      {"hot+cold", "HOT_CO~1"},   {"prn.txt", "PRN~1.TXT"},    {"my file.txt", "MYFILE~1.TXT"},
+      {"a.b.c", "AB~1.C"},        {"README", "README"},
+  };
+  for (auto& c : cases) {
+    std::set<std::string> taken;
+    EXPECT_EQ(shortNameFor(c.host, taken), c.shortName) << c.host;
+  }
+}
+
+TEST(ShortName, CollisionsCountUpAndCutTheBase) {
+  std::set<std::string> taken = {"CHAPTE~1.TXT"};
+  EXPECT_EQ(shortNameFor("chapter one.txt", taken), "CHAPTE~2.TXT");
+  for (int i = 3; i <= 9; ++i) shortNameFor("chapter x.txt", taken);
+  EXPECT_EQ(shortNameFor("chapter y.txt", taken), "CHAPT~10.TXT");
+}
+
+TEST(ListingCell, EightDotThreeThenDirMark) {
+  Entry file{"novel.txt", "NOVEL.TXT", false};
+  Entry bare{"README", "README", false};
+  Entry dir{"texts", "TEXTS", true};
+  Entry dot{".", ".", true};
+  EXPECT_EQ(listingCell(file), "NOVEL   .TXT      ");
+  EXPECT_EQ(listingCell(bare), "README            ");
+  EXPECT_EQ(listingCell(dir), "TEXTS       <DIR> ");
+  EXPECT_EQ(listingCell(dot), ".           <DIR> ");
+  EXPECT_EQ(listingCell(file).size(), 18u);
+}
+
+TEST(ParsePath, DriveDirsAndName) {
+  DosPath p = parsePath("a:\\texts/old\\NOVEL.TXT");
+  EXPECT_EQ(p.drive, 'A');
+  EXPECT_TRUE(p.absolute);
+  EXPECT_EQ(p.dirs, (std::vector<std::string>{"texts", "old"}));
+  EXPECT_EQ(p.name, "NOVEL.TXT");
+  DosPath q = parsePath("B:");
+  EXPECT_EQ(q.drive, 'B');
+  EXPECT_FALSE(q.absolute);
+  EXPECT_EQ(q.name, "");
+}
+
+TEST_F(DriveA, ResolvesWithoutRegardToCaseExactFirst) {
+  touch("Texts/novel.txt");
+  touch("Texts/NOVEL.TXT");
+  touch("Texts/Other.Txt");
+  touch("Texts/chapter one.txt");
+  Drives d = Drives::fromEnvironment();
+  EXPECT_EQ(d.currentDrive(), 'A');
+  Resolved exact = resolve(d, "A:\\TEXTS\\NOVEL.TXT");
+  EXPECT_TRUE(exact.exists);
+  EXPECT_EQ(exact.hostPath, root_ + "/Texts/NOVEL.TXT");
+  EXPECT_EQ(resolve(d, "texts/novel.txt").hostPath, root_ + "/Texts/novel.txt");
+  EXPECT_EQ(resolve(d, "\\texts\\OTHER.TXT").hostPath, root_ + "/Texts/Other.Txt");
+  EXPECT_EQ(resolve(d, "texts\\CHAPTE~1.TXT").hostPath, root_ + "/Texts/chapter one.txt");
+  Resolved fresh = resolve(d, "TEXTS\\New.Txt");
+  EXPECT_FALSE(fresh.exists);
+  EXPECT_EQ(fresh.error, Error::None);
+  EXPECT_EQ(fresh.hostPath, root_ + "/Texts/New.Txt");
+  EXPECT_EQ(resolve(d, "NOWHERE\\X.TXT").error, Error::PathNotFound);
+  EXPECT_EQ(resolve(d, "B:X.TXT").error, Error::InvalidDrive);
+  EXPECT_EQ(resolve(d, "Q:X.TXT").error, Error::InvalidDrive);
+  EXPECT_EQ(resolve(d, "..\\..\\texts\\novel.txt").hostPath, root_ + "/Texts/novel.txt");
+}
+
+TEST_F(DriveA, CurrentDirectoryAndDosPaths) {
+  touch("Texts/Old/a.txt");
+  Drives d = Drives::fromEnvironment();
+  EXPECT_EQ(d.currentDir('A'), "\\");
+  ASSERT_TRUE(d.setCurrentDir('a', root_ + "/Texts/Old"));
+  EXPECT_EQ(d.currentDir('A'), "\\Texts\\Old");
+  EXPECT_EQ(resolve(d, "a.txt").hostPath, root_ + "/Texts/Old/a.txt");
+  EXPECT_EQ(*d.toDosPath(root_ + "/Texts/Old/a.txt"), "A:\\Texts\\Old\\a.txt");
+  EXPECT_FALSE(d.setCurrentDir('A', "/"));  // outside the drive
+  EXPECT_FALSE(d.setCurrentDrive('B'));
+  EXPECT_FALSE(d.root('B'));
+  EXPECT_EQ(*d.root('C'), "/");
+}
+
+TEST_F(DriveA, FindFilesListsMatchesAndReportsNone) {
+  touch("b.txt");
+  touch("a.txt");
+  touch("c.doc");
+  touch("sub/x");
+  touch(".hidden");
+  Drives d = Drives::fromEnvironment();
+  Search all = findFiles(d, "A:");
+  ASSERT_EQ(all.error, Error::None);
+  std::vector<std::string> names;
+  for (auto& e : all.entries) names.push_back(e.shortName);
+  EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "B.TXT", "C.DOC", "SUB"}));
+  EXPECT_EQ(findFiles(d, "*.txt").entries.size(), 2u);
+  EXPECT_EQ(findFiles(d, "*.xyz").error, Error::FileNotFound);
+  EXPECT_EQ(findFiles(d, "B:*.*").error, Error::InvalidDrive);
+  EXPECT_EQ(findFiles(d, "NOPE\\*.*").error, Error::PathNotFound);
+  Search sub = findFiles(d, "SUB\\", true);
+  ASSERT_EQ(sub.entries.size(), 3u);
+  EXPECT_EQ(sub.entries[0].shortName, ".");
+  EXPECT_EQ(sub.entries[1].shortName, "..");
+}
+
+TEST_F(DriveA, FreeBytesOnlyForSetDrives) {
+  Drives d = Drives::fromEnvironment();
+  EXPECT_TRUE(freeBytes(d, 'A').has_value());
+  EXPECT_FALSE(freeBytes(d, 'B').has_value());
+}
+
+}  // namespace
