@@ -1,0 +1,111 @@
+// The console services every screen is built from: cursor, colours, text output, key strings,
+// line input, timing, beeps, function-key traps, failures, directory listings, report files
+// and running a command line through the command processor.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/screen.h"
+
+namespace console {
+
+// A numbered failure of a console operation (53 no file matched, 5 argument out of range or
+// no command processor, 76 a directory in the path does not exist, 7 a command cannot start).
+struct Failure {
+  int number;
+};
+std::string failureText(int number);  // "File not found" ...
+
+// A press of an armed function key, thrown at the next firing point: a key wait returning, an
+// input line ending, a clock tick inside a delay. Never caught by a failure trap.
+struct FunctionKeyPress {
+  int key;  // 1-10
+};
+
+class Console {
+ public:
+  Console(platform::Terminal& terminal, platform::Clock& clock, platform::CommandRunner& runner);
+
+  // Screen output.
+  void moveCursor(int row, int col);
+  void setColors(std::optional<int> fg, std::optional<int> bg = std::nullopt,
+                 std::optional<int> border = std::nullopt);
+  void putText(std::string_view utf8, bool lineEnd = true);
+  void advanceToZone();
+  void clearScreen();
+  void setTextMode() {}
+
+  // Keys.
+  std::string pollKey();
+  std::string waitKey();
+  std::string inputField(std::string_view prompt);
+
+  // Time and sound.
+  void delaySeconds(double seconds);
+  void beep(int count);
+  std::string readDate();  // mm-dd-yyyy
+  std::string readTime();  // hh:mm:ss
+
+  // Commands, listings and the report file.
+  void runCommand(const std::string& line);
+  void listFiles(const std::string& spec);
+  void writeReport(const std::string& dosName, const std::vector<std::string>& lines);
+
+  // Function-key traps, keys 1-10.
+  void disarmTrap(int key);
+  void armTrap(int key);
+  bool armed(int key) const { return armed_[key]; }
+
+  const platform::Screen& screen() const { return screen_; }
+  platform::Screen& screen() { return screen_; }
+  int foreground() const { return fg_; }
+  int background() const { return bg_; }
+  int border() const { return screen_.border; }
+  platform::Terminal& terminal() { return terminal_; }
+
+  // Sends the screen to the terminal (done by every wait; exposed for the program's end).
+  void present();
+
+ private:
+  void lineEnd();
+  void putChar(char32_t ch);
+  void controlChar(char32_t ch);
+  void scrollUp();
+  void settleWrap();
+  platform::Cell blankCell() const;
+  bool trapped(const std::string& key);
+  void drainInput();
+  std::optional<std::string> nextKey();
+  void fireIfPending();
+  void waitTicks(uint64_t ticks);
+  void echoErase(size_t count);
+
+  platform::Terminal& terminal_;
+  platform::Clock& clock_;
+  platform::CommandRunner& runner_;
+  platform::Screen screen_;
+  int fg_ = 7, bg_ = 0;
+  bool wrapPending_ = false;  // the last character filled column 80
+  std::deque<std::string> typeahead_;
+  std::array<bool, 11> armed_{};
+  int pending_ = 0;  // a recorded press not yet acted on
+  int running_ = 0;  // the key whose operation is running: its presses are held back
+};
+
+// a-z to A-Z; every other character unchanged.
+std::string upperCase(std::string_view text);
+
+// The answer rule of line input: the first field of the typed line.
+std::string firstField(std::string_view line);
+
+// The tick count of a delay: seconds x 18.2065, rounded half to even.
+uint64_t delayTicks(double seconds);
+
+}  // namespace console

@@ -1,1 +1,0 @@
-// The command processor's core.

@@ -1,0 +1,84 @@
+// The program-wide state every screen receives, the jumps that never come back, and the
+// shorthand the screens are written in.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "shell/palette.h"
+
+namespace shell {
+
+// The targets of the transfers that never return: they unwind to the driver, which runs them.
+enum class Target { EnterMainMenu, RefreshMainMenu, FileMenu, Quit };
+struct Jump {
+  Target target;
+};
+
+enum class F5Variant { MainMenu, FileMenu };
+
+inline const std::string kPathHint =
+    "    Please type all drives and paths as  d:\\path  or if drives alone  d:";
+
+// The strings kept for the whole run.
+struct State {
+  std::string defaultDrive;
+  std::string editorName = "ED";
+  std::string commandLine;
+  std::string todayDate;
+  std::string clockTime;
+  std::string pathHint;
+  std::string fileCheckSpec;
+  std::string mainKey;
+  Palette pal = Palette::colour();
+  F5Variant f5 = F5Variant::MainMenu;  // which menu loop bound F5 last
+};
+
+struct Session;
+using Operation = std::function<void(Session&)>;
+
+struct Session {
+  explicit Session(console::Console& c) : con(c) {}
+  console::Console& con;
+  State st;
+  // The operations behind the main menu's choices 1-9 and the file menu, wired by the driver.
+  std::array<Operation, 10> mainChoices{};
+  Operation fileMenu;
+
+  // moveCursor to (row, col), then putText with a line end.
+  void at(int row, int col, std::string_view text) {
+    con.moveCursor(row, col);
+    con.putText(text, true);
+  }
+  // Colours by role, with the border BLUE_BG as every screen sets it.
+  void colors(int fg, int bg) { con.setColors(fg, bg, st.pal.BLUE_BG); }
+  const Palette& pal() const { return st.pal; }
+  // Runs commandLine after storing the line in it.
+  void run(const std::string& line) {
+    st.commandLine = line;
+    con.runCommand(st.commandLine);
+  }
+};
+
+[[noreturn]] inline void enterMainMenu() {
+  throw Jump{Target::EnterMainMenu};
+}
+[[noreturn]] inline void refreshMainMenu() {
+  throw Jump{Target::RefreshMainMenu};
+}
+[[noreturn]] inline void enterFileMenu() {
+  throw Jump{Target::FileMenu};
+}
+
+// The numeric value of a key: a digit's value, 0 for every other key.
+inline int keyValue(const std::string& key) {
+  return key.size() == 1 && key[0] >= '0' && key[0] <= '9' ? key[0] - '0' : 0;
+}
+
+// A string of n copies of a (possibly multi-byte) character.
+std::string repeat(std::string_view ch, int n);
+
+}  // namespace shell
