@@ -1,0 +1,62 @@
+// Every message the command processor prints, in DOS's words (DOS 6.22's form where versions
+// differ), so tests can compare them exactly and one place holds the wording.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace doscmd::msg {
+
+inline constexpr std::string_view kBadCommand = "Bad command or file name";
+inline constexpr std::string_view kInvalidDrive = "Invalid drive specification";
+inline constexpr std::string_view kFileNotFound = "File not found";
+inline constexpr std::string_view kPathNotFound = "Path not found";
+inline constexpr std::string_view kAccessDenied = "Access denied";
+inline constexpr std::string_view kRequiredParameter = "Required parameter missing";
+inline constexpr std::string_view kInvalidParameter = "Invalid parameter";
+inline constexpr std::string_view kInvalidSwitch = "Invalid switch";
+inline constexpr std::string_view kTooManyParameters = "Too many parameters";
+inline constexpr std::string_view kParameterFormat = "Parameter format not correct";
+inline constexpr std::string_view kInvalidDirectory = "Invalid directory";
+inline constexpr std::string_view kDuplicateName = "Duplicate file name or file not found";
+inline constexpr std::string_view kInvalidFilename = "Invalid filename or file not found";
+inline constexpr std::string_view kInvalidPathOrName = "Invalid path or file name";
+inline constexpr std::string_view kCopyOntoItself = "File cannot be copied onto itself";
+inline constexpr std::string_view kContentLost = "Content of destination lost before copy";
+inline constexpr std::string_view kFileCreation = "File creation error";
+inline constexpr std::string_view kInsufficientDisk = "Insufficient disk space";
+inline constexpr std::string_view kSyntaxError = "Syntax error";
+inline constexpr std::string_view kUnableCreateDir = "Unable to create directory";
+inline constexpr std::string_view kRemoveDirFailed =
+    "Invalid path, not directory,\nor directory not empty";
+inline constexpr std::string_view kPressAnyKey = "Press any key to continue . . .";
+inline constexpr std::string_view kAllFilesDeleted = "All files in directory will be deleted!";
+inline constexpr std::string_view kAreYouSure = "Are you sure (Y/N)?";
+inline constexpr std::string_view kDeleteQuestion = ",    Delete (Y/N)?";
+inline constexpr std::string_view kEchoIsOn = "ECHO is on";
+inline constexpr std::string_view kEchoIsOff = "ECHO is off";
+inline constexpr std::string_view kNoLabel = " has no label";
+inline constexpr std::string_view kDirectoryOf = " Directory of ";
+inline constexpr std::string_view kFilesCopied = " file(s) copied";
+inline constexpr std::string_view kFilesListed = " file(s)";
+inline constexpr std::string_view kBytes = " bytes";
+inline constexpr std::string_view kBytesFree = " bytes free";
+inline constexpr std::string_view kFindPrefix = "FIND: ";
+inline constexpr std::string_view kSortPrefix = "SORT: ";
+inline constexpr std::string_view kFindHeader = "---------- ";
+
+// Messages of this processor with no DOS counterpart.
+inline constexpr std::string_view kLineTooLong = "Command line too long";
+inline constexpr std::string_view kOutputIsInput =
+    "Output file is also an input of this line, nothing done";
+inline constexpr std::string_view kNoPrinter =
+    "No printer is set up: set QUARLEX_PRINTER to a command that prints its standard input "
+    "(for example: lp)";
+inline constexpr std::string_view kPrinterFailed = "Write fault error writing device PRN";
+
+// DOS's form of a message about one name: "File not found - NOVEL.TXT".
+inline std::string withName(std::string_view message, std::string_view name) {
+  return std::string(message) + " - " + std::string(name);
+}
+
+}  // namespace doscmd::msg
