@@ -1,2 +1,4 @@
 // quarlex: the menu system.
-int main() { return 0; }
+int main() {
+  return 0;
+}

@@ -1,6 +1,7 @@
 // The headless machine for screen tests.
 #include "support/fakes.h"
 
+#include "app/menus.h"
 #include "shell/driver.h"
 
 namespace qxtest {
