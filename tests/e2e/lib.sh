@@ -1,0 +1,52 @@
+# Shared helpers for the end-to-end journeys: the real quarlex in a tmux session at 80x25.
+# Sourced, not run: the test runner only runs files ending in .sh that are not this one.
+E2E_SESSION="qx-e2e-$$"
+
+e2e_require_tmux() {
+  if ! command -v tmux >/dev/null 2>&1; then
+    echo "SKIP: tmux is not installed"
+    exit 0
+  fi
+}
+
+# e2e_start BUILD_DIR [env assignments...]: starts quarlex in its own tmux server.
+e2e_start() {
+  local build=$1; shift
+  export TMUX_TMPDIR
+  TMUX_TMPDIR=$(mktemp -d)
+  tmux -f /dev/null new-session -d -s "$E2E_SESSION" -x 80 -y 25 \
+    env TERM=xterm-256color "$@" "$build/bin/quarlex"
+  trap e2e_stop EXIT
+}
+
+e2e_stop() {
+  tmux kill-server 2>/dev/null || true
+  rm -rf "$TMUX_TMPDIR"
+}
+
+e2e_screen() { tmux capture-pane -p -t "$E2E_SESSION" 2>/dev/null; }
+e2e_keys() { tmux send-keys -t "$E2E_SESSION" "$@"; }
+
+# e2e_wait_for TEXT [SECONDS]: waits until the screen shows the text.
+e2e_wait_for() {
+  local text=$1 limit=${2:-15} i
+  for ((i = 0; i < limit * 10; i++)); do
+    e2e_screen | grep -qF -- "$text" && return 0
+    sleep 0.1
+  done
+  echo "FAIL: screen never showed: $text"
+  e2e_screen
+  exit 1
+}
+
+# e2e_wait_gone: waits until the program has ended (its pane is gone).
+e2e_wait_gone() {
+  local limit=${1:-10} i
+  for ((i = 0; i < limit * 10; i++)); do
+    tmux has-session -t "$E2E_SESSION" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  echo "FAIL: the program did not end"
+  e2e_screen
+  exit 1
+}
