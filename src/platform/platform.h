@@ -3,6 +3,7 @@
 // emulated by libvterm; tests use a scripted keyboard, a virtual clock and a recording runner.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,8 +24,11 @@ struct DateTime {
 class Clock {
  public:
   virtual ~Clock() = default;
-  virtual uint64_t ticks() = 0;      // the tick count since some fixed start
+  virtual uint64_t ticks() = 0;  // the tick count since some fixed start
   virtual DateTime now() = 0;
+  // How long until the tick count next changes, so a waiter can sleep that long; a clock that
+  // cannot tell answers with a short interval and the waiter looks again.
+  virtual std::chrono::nanoseconds untilNextTick() { return std::chrono::milliseconds(10); }
 };
 
 class Terminal {
@@ -38,6 +42,9 @@ class Terminal {
   virtual void waitKeyOrTick(Clock& clock) = 0;
   // Sounds one beep of the given length (the PC speaker's 800 Hz tone).
   virtual void beep(double seconds) = 0;
+  // Descriptors that become readable when readKey may have something (keys, a resize), so a
+  // child terminal can wait on them beside its own; none when the keys come from elsewhere.
+  virtual std::vector<int> wakeFds() { return {}; }
 };
 
 // How a child command ended when it could not run at all.
@@ -48,8 +55,8 @@ enum class RunError { None, NotFound, CannotStart };
 class CommandRunner {
  public:
   virtual ~CommandRunner() = default;
-  virtual RunError run(const std::vector<std::string>& argv, Screen& screen, uint8_t fg,
-                       uint8_t bg, bool blink, Terminal& terminal) = 0;
+  virtual RunError run(const std::vector<std::string>& argv, Screen& screen, uint8_t fg, uint8_t bg,
+                       bool blink, Terminal& terminal) = 0;
 };
 
 }  // namespace platform

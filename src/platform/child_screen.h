@@ -1,0 +1,51 @@
+// The emulated 80x25 screen of a child terminal: loaded with our cells, cursor and colours,
+// fed the child's output, read back into our cells; our DOS keys encoded as the child expects.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/screen.h"
+
+struct VTerm;
+struct VTermScreen;
+
+namespace platform {
+
+class ChildScreen {
+ public:
+  using Output = std::function<void(const char* bytes, size_t len)>;
+  // Starts as the given screen, with fg/bg/blink as the colours a reset falls back to; what
+  // the emulator sends to the child (keys, replies to queries) goes to output.
+  ChildScreen(const Screen& start, uint8_t fg, uint8_t bg, bool blink, Output output);
+  ~ChildScreen();
+  ChildScreen(const ChildScreen&) = delete;
+  ChildScreen& operator=(const ChildScreen&) = delete;
+
+  void feed(const char* bytes, size_t len);  // the child's output
+  void sendKey(const std::string& dosKey);
+  bool takeChanged();                 // whether the picture or cursor changed since the last call
+  int takeBells();                    // how many bells the child rang since the last call
+  void copyTo(Screen& screen) const;  // cells and cursor; the border stays
+
+ private:
+  VTerm* vt_;
+  VTermScreen* vs_;
+  Output output_;
+  bool loading_ = true;
+  bool changed_ = false;
+  int bells_ = 0;
+
+  friend struct ChildScreenCallbacks;
+};
+
+// The escape sequences that draw a screen onto a fresh emulator: autowrap off, each row as a
+// cursor move with SGR colours and UTF-8 text, autowrap on, then the cursor and the pen.
+std::string preloadSequence(const Screen& screen, bool blink);
+
+// The DOS colour (0-15) closest to an RGB colour of the VGA palette.
+uint8_t nearestDosColor(uint8_t r, uint8_t g, uint8_t b);
+
+}  // namespace platform

@@ -1,0 +1,232 @@
+// Drawing, key reading and waiting of the ncurses terminal.
+#include "platform/ncurses_terminal.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstring>
+#include <cwchar>
+#include <stdexcept>
+
+#include "dosfs/cp437.h"
+#include "platform/key_decoder.h"
+
+namespace platform {
+
+void useUtf8CharacterType() {
+  std::setlocale(LC_ALL, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+NcursesTerminal::NcursesTerminal(const Options& o)
+    : inFd_(fileno(o.in)), outFd_(fileno(o.out)), resizeFd_(o.resizeFd) {
+  useUtf8CharacterType();
+  use_env(FALSE);  // the size comes from the tty, never from stale LINES/COLUMNS
+  scr_ = newterm(o.term, o.out, o.in);
+  if (!scr_) throw std::runtime_error("cannot use this terminal (TERM is unset or unknown)");
+  set_term(scr_);
+  raw();  // Ctrl-C, Ctrl-S and Ctrl-Q arrive as keys
+  noecho();
+  nonl();  // Enter is 13
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  set_escdelay(25);
+  setUpColors();
+  checkSize();
+}
+
+NcursesTerminal::~NcursesTerminal() {
+  close();
+}
+
+void NcursesTerminal::close() {
+  if (!scr_) return;
+  set_term(scr_);
+  endwin();
+  delscreen(scr_);
+  scr_ = nullptr;
+}
+
+void NcursesTerminal::setUpColors() {
+  int colors = 0, pairs = 0;
+  if (has_colors() && start_color() == OK) {
+    colors = COLORS;
+    pairs = COLOR_PAIRS;
+  }
+  plan_.emplace(colors, pairs);
+  for (const PairDef& p : plan_->pairs()) init_pair(p.pair, p.fg, p.bg);
+}
+
+// Reads the window size from the tty; on a change, tells curses and schedules a full repaint.
+bool NcursesTerminal::checkSize() {
+  winsize ws{};
+  if (ioctl(outFd_, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) {
+    ws.ws_row = static_cast<unsigned short>(LINES);
+    ws.ws_col = static_cast<unsigned short>(COLS);
+  }
+  if (ws.ws_row == rows_ && ws.ws_col == cols_) return false;
+  rows_ = ws.ws_row;
+  cols_ = ws.ws_col;
+  resize_term(rows_, cols_);
+  place_ = placeScreen(rows_, cols_);
+  shown_.reset();
+  return true;
+}
+
+void NcursesTerminal::drainResizeFd() {
+  if (resizeFd_ < 0) return;
+  char buf[64];
+  while (read(resizeFd_, buf, sizeof buf) > 0) {
+  }
+}
+
+namespace {
+
+// A character the terminal can show in one column.
+wchar_t glyph(char32_t ch) {
+  if (ch < 32) return ch == 0 ? L' ' : static_cast<wchar_t>(dosfs::kCp437[ch]);
+  if (ch == 127) return static_cast<wchar_t>(dosfs::kCp437[127]);
+  auto w = static_cast<wchar_t>(ch);
+  return wcwidth(w) == 1 ? w : L'?';
+}
+
+cchar_t styled(wchar_t ch, const CellStyle& s) {
+  attr_t attrs = A_NORMAL;
+  if (s.bold) attrs |= A_BOLD;
+  if (s.blink) attrs |= A_BLINK;
+  if (s.reverse) attrs |= A_REVERSE;
+  wchar_t text[2] = {ch, L'\0'};
+  cchar_t cc{};
+  setcchar(&cc, text, attrs, s.pair, nullptr);
+  return cc;
+}
+
+}  // namespace
+
+void NcursesTerminal::present(const Screen& screen) {
+  set_term(scr_);
+  latest_ = screen;
+  drainResizeFd();
+  checkSize();
+  if (!place_.fits) waitUntilItFits();
+  draw(screen);
+}
+
+void NcursesTerminal::repaint() {
+  if (!place_.fits) {
+    showSizeMessage();
+  } else if (latest_) {
+    draw(*latest_);
+  }
+}
+
+void NcursesTerminal::draw(const Screen& screen) {
+  if (!shown_ || shown_->border != screen.border) {
+    if (!shown_) clearok(curscr, TRUE);
+    paintBorder(screen.border);
+  }
+  for (int i : changedCells(shown_ ? &*shown_ : nullptr, screen)) {
+    const Cell& c = screen.cells[i / kCols][i % kCols];
+    cchar_t cc = styled(glyph(c.ch), plan_->cellStyle(c.fg, c.bg, c.blink));
+    mvwadd_wch(stdscr, place_.top + i / kCols, place_.left + i % kCols, &cc);
+  }
+  int row = std::clamp(screen.cursorRow, 1, kRows), col = std::clamp(screen.cursorCol, 1, kCols);
+  wmove(stdscr, place_.top + row - 1, place_.left + col - 1);
+  wrefresh(stdscr);
+  shown_ = screen;
+}
+
+void NcursesTerminal::paintBorder(uint8_t border) {
+  cchar_t blank = styled(L' ', plan_->borderStyle(border));
+  for (int y = 0; y < rows_; ++y) {
+    bool inside = y >= place_.top && y < place_.top + kRows;
+    for (int x = 0; x < cols_; ++x)
+      if (!inside || x < place_.left || x >= place_.left + kCols) mvwadd_wch(stdscr, y, x, &blank);
+  }
+}
+
+void NcursesTerminal::showSizeMessage() {
+  std::string size =
+      "this one has " + std::to_string(cols_) + " columns by " + std::to_string(rows_) + " rows.";
+  const std::string lines[] = {"The terminal is too small.", "QUARLEX needs 80 columns by 25 rows;",
+                               size, "Please enlarge the window."};
+  werase(stdscr);
+  int top = std::max(0, (rows_ - 4) / 2);
+  for (int i = 0; i < 4 && top + i < rows_; ++i) {
+    const std::string& s = lines[i];
+    int x = std::max(0, (cols_ - static_cast<int>(s.size())) / 2);
+    mvwaddnstr(stdscr, top + i, x, s.c_str(), cols_ - x);
+  }
+  wrefresh(stdscr);
+}
+
+// Shows the size it needs and waits for a resize; keys typed meanwhile are dropped.
+void NcursesTerminal::waitUntilItFits() {
+  showSizeMessage();
+  while (!place_.fits) {
+    pollfd fds[2] = {{inFd_, POLLIN, 0}, {resizeFd_, POLLIN, 0}};
+    // Without a resize signal the size is looked at twice a second.
+    poll(fds, resizeFd_ >= 0 ? 2 : 1, 500);
+    pullKeys(false);
+    drainResizeFd();
+    if (checkSize() && !place_.fits) showSizeMessage();
+  }
+}
+
+void NcursesTerminal::pullKeys(bool keep) {
+  wint_t wch = 0;
+  int rc;
+  while ((rc = wget_wch(stdscr, &wch)) != ERR) {
+    bool isCode = rc == KEY_CODE_YES;
+    if (isCode && wch == KEY_RESIZE) {
+      if (checkSize()) repaint();
+      continue;
+    }
+    if (!keep) continue;
+    if (auto key = decodeKey(isCode, static_cast<uint32_t>(wch))) keys_.push_back(*key);
+  }
+}
+
+std::optional<std::string> NcursesTerminal::readKey() {
+  set_term(scr_);
+  drainResizeFd();
+  if (checkSize()) repaint();
+  pullKeys(place_.fits);
+  if (keys_.empty()) return std::nullopt;
+  std::string key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void NcursesTerminal::waitKeyOrTick(Clock& clock) {
+  if (!keys_.empty()) return;
+  uint64_t start = clock.ticks();
+  while (clock.ticks() == start) {
+    auto wait = std::chrono::ceil<std::chrono::milliseconds>(clock.untilNextTick());
+    pollfd fds[2] = {{inFd_, POLLIN, 0}, {resizeFd_, POLLIN, 0}};
+    int n = poll(fds, resizeFd_ >= 0 ? 2 : 1, static_cast<int>(std::max<int64_t>(wait.count(), 1)));
+    if (n > 0 && (fds[0].revents & POLLIN)) return;
+    if (n > 0 && (fds[1].revents & POLLIN)) {
+      drainResizeFd();
+      if (checkSize()) repaint();
+    }
+  }
+}
+
+void NcursesTerminal::beep(double) {
+  set_term(scr_);
+  ::beep();
+}
+
+std::vector<int> NcursesTerminal::wakeFds() {
+  std::vector<int> fds{inFd_};
+  if (resizeFd_ >= 0) fds.push_back(resizeFd_);
+  return fds;
+}
+
+}  // namespace platform

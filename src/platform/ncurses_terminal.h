@@ -1,0 +1,65 @@
+// The real terminal: ncurses in raw mode, the 80x25 screen centred in the border colour, keys as
+// DOS key strings, waiting on the keyboard and the clock without spinning.
+#pragma once
+
+#include <cstdio>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/render.h"
+
+struct screen;  // curses' SCREEN
+
+namespace platform {
+
+// Makes the character type UTF-8 (C.UTF-8 when the user's locale is not), so that line
+// characters can be drawn.
+void useUtf8CharacterType();
+
+class NcursesTerminal : public Terminal {
+ public:
+  struct Options {
+    FILE* in = stdin;
+    FILE* out = stdout;
+    const char* term = nullptr;  // the terminal type; nullptr reads TERM
+    int resizeFd = -1;           // non-blocking, readable after a window size change (a self-pipe)
+  };
+  // Takes over the terminal; throws std::runtime_error when it cannot be set up.
+  explicit NcursesTerminal(const Options& options);
+  ~NcursesTerminal() override;
+  NcursesTerminal(const NcursesTerminal&) = delete;
+  NcursesTerminal& operator=(const NcursesTerminal&) = delete;
+
+  void present(const Screen& screen) override;
+  std::optional<std::string> readKey() override;
+  void waitKeyOrTick(Clock& clock) override;
+  void beep(double seconds) override;
+  std::vector<int> wakeFds() override;
+
+  // Gives the terminal back as it was; later calls do nothing.
+  void close();
+
+ private:
+  screen* scr_ = nullptr;
+  int inFd_, outFd_, resizeFd_;
+  int rows_ = 0, cols_ = 0;
+  Placement place_;
+  std::optional<ColorPlan> plan_;
+  std::optional<Screen> shown_;   // what the terminal shows now; none forces a full repaint
+  std::optional<Screen> latest_;  // the last screen handed to present
+  std::deque<std::string> keys_;
+
+  void setUpColors();
+  bool checkSize();
+  void repaint();
+  void draw(const Screen& screen);
+  void paintBorder(uint8_t border);
+  void showSizeMessage();
+  void waitUntilItFits();
+  void pullKeys(bool keep);
+  void drainResizeFd();
+};
+
+}  // namespace platform

@@ -1,0 +1,142 @@
+// The real platform's set-up and the restoring of the terminal from signals, crashes and exit.
+#include "platform/real.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+
+#include "platform/ncurses_terminal.h"
+#include "platform/pty_runner.h"
+#include "platform/system_clock.h"
+
+namespace platform {
+
+namespace {
+
+// What a signal handler needs, set up before the terminal is taken over.
+std::atomic<bool> g_active{false};
+termios g_saved{};
+bool g_haveSaved = false;
+char g_restore[256];
+size_t g_restoreLen = 0;
+int g_winchPipe[2] = {-1, -1};
+NcursesTerminal* g_terminal = nullptr;
+std::terminate_handler g_previousTerminate = nullptr;
+
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+struct sigaction g_previous[NSIG];
+
+// Async-signal-safe: the terminal's own reset strings, then the saved tty modes.
+void emergencyRestore() {
+  if (!g_active.exchange(false)) return;
+  size_t done = 0;
+  while (done < g_restoreLen) {
+    ssize_t n = write(STDOUT_FILENO, g_restore + done, g_restoreLen - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (g_haveSaved) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
+}
+
+void onFatalSignal(int sig) {
+  int saved = errno;
+  emergencyRestore();
+  // Whatever was there before us (the default action, or a sanitizer's report) takes over.
+  sigaction(sig, &g_previous[sig], nullptr);
+  errno = saved;
+  raise(sig);
+}
+
+void onWindowChange(int) {
+  int saved = errno;
+  char b = 1;
+  (void)!write(g_winchPipe[1], &b, 1);
+  errno = saved;
+}
+
+void install(int sig, void (*handler)(int), bool keepIgnored) {
+  struct sigaction sa {};
+  sigaction(sig, nullptr, &g_previous[sig]);
+  if (keepIgnored && g_previous[sig].sa_handler == SIG_IGN) return;  // e.g. under nohup
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(sig, &sa, nullptr);
+}
+
+void appendCap(const char* name, const char* value = nullptr) {
+  const char* s = value ? value : tigetstr(name);
+  if (!s || s == reinterpret_cast<const char*>(-1)) return;
+  for (; *s && g_restoreLen < sizeof g_restore; ++s) g_restore[g_restoreLen++] = *s;
+}
+
+// The strings that undo full-screen mode, taken from the terminal's description.
+void prepareRestoreStrings() {
+  g_restoreLen = 0;
+  const char* cup = tigetstr("cup");
+  if (cup && cup != reinterpret_cast<const char*>(-1)) appendCap("cup", tiparm(cup, LINES - 1, 0));
+  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) appendCap(cap);
+}
+
+void armHandlers() {
+  static bool armed = false;
+  if (armed) return;
+  armed = true;
+  if (pipe2(g_winchPipe, O_NONBLOCK | O_CLOEXEC) == 0) install(SIGWINCH, onWindowChange, false);
+  for (int sig : kEndSignals) install(sig, onFatalSignal, true);
+  for (int sig : kCrashSignals) install(sig, onFatalSignal, false);
+  g_previousTerminate = std::set_terminate([] {
+    emergencyRestore();
+    if (g_previousTerminate) g_previousTerminate();
+    std::abort();
+  });
+  std::atexit(closeRealPlatform);
+}
+
+// The terminal of the real platform: destroying it gives the terminal back.
+class RealTerminal : public NcursesTerminal {
+ public:
+  using NcursesTerminal::NcursesTerminal;
+  ~RealTerminal() override {
+    closeRealPlatform();
+    g_terminal = nullptr;
+  }
+};
+
+}  // namespace
+
+std::optional<std::string> terminalProblem() {
+  if (!isatty(STDIN_FILENO)) return "quarlex: standard input is not a terminal";
+  if (!isatty(STDOUT_FILENO)) return "quarlex: standard output is not a terminal";
+  return std::nullopt;
+}
+
+RealPlatform openRealPlatform() {
+  g_haveSaved = tcgetattr(STDIN_FILENO, &g_saved) == 0;
+  armHandlers();
+  NcursesTerminal::Options options;
+  options.resizeFd = g_winchPipe[0];
+  auto terminal = std::make_unique<RealTerminal>(options);
+  prepareRestoreStrings();
+  g_terminal = terminal.get();
+  g_active = true;
+  return RealPlatform{std::move(terminal), std::make_unique<SystemClock>(),
+                      std::make_unique<PtyRunner>()};
+}
+
+void closeRealPlatform() {
+  if (!g_active.exchange(false)) return;
+  if (g_terminal) g_terminal->close();
+  g_terminal = nullptr;
+  if (g_haveSaved) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
+}
+
+}  // namespace platform
