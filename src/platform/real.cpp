@@ -114,8 +114,8 @@ class RealTerminal : public NcursesTerminal {
 }  // namespace
 
 std::optional<std::string> terminalProblem() {
-  if (!isatty(STDIN_FILENO)) return "quarlex: standard input is not a terminal";
-  if (!isatty(STDOUT_FILENO)) return "quarlex: standard output is not a terminal";
+  if (!isatty(STDIN_FILENO)) return "standard input is not a terminal";
+  if (!isatty(STDOUT_FILENO)) return "standard output is not a terminal";
   return std::nullopt;
 }
 

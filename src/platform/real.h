@@ -10,8 +10,8 @@
 
 namespace platform {
 
-// A one-line error when standard input or output is not a terminal (the program then ends
-// with status 2); nothing when both are.
+// A one-line error, without the program name, when standard input or output is not a
+// terminal (the program then ends with status 2); nothing when both are.
 std::optional<std::string> terminalProblem();
 
 struct RealPlatform {

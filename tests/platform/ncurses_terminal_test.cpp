@@ -1,0 +1,189 @@
+// The real terminal driven on a pseudo-terminal: placement, border, colours, only changed cells
+// sent, the size message and resizes, and keys typed as an xterm sends them.
+#include "platform/ncurses_terminal.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "fake_terminal.h"
+#include "platform/keys.h"
+#include "platform/system_clock.h"
+#include "pty_viewer.h"
+
+namespace platform {
+namespace {
+
+using testing::blankScreen;
+using testing::PtyViewer;
+using testing::putAt;
+
+int fgIndex(const VTermScreenCell& c) {
+  return c.fg.indexed.idx;
+}
+int bgIndex(const VTermScreenCell& c) {
+  return c.bg.indexed.idx;
+}
+
+NcursesTerminal::Options on(PtyViewer& v, const char* term, int resizeFd = -1) {
+  NcursesTerminal::Options o;
+  o.in = v.in();
+  o.out = v.out();
+  o.term = term;
+  o.resizeFd = resizeFd;
+  return o;
+}
+
+Screen sample() {
+  Screen s = blankScreen(15, 1);
+  putAt(s, 1, 1, "MAIN MENU", 14, 1);
+  s.at(2, 1) = Cell{U'\u2554', 11, 1, false};  // a box corner
+  s.at(25, 80) = Cell{U'Z', 12, 4, true};
+  s.cursorRow = 5;
+  s.cursorCol = 7;
+  s.border = 1;
+  return s;
+}
+
+TEST(NcursesTerminal, CentresTheScreenInTheBorderColourWithDosColours) {
+  PtyViewer v(30, 100);
+  NcursesTerminal t(on(v, "xterm-256color"));
+  t.present(sample());
+  v.pump();
+  EXPECT_EQ(v.rowText(2), std::string(10, ' ') + "MAIN MENU");
+  EXPECT_EQ(bgIndex(v.cell(0, 0)), 4) << "border DOS blue is ANSI 4";
+  EXPECT_EQ(bgIndex(v.cell(15, 95)), 4);
+  VTermScreenCell title = v.cell(2, 10), corner = v.cell(3, 10), last = v.cell(26, 89);
+  EXPECT_EQ(fgIndex(title), 11) << "DOS yellow is ANSI bright yellow";
+  EXPECT_EQ(bgIndex(title), 4);
+  EXPECT_EQ(corner.chars[0], 0x2554u);
+  EXPECT_EQ(last.chars[0], static_cast<uint32_t>('Z'));
+  EXPECT_EQ(fgIndex(last), 9) << "DOS light red is ANSI bright red";
+  EXPECT_EQ(bgIndex(last), 1);
+  EXPECT_TRUE(last.attrs.blink);
+  EXPECT_FALSE(title.attrs.blink);
+  EXPECT_EQ(v.cursor().row, 2 + 4);
+  EXPECT_EQ(v.cursor().col, 10 + 6);
+}
+
+TEST(NcursesTerminal, SendsOnlyWhatChanged) {
+  PtyViewer v(25, 80);
+  NcursesTerminal t(on(v, "xterm-256color"));
+  Screen s = sample();
+  for (int r = 3; r <= 24; ++r) putAt(s, r, 1, std::string(80, static_cast<char>('a' + r)), 7, 0);
+  t.present(s);
+  size_t first = v.pump();
+  EXPECT_GT(first, 22u * 80u);
+  t.present(s);
+  EXPECT_EQ(v.pump(), 0u) << "an unchanged screen sends nothing";
+  s.at(10, 40).ch = U'Q';
+  t.present(s);
+  size_t one = v.pump();
+  EXPECT_GT(one, 0u);
+  EXPECT_LT(one, 80u) << "one changed cell, against " << first << " bytes for the first frame";
+  EXPECT_EQ(v.cell(9, 39).chars[0], static_cast<uint32_t>('Q'));
+}
+
+TEST(NcursesTerminal, EightColourTerminalsShowTheBrightHalfBold) {
+  PtyViewer v(25, 80);
+  NcursesTerminal t(on(v, "xterm"));
+  Screen s = blankScreen(7, 0);
+  putAt(s, 1, 1, "B", 14, 1);
+  putAt(s, 1, 2, "d", 6, 1);
+  t.present(s);
+  v.pump();
+  VTermScreenCell bright = v.cell(0, 0), dark = v.cell(0, 1);
+  EXPECT_EQ(fgIndex(bright), 3);
+  EXPECT_TRUE(bright.attrs.bold);
+  EXPECT_EQ(fgIndex(dark), 3);
+  EXPECT_FALSE(dark.attrs.bold);
+  EXPECT_EQ(bgIndex(bright), 4);
+}
+
+TEST(NcursesTerminal, RepaintsInFullAfterAResize) {
+  PtyViewer v(25, 80);
+  int pipeFds[2];
+  ASSERT_EQ(pipe2(pipeFds, O_NONBLOCK), 0);
+  NcursesTerminal t(on(v, "xterm-256color", pipeFds[0]));
+  t.present(sample());
+  v.pump();
+  v.resize(30, 100);
+  (void)!write(pipeFds[1], "x", 1);
+  EXPECT_EQ(t.readKey(), std::nullopt);
+  v.pump();
+  EXPECT_EQ(v.rowText(2), std::string(10, ' ') + "MAIN MENU");
+  EXPECT_EQ(bgIndex(v.cell(29, 0)), 4);
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+}
+
+TEST(NcursesTerminal, TooSmallSaysTheSizeItNeedsAndWaitsDroppingKeys) {
+  PtyViewer v(20, 60);
+  int pipeFds[2];
+  ASSERT_EQ(pipe2(pipeFds, O_NONBLOCK), 0);
+  NcursesTerminal t(on(v, "xterm-256color", pipeFds[0]));
+  std::thread presenter([&] { t.present(sample()); });
+  EXPECT_TRUE(v.waitForText("80 columns by 25 rows"));
+  EXPECT_TRUE(v.waitForText("this one has 60 columns by 20 rows."));
+  v.type("x");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  v.resize(25, 80);
+  (void)!write(pipeFds[1], "x", 1);
+  presenter.join();
+  EXPECT_TRUE(v.waitForText("MAIN MENU"));
+  EXPECT_EQ(t.readKey(), std::nullopt) << "a key typed while waiting is dropped";
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+}
+
+TEST(NcursesTerminal, ReadsKeysInRawModeAsDosKeyStrings) {
+  PtyViewer v(25, 80);
+  NcursesTerminal t(on(v, "xterm-256color"));
+  SystemClock clock;
+  struct {
+    std::string typed, key;
+  } cases[] = {
+      {"\x1bOP", keys::F(1)},
+      {"\x1b[15~", keys::F(5)},
+      {"\x1b[21~", keys::F(10)},
+      {"\x1bOA", keys::up()},
+      {"\x1bOH", keys::home()},
+      {"\x1b[5~", keys::pgUp()},
+      {"\x1b[3~", keys::extended(83)},
+      {"\r", "\r"},
+      {"\x7f", "\b"},
+      {"\x03", "\x03"},
+      {"\x13", "\x13"},
+      {"\x11", "\x11"},
+      {"\x1a", "\x1a"},
+      {"\x1b", "\x1b"},
+      {"y", "y"},
+      {"\xc3\xa9", "\x82"},
+  };
+  for (const auto& c : cases) {
+    v.type(c.typed);
+    std::optional<std::string> key;
+    for (int i = 0; i < 40 && !key; ++i) {
+      t.waitKeyOrTick(clock);
+      key = t.readKey();
+    }
+    EXPECT_EQ(key, c.key) << "typed " << c.typed.size() << " bytes, last "
+                          << int(static_cast<unsigned char>(c.typed.back()));
+  }
+}
+
+TEST(NcursesTerminal, WaitingEndsAtTheNextTickWhenNoKeyComes) {
+  PtyViewer v(25, 80);
+  NcursesTerminal t(on(v, "xterm-256color"));
+  SystemClock clock;
+  for (int i = 0; i < 3; ++i) {
+    uint64_t before = clock.ticks();
+    t.waitKeyOrTick(clock);
+    EXPECT_GT(clock.ticks(), before);
+  }
+}
+
+}  // namespace
+}  // namespace platform
