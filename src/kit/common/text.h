@@ -24,14 +24,15 @@ class LineReader {
   LineReader& operator=(const LineReader&) = delete;
   bool next(std::string_view& line);
   uint64_t lineNumber() const { return lineNo_; }  // of the line last handed out, from 1
-  // Reads raw blocks instead of lines: a view of the next block, empty at the end.
+  // Reads raw blocks instead of lines: a view of the next block (what is left in the buffer
+  // first), empty at the end. Not to be mixed with next() on the same line.
   std::string_view nextBlock();
 
  private:
   bool fill();
   int fd_;
   char* buf_;
-  size_t cap_, start_ = 0, end_ = 0;
+  size_t cap_, start_ = 0, end_ = 0, scan_ = 0;  // scan_: where the search for "\n" goes on
   bool eof_ = false;
   uint64_t lineNo_ = 0;
 };
@@ -48,7 +49,8 @@ bool isWordChar(char32_t cp);
 
 // Calls f(word, byteOffset) for each word of a line, in order; a word is a run of word
 // characters with a single ' or - (also U+2019) allowed between two word characters. The view
-// points into the line when the line is valid UTF-8, else into a decoded copy.
+// points into the line when the word is valid UTF-8, else into a decoded copy that lasts until
+// the next call of f; byteOffset is where the word starts in the line.
 template <class F>
 void forEachWord(std::string_view line, F&& f);
 

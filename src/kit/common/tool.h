@@ -13,7 +13,8 @@ namespace kit {
 
 // The command line the DOS way: switches start with "/" in any case and may be glued
 // ("/N/P", "/A/E/W/K/L1/O"); each switch is kept upper-cased without its "/", in order.
-// Everything else is a positional word, in order. "--help" and "--version" are handled by run().
+// Everything else is a positional word, in order; after "--" every argument is a word, so a
+// host path such as "/home/me/x.txt" can be named. "--help" and "--version" are handled by run().
 struct Args {
   std::vector<std::string> switches;
   std::vector<std::string> words;
@@ -47,10 +48,18 @@ void signOn(const ToolInfo& info);
 // Opens a file named the DOS way (drive, backslashes, any case) for reading; throws Failure
 // "file not found", "path not found", "invalid drive specification" or the system's reason.
 int openInput(const std::string& dosName);
+// The host paths of the regular files a DOS name stands for: the one file, or every file its
+// wildcards match, in directory order. Throws Failure as openInput does.
+std::vector<std::string> inputFiles(const std::string& dosName);
+// Opens a host path for reading; a failure names shownName.
+int openHost(const std::string& hostPath, const std::string& shownName);
+// The system's reason for an errno value, as the error line shows it ("permission denied").
+std::string systemReason(int err);
 // Resolves a DOS name to the host path a new file should have (the directory must exist).
 std::string outputPath(const std::string& dosName);
 
-// Standard output, buffered in large blocks; write errors end the tool with a Failure.
+// Standard output, buffered in large blocks; write errors end the tool with a Failure, a closed
+// pipe ends it quietly (inside run()).
 class Out {
  public:
   static Out& get();
@@ -60,10 +69,14 @@ class Out {
     buf_[len_++] = c;
   }
   void flush();
+  void discard() { len_ = 0; }      // after a failure: nothing half-made reaches standard output
+  void setFd(int fd) { fd_ = fd; }  // for tests
 
  private:
-  char buf_[1 << 16];
+  void writeAll(const char* p, size_t n);
+  char buf_[1 << 18];
   size_t len_ = 0;
+  int fd_ = 1;
 };
 
 }  // namespace kit

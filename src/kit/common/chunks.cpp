@@ -1,0 +1,181 @@
+// Reading a text in whole-line chunks and sharing them out to worker threads: one reader (the
+// calling thread) fills a small pool of buffers, the workers empty them.
+#include "kit/common/chunks.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "kit/common/tool.h"
+
+namespace kit {
+
+ChunkSource::ChunkSource(std::vector<int> fds, size_t chunkSize)
+    : fds_(std::move(fds)), chunkSize_(chunkSize ? chunkSize : 1) {}
+
+bool ChunkSource::readMore(char* dst, size_t room, size_t& got) {
+  got = 0;
+  while (got < room) {
+    ssize_t n = ::read(fds_[file_], dst + got, room - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw Failure("", "read error: " + systemReason(errno));
+    if (n == 0) return false;
+    got += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+namespace {
+
+void grow(std::unique_ptr<char[]>& buf, size_t& cap, size_t len, size_t want) {
+  if (cap >= want) return;
+  std::unique_ptr<char[]> bigger(new char[want]);
+  if (len) std::memcpy(bigger.get(), buf.get(), len);
+  buf = std::move(bigger);
+  cap = want;
+}
+
+}  // namespace
+
+bool ChunkSource::next(std::unique_ptr<char[]>& buf, size_t& cap, Chunk& chunk) {
+  while (file_ < fds_.size()) {
+    grow(buf, cap, 0, std::max(chunkSize_, carry_.size() + 1));
+    size_t len = carry_.size();
+    if (len) std::memcpy(buf.get(), carry_.data(), len);
+    carry_.clear();
+    bool eof = false;
+    for (;;) {
+      if (len == cap) grow(buf, cap, len, cap * 2);
+      size_t got;
+      eof = !readMore(buf.get() + len, cap - len, got);
+      len += got;
+      if (eof) break;
+      auto* nl = static_cast<const char*>(::memrchr(buf.get(), '\n', len));
+      if (nl) {
+        size_t cut = static_cast<size_t>(nl - buf.get()) + 1;
+        carry_.assign(buf.get() + cut, buf.get() + len);
+        len = cut;
+        break;
+      }
+    }
+    size_t file = file_;
+    if (eof) ++file_;
+    if (len == 0) continue;
+    chunk = Chunk{std::string_view(buf.get(), len), index_++, file};
+    return true;
+  }
+  return false;
+}
+
+unsigned workerCount() {
+  if (const char* env = std::getenv("QUARLEX_THREADS")) {
+    long n = std::strtol(env, nullptr, 10);
+    if (n >= 1) return static_cast<unsigned>(std::min(n, 256L));
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+namespace {
+
+struct Slot {
+  std::unique_ptr<char[]> buf;
+  size_t cap = 0;
+  Chunk chunk{};
+};
+
+// The buffers between the reader and the workers.
+class Pool {
+ public:
+  explicit Pool(size_t slots) : slots_(slots) {
+    for (size_t i = 0; i < slots; ++i) free_.push_back(i);
+  }
+  Slot& slot(size_t i) { return slots_[i]; }
+  bool takeFree(size_t& i) { return take(free_, i, false); }
+  bool takeReady(size_t& i) { return take(ready_, i, true); }
+  void putReady(size_t i) { put(ready_, i); }
+  void putFree(size_t i) { put(free_, i); }
+  void finish() {
+    std::lock_guard<std::mutex> lock(mu_);
+    done_ = true;
+    cv_.notify_all();
+  }
+  void fail(std::exception_ptr e) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!error_) error_ = e;
+    done_ = true;
+    cv_.notify_all();
+  }
+  std::exception_ptr error() const { return error_; }
+
+ private:
+  bool take(std::deque<size_t>& q, size_t& i, bool drainAfterDone) {
+    std::unique_lock<std::mutex> lock(mu_);
+    cv_.wait(lock, [&] { return !q.empty() || done_; });
+    if (q.empty() || error_ || (done_ && !drainAfterDone)) return false;
+    i = q.front();
+    q.pop_front();
+    return true;
+  }
+  void put(std::deque<size_t>& q, size_t i) {
+    std::lock_guard<std::mutex> lock(mu_);
+    q.push_back(i);
+    cv_.notify_all();
+  }
+  std::vector<Slot> slots_;
+  std::deque<size_t> free_, ready_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool done_ = false;
+  std::exception_ptr error_;
+};
+
+void runInline(ChunkSource& source,
+               const std::function<void(const Chunk&, unsigned worker)>& work) {
+  Slot s;
+  while (source.next(s.buf, s.cap, s.chunk)) work(s.chunk, 0);
+}
+
+}  // namespace
+
+void forEachChunk(ChunkSource& source, unsigned workers,
+                  const std::function<void(const Chunk&, unsigned worker)>& work) {
+  if (workers <= 1) return runInline(source, work);
+  Pool pool(workers * 2);
+  std::vector<std::thread> threads;
+  for (unsigned w = 0; w < workers; ++w) {
+    threads.emplace_back([&pool, &work, w] {
+      size_t i;
+      while (pool.takeReady(i)) {
+        try {
+          work(pool.slot(i).chunk, w);
+        } catch (...) {
+          pool.fail(std::current_exception());
+        }
+        pool.putFree(i);
+      }
+    });
+  }
+  try {
+    size_t i;
+    while (pool.takeFree(i)) {
+      Slot& s = pool.slot(i);
+      if (!source.next(s.buf, s.cap, s.chunk)) break;
+      pool.putReady(i);
+    }
+    pool.finish();
+  } catch (...) {
+    pool.fail(std::current_exception());
+  }
+  for (auto& t : threads) t.join();
+  if (pool.error()) std::rethrow_exception(pool.error());
+}
+
+}  // namespace kit

@@ -1,0 +1,49 @@
+// Whole-line chunks of a text, read in large pieces and handed to worker threads, for the tools
+// whose work splits by lines (counts, frequencies, the index).
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace kit {
+
+// 4 MiB: large enough that a worker's setup per chunk costs nothing, small enough that a
+// 100 MB text still keeps every core busy.
+inline constexpr size_t kChunkSize = 4 << 20;
+
+struct Chunk {
+  std::string_view text;  // whole lines; the last line of a file may lack its line end
+  size_t index;           // 0, 1, 2 ... in the order of the text
+  size_t file;            // which of the descriptors it comes from
+};
+
+// Reads the descriptors one after another and cuts them into chunks at line ends; a line
+// longer than the chunk size makes a larger chunk, it is never cut.
+class ChunkSource {
+ public:
+  explicit ChunkSource(std::vector<int> fds, size_t chunkSize = kChunkSize);
+  // Fills buf (growing it as needed) with the next chunk; false at the end of the last file.
+  bool next(std::unique_ptr<char[]>& buf, size_t& cap, Chunk& chunk);
+
+ private:
+  bool readMore(char* dst, size_t room, size_t& got);
+  std::vector<int> fds_;
+  size_t chunkSize_;
+  size_t file_ = 0, index_ = 0;
+  std::vector<char> carry_;  // the start of a line that the last chunk did not end
+};
+
+// How many workers to use: QUARLEX_THREADS when set (1 runs everything on the calling
+// thread), else the processors available.
+unsigned workerCount();
+
+// Calls work(chunk, worker) for every chunk of the source on `workers` threads (worker in
+// 0..workers-1). Each worker sees its chunks in increasing order of index. An exception thrown
+// by work or by reading stops the run and is rethrown here.
+void forEachChunk(ChunkSource& source, unsigned workers,
+                  const std::function<void(const Chunk&, unsigned worker)>& work);
+
+}  // namespace kit

@@ -1,0 +1,182 @@
+// The kit's reading and decoding: lines from large blocks, UTF-8 with code page 437 for the
+// bytes that are not valid UTF-8, and the word characters of the word rule.
+#include "kit/common/text.h"
+
+#include <unistd.h>
+#include <utf8proc.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "dosfs/cp437.h"
+#include "kit/common/tool.h"
+
+namespace kit {
+namespace detail {
+
+uint8_t classifyHigh(const char*& p, const char* end, bool& valid) {
+  const char* at = p;
+  char32_t cp = decodeChar(p, end);
+  valid = !(p == at + 1 && static_cast<uint8_t>(*at) >= 0x80);
+  if (cp == 0x2019) return kJoin;
+  return isWordChar(cp) ? kWord : kOther;
+}
+
+const std::string& decodedCopy(std::string_view bytes) {
+  thread_local std::string out;
+  out.clear();
+  const char* p = bytes.data();
+  const char* end = p + bytes.size();
+  while (p < end) appendUtf8(out, decodeChar(p, end));
+  return out;
+}
+
+}  // namespace detail
+
+namespace {
+
+// Word characters of the Basic Multilingual Plane, one bit each, worked out once.
+struct BmpWordBits {
+  std::vector<uint64_t> bits = std::vector<uint64_t>(0x10000 / 64);
+  BmpWordBits() {
+    for (char32_t cp = 0; cp < 0x10000; ++cp)
+      if (categoryIsWord(cp)) bits[cp >> 6] |= uint64_t{1} << (cp & 63);
+  }
+  static bool categoryIsWord(char32_t cp) {
+    switch (utf8proc_category(static_cast<utf8proc_int32_t>(cp))) {
+      case UTF8PROC_CATEGORY_LU:
+      case UTF8PROC_CATEGORY_LL:
+      case UTF8PROC_CATEGORY_LT:
+      case UTF8PROC_CATEGORY_LM:
+      case UTF8PROC_CATEGORY_LO:
+      case UTF8PROC_CATEGORY_MN:
+      case UTF8PROC_CATEGORY_MC:
+      case UTF8PROC_CATEGORY_ME:
+      case UTF8PROC_CATEGORY_ND:
+      case UTF8PROC_CATEGORY_NL:
+      case UTF8PROC_CATEGORY_NO:
+        return true;
+      default:
+        return false;
+    }
+  }
+};
+
+}  // namespace
+
+bool isWordChar(char32_t cp) {
+  if (cp < 0x80) return detail::kByteClass.of[cp] == detail::kWord;
+  if (cp >= 0x10000) return BmpWordBits::categoryIsWord(cp);
+  static const BmpWordBits table;
+  return (table.bits[cp >> 6] >> (cp & 63)) & 1;
+}
+
+char32_t decodeChar(const char*& p, const char* end) {
+  const auto* s = reinterpret_cast<const unsigned char*>(p);
+  unsigned char b = s[0];
+  if (b < 0x80) return ++p, b;
+  size_t avail = static_cast<size_t>(end - p);
+  auto cont = [&](size_t i) { return i < avail && (s[i] & 0xC0) == 0x80; };
+  char32_t cp = 0;
+  size_t n = 0;
+  if (b >= 0xC2 && b <= 0xDF && cont(1)) {
+    cp = ((b & 0x1Fu) << 6) | (s[1] & 0x3Fu), n = 2;
+  } else if (b >= 0xE0 && b <= 0xEF && cont(1) && cont(2)) {
+    cp = ((b & 0x0Fu) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu), n = 3;
+    if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) n = 0;
+  } else if (b >= 0xF0 && b <= 0xF4 && cont(1) && cont(2) && cont(3)) {
+    cp = ((b & 0x07u) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu);
+    n = (cp >= 0x10000 && cp <= 0x10FFFF) ? 4 : 0;
+  }
+  if (n == 0) return ++p, dosfs::kCp437[b];
+  p += n;
+  return cp;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// 256 KiB: counting the lines of a 1 GB file from the page cache, 64 KiB blocks took 10% longer
+// and 1 MiB or more gained nothing.
+LineReader::LineReader(int fd, size_t blockSize)
+    : fd_(fd),
+      buf_(static_cast<char*>(std::malloc(blockSize ? blockSize : 1))),
+      cap_(blockSize ? blockSize : 1) {
+  if (!buf_) throw std::bad_alloc();
+}
+
+LineReader::~LineReader() {
+  std::free(buf_);
+}
+
+bool LineReader::fill() {
+  if (eof_) return false;
+  if (start_ > 0) {
+    std::memmove(buf_, buf_ + start_, end_ - start_);
+    end_ -= start_, scan_ -= start_, start_ = 0;
+  }
+  if (end_ == cap_) {  // a line longer than the buffer: grow it, never cut the line
+    char* bigger = static_cast<char*>(std::realloc(buf_, cap_ * 2));
+    if (!bigger) throw std::bad_alloc();
+    buf_ = bigger, cap_ *= 2;
+  }
+  ssize_t n;
+  do n = ::read(fd_, buf_ + end_, cap_ - end_);
+  while (n < 0 && errno == EINTR);
+  if (n < 0) throw Failure("", "read error: " + systemReason(errno));
+  if (n == 0) eof_ = true;
+  end_ += static_cast<size_t>(n);
+  return n > 0;
+}
+
+bool LineReader::next(std::string_view& line) {
+  for (;;) {
+    const void* nl = scan_ < end_ ? std::memchr(buf_ + scan_, '\n', end_ - scan_) : nullptr;
+    if (nl) {
+      size_t at = static_cast<size_t>(static_cast<const char*>(nl) - buf_);
+      size_t len = at - start_;
+      if (len > 0 && buf_[at - 1] == '\r') --len;
+      line = std::string_view(buf_ + start_, len);
+      start_ = scan_ = at + 1;
+      ++lineNo_;
+      return true;
+    }
+    scan_ = end_;
+    if (!fill()) break;
+  }
+  if (start_ == end_) return false;
+  line = std::string_view(buf_ + start_, end_ - start_);
+  start_ = scan_ = end_;
+  ++lineNo_;
+  return true;
+}
+
+std::string_view LineReader::nextBlock() {
+  if (start_ == end_) {
+    start_ = end_ = scan_ = 0;
+    if (!fill()) return {};
+  }
+  std::string_view block(buf_ + start_, end_ - start_);
+  start_ = scan_ = end_;
+  return block;
+}
+
+}  // namespace kit

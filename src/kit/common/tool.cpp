@@ -1,0 +1,216 @@
+// The kit's shared program frame: DOS-style arguments, the error line, file names through the
+// DOS file layer and buffered standard output with its write errors reported.
+#include "kit/common/tool.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "dosfs/dosfs.h"
+
+namespace kit {
+namespace {
+
+// Thrown when the reader of standard output has gone away: the tool ends quietly.
+struct ClosedPipe {};
+
+std::string lowerFirst(std::string s) {
+  if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z' && (s.size() < 2 || s[1] < 'A' || s[1] > 'Z'))
+    s[0] = static_cast<char>(s[0] + 32);
+  return s;
+}
+
+const ToolInfo* gInfo = nullptr;
+
+void printError(const char* tool, const std::string& subject, const std::string& reason) {
+  std::string line = tool;
+  line += ": ";
+  if (!subject.empty()) line += subject + ": ";
+  line += reason + "\n";
+  ssize_t n = ::write(2, line.data(), line.size());
+  (void)n;
+}
+
+bool isSwitchGroup(const char* a) {
+  return a[0] == '/' && a[1] != '\0';
+}
+
+void addSwitches(Args& args, std::string_view group) {
+  size_t i = 0;
+  while (i < group.size()) {
+    size_t j = group.find('/', i + 1);
+    if (j == std::string_view::npos) j = group.size();
+    std::string_view sw = group.substr(i + 1, j - i - 1);
+    if (!sw.empty()) args.switches.push_back(dosfs::upper(sw));
+    i = j;
+  }
+}
+
+std::string reasonFor(dosfs::Error e) {
+  switch (e) {
+    case dosfs::Error::InvalidDrive:
+      return "invalid drive specification";
+    case dosfs::Error::PathNotFound:
+      return "path not found";
+    default:
+      return "file not found";
+  }
+}
+
+}  // namespace
+
+bool Args::has(std::string_view sw) const {
+  std::string u = dosfs::upper(sw);
+  for (const auto& s : switches)
+    if (s == u) return true;
+  return false;
+}
+
+Args parseArgs(int argc, char** argv) {
+  Args args;
+  bool switchesOver = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (!switchesOver && std::strcmp(a, "--") == 0) {
+      switchesOver = true;  // everything after "--" is a name, even "/home/me/x.txt"
+    } else if (!switchesOver && isSwitchGroup(a)) {
+      addSwitches(args, a);
+    } else {
+      args.words.emplace_back(a);
+    }
+  }
+  return args;
+}
+
+Failure::Failure(std::string subj, std::string reason, int st)
+    : std::runtime_error(std::move(reason)), subject(std::move(subj)), status(st) {}
+
+void usageError(const std::string& reason) {
+  std::string tool = gInfo ? gInfo->name : "kit";
+  throw Failure("", reason + "\n" + tool + ": try '" + tool + " --help' for more information", 2);
+}
+
+void signOn(const ToolInfo& info) {
+  std::string name = dosfs::upper(info.name);
+  Out::get().write(name + " " + QX_VERSION + " - " + info.summary + "\n");
+}
+
+int run(const ToolInfo& info, int argc, char** argv, const std::function<int(const Args&)>& body) {
+  gInfo = &info;
+  ::signal(SIGPIPE, SIG_IGN);
+  Out& out = Out::get();
+  try {
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+      out.write(info.usage);
+      out.flush();
+      return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+      out.write(std::string(info.name) + " " + QX_VERSION + "\n");
+      out.flush();
+      return 0;
+    }
+    int status = body(parseArgs(argc, argv));
+    out.flush();
+    return status;
+  } catch (const ClosedPipe&) {
+    return 0;
+  } catch (const Failure& f) {
+    out.discard();
+    printError(info.name, f.subject, f.what());
+    return f.status;
+  } catch (const std::bad_alloc&) {
+    out.discard();
+    printError(info.name, "", "out of memory");
+    return 1;
+  } catch (const std::exception& e) {
+    out.discard();
+    printError(info.name, "", e.what());
+    return 1;
+  }
+}
+
+std::string systemReason(int err) {
+  return lowerFirst(std::strerror(err));
+}
+
+std::string resolveInput(const std::string& dosName) {
+  dosfs::Drives drives = dosfs::Drives::fromEnvironment();
+  dosfs::Resolved r = dosfs::resolve(drives, dosName);
+  if (r.error != dosfs::Error::None) throw Failure(dosName, reasonFor(r.error));
+  if (!r.exists) throw Failure(dosName, "file not found");
+  return r.hostPath;
+}
+
+std::vector<std::string> inputFiles(const std::string& dosName) {
+  if (!dosfs::hasWildcards(dosName)) return {resolveInput(dosName)};
+  dosfs::Search s = dosfs::findFiles(dosfs::Drives::fromEnvironment(), dosName);
+  std::vector<std::string> paths;
+  for (const auto& e : s.entries)
+    if (!e.isDir) paths.push_back(s.hostDir + "/" + e.hostName);
+  if (s.error != dosfs::Error::None && s.error != dosfs::Error::FileNotFound)
+    throw Failure(dosName, reasonFor(s.error));
+  if (paths.empty()) throw Failure(dosName, "file not found");
+  return paths;
+}
+
+int openHost(const std::string& hostPath, const std::string& shownName) {
+  int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw Failure(shownName, systemReason(errno));
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw Failure(shownName, "is a directory");
+  }
+  return fd;
+}
+
+int openInput(const std::string& dosName) {
+  return openHost(resolveInput(dosName), dosName);
+}
+
+std::string outputPath(const std::string& dosName) {
+  dosfs::Resolved r = dosfs::resolve(dosfs::Drives::fromEnvironment(), dosName);
+  if (r.error == dosfs::Error::FileNotFound) r.error = dosfs::Error::None;
+  if (r.error != dosfs::Error::None) throw Failure(dosName, reasonFor(r.error));
+  return r.hostPath;
+}
+
+Out& Out::get() {
+  static Out out;
+  return out;
+}
+
+void Out::write(std::string_view s) {
+  if (s.size() >= sizeof buf_) {
+    flush();
+    writeAll(s.data(), s.size());
+    return;
+  }
+  if (len_ + s.size() > sizeof buf_) flush();
+  std::memcpy(buf_ + len_, s.data(), s.size());
+  len_ += s.size();
+}
+
+void Out::flush() {
+  size_t n = len_;
+  len_ = 0;
+  writeAll(buf_, n);
+}
+
+void Out::writeAll(const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd_, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && errno == EPIPE) throw ClosedPipe{};
+    if (w < 0) throw Failure("standard output", "write error: " + systemReason(errno));
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+}  // namespace kit
