@@ -1,0 +1,120 @@
+// The real platform gives the terminal back on every way out: a normal close, exit, signals
+// from outside, a crash and an exception nobody catches. Each way runs in a forked process
+// whose terminal is a pseudo-terminal we watch.
+#include "platform/real.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+
+namespace platform {
+namespace {
+
+[[noreturn]] void throwSomething() {
+  throw std::runtime_error("nobody catches this");
+}
+void callWithoutCatching() noexcept {
+  throwSomething();
+}
+
+struct Outcome {
+  std::string output;
+  int status = 0;
+  termios modes{};
+};
+
+// Runs `how` in a child process after it has opened the real platform on a new terminal.
+Outcome runOnTerminal(const std::function<void()>& how) {
+  int master, slave;
+  winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
+    setenv("TERM", "xterm-256color", 1);
+    if (terminalProblem()) _exit(90);
+    {
+      RealPlatform p = openRealPlatform();
+      p.terminal->present(Screen{});
+      how();
+    }
+    _exit(0);
+  }
+  close(slave);
+  Outcome out;
+  char buf[4096];
+  for (;;) {
+    pollfd fd{master, POLLIN, 0};
+    if (poll(&fd, 1, 5000) <= 0) break;
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    out.output.append(buf, static_cast<size_t>(n));
+  }
+  waitpid(pid, &out.status, 0);
+  tcgetattr(master, &out.modes);
+  close(master);
+  return out;
+}
+
+TEST(RealPlatform, GivesTheTerminalBackOnEveryWayOut) {
+  struct {
+    const char* name;
+    std::function<void()> how;
+    int signal;  // the signal that ends the process, 0 for a normal exit
+  } cases[] = {
+      {"closeRealPlatform, twice", [] { closeRealPlatform(), closeRealPlatform(); }, 0},
+      {"the platform destroyed", [] {}, 0},
+      {"exit", [] { std::exit(0); }, 0},
+      {"SIGTERM", [] { raise(SIGTERM); }, SIGTERM},
+      {"SIGHUP", [] { raise(SIGHUP); }, SIGHUP},
+      {"SIGINT from outside", [] { raise(SIGINT); }, SIGINT},
+      {"abort", [] { std::abort(); }, SIGABRT},
+      {"an exception nobody catches", [] { callWithoutCatching(); }, SIGABRT},
+      {"a crash", [] { raise(SIGSEGV); }, SIGSEGV},
+  };
+  for (const auto& c : cases) {
+    Outcome o = runOnTerminal(c.how);
+    EXPECT_TRUE(o.modes.c_lflag & ICANON) << c.name << ": line mode is back";
+    EXPECT_TRUE(o.modes.c_lflag & ECHO) << c.name << ": echo is back";
+    EXPECT_TRUE(o.modes.c_lflag & ISIG) << c.name << ": Ctrl-C is a signal again";
+    size_t entered = o.output.rfind("\x1b[?1049h"), left = o.output.rfind("\x1b[?1049l");
+    ASSERT_NE(entered, std::string::npos) << c.name;
+    EXPECT_TRUE(left != std::string::npos && left > entered) << c.name << ": the screen is back";
+    if (c.signal == 0) {
+      EXPECT_TRUE(WIFEXITED(o.status) && WEXITSTATUS(o.status) == 0) << c.name;
+    } else if (c.signal == SIGSEGV) {
+      // A sanitizer build reports the crash and exits; a plain build dies of the signal.
+      EXPECT_TRUE(WIFSIGNALED(o.status) || WEXITSTATUS(o.status) != 0) << c.name;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(o.status) && WTERMSIG(o.status) == c.signal) << c.name;
+    }
+  }
+}
+
+TEST(RealPlatform, SaysWhenStandardInputIsNotATerminal) {
+  int null = open("/dev/null", O_RDONLY);
+  int saved = dup(STDIN_FILENO);
+  dup2(null, STDIN_FILENO);
+  std::optional<std::string> problem = terminalProblem();
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+  close(null);
+  EXPECT_EQ(problem, "standard input is not a terminal");
+}
+
+}  // namespace
+}  // namespace platform
