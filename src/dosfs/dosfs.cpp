@@ -311,7 +311,8 @@ Search findFiles(const Drives& drives, std::string_view spec, bool includeDotDir
   out.drive = p.drive ? p.drive : drives.currentDrive();
   out.error = walkDirs(drives, p, out.hostDir);
   if (out.error != Error::None) return out;
-  for (Entry& e : listDirectory(out.hostDir, includeDotDirs)) {
+  bool atRoot = out.hostDir == drives.root(out.drive);  // a root has no "." and ".." entries
+  for (Entry& e : listDirectory(out.hostDir, includeDotDirs && !atRoot)) {
     if (matchWildcard(p.name, e.hostName) || matchWildcard(p.name, e.shortName))
       out.entries.push_back(std::move(e));
   }

@@ -1,0 +1,153 @@
+// COPY: one file, the files a wildcard matches, or "a+b c" concatenation; devices as source
+// or destination. A destination is written to a new file in its directory and renamed over the
+// old one at the end, so a failed copy or "COPY A+B B" never loses what was there.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "doscmd/commands.h"
+#include "doscmd/copy_target.h"
+#include "doscmd/messages.h"
+#include "doscmd/text.h"
+
+namespace doscmd {
+namespace {
+
+struct CopyArgs {
+  std::vector<std::string> sources;  // joined by "+"
+  std::optional<std::string> dest;
+  bool binary = false, plus = false, overwrite = false;
+};
+
+// Splits the words at "+" and takes the switches out; a message on a usage error.
+std::string parseCopy(const Stage& st, CopyArgs& c) {
+  std::vector<std::string> tokens;
+  for (const std::string& w : st.args) {
+    Args a = splitArgs({w}, "ABVY-");
+    for (const std::string& s : a.switches) {
+      if (s != "A" && s != "B" && s != "V" && s != "Y" && s != "-Y")
+        return msg::withName(msg::kInvalidSwitch, "/" + s);
+      if (s == "B") c.binary = true;
+      if (s == "Y" || s == "-Y") c.overwrite = s == "Y";
+    }
+    for (const std::string& n : a.names)
+      for (size_t start = 0, i = 0; i <= n.size(); ++i) {
+        if (i < n.size() && n[i] != '+') continue;
+        if (i > start) tokens.push_back(n.substr(start, i - start));
+        if (i < n.size()) tokens.push_back("+");
+        start = i + 1;
+      }
+  }
+  std::vector<std::vector<std::string>> groups;
+  bool join = false;
+  for (const std::string& t : tokens) {
+    if (t == "+") {
+      c.plus = join = true;
+    } else if (join && !groups.empty()) {
+      groups.back().push_back(t);
+      join = false;
+    } else {
+      groups.push_back({t});
+      join = false;
+    }
+  }
+  if (groups.empty()) return std::string(msg::kRequiredParameter);
+  if (groups.size() > 2 || (groups.size() == 2 && groups[1].size() > 1))
+    return std::string(msg::kTooManyParameters);
+  c.sources = groups[0];
+  if (groups.size() == 2) c.dest = groups[1][0];
+  return "";
+}
+
+std::string summaryLine(size_t n) {
+  return padLeft(std::to_string(n), 9) + std::string(msg::kFilesCopied);
+}
+
+// The source spec's drive and path as typed, for echoing names.
+std::string shownPrefix(const std::string& spec) {
+  auto cut = spec.find_last_of("\\/:");
+  return cut == std::string::npos ? "" : dosfs::upper(spec.substr(0, cut + 1));
+}
+
+std::vector<Source> expand(const ShellState& sh, const std::string& spec, dosfs::Error& err) {
+  std::vector<Source> out;
+  if (auto dev = deviceName(spec)) {
+    if (*dev != "PRN") out.push_back({*dev, *dev, *dev, true});
+    return out;
+  }
+  dosfs::Search s = dosfs::findFiles(sh.drives, spec);
+  err = s.error;
+  for (const dosfs::Entry& e : s.entries)
+    if (!e.isDir)
+      out.push_back({s.hostDir + "/" + e.hostName, shownPrefix(spec) + e.shortName, e.hostName});
+  return out;
+}
+
+// Asks DOS 6.22's overwrite question; end of input answers No.
+bool mayOverwrite(Io& io, const std::string& shown, bool& all) {
+  if (all) return true;
+  for (;;) {
+    io.out->write("Overwrite " + shown + " (Yes/No/All)?");
+    io.out->flush();
+    auto line = readLine(io.in);
+    if (!line) {
+      io.out->write("\n");
+      return false;
+    }
+    if (!::isatty(io.in)) io.out->write("\n");
+    std::string a = dosfs::upper(*line);
+    a.erase(0, a.find_first_not_of(' '));
+    if (a.empty()) continue;
+    if (a[0] == 'A') all = true;
+    if (a[0] == 'A' || a[0] == 'Y') return true;
+    if (a[0] == 'N') return false;
+  }
+}
+
+bool defaultOverwrite() {
+  const char* c = std::getenv("COPYCMD");
+  return c && dosfs::upper(c).find("/Y") != std::string::npos &&
+         dosfs::upper(c).find("/-Y") == std::string::npos;
+}
+
+}  // namespace
+
+int cmdCopy(ShellState& sh, const Stage& st, Io& io) {
+  CopyArgs c;
+  c.overwrite = defaultOverwrite();
+  if (std::string e = parseCopy(st, c); !e.empty()) return io.usage(e);
+  bool wild = false;
+  for (const std::string& s : c.sources) wild = wild || dosfs::hasWildcards(s);
+  CopyTarget target(sh, io, c.dest);
+  if (!target.error().empty()) return io.usage(target.error());
+  bool concat =
+      c.sources.size() > 1 || (c.plus && !c.dest) || (wild && c.dest && target.isSingleFile());
+  if (concat && !c.dest && c.sources.size() == 1) {  // "COPY FILE+"
+    io.fail(msg::kCopyOntoItself);
+    io.out->line(summaryLine(0));
+    return 1;
+  }
+  std::vector<Source> sources;
+  dosfs::Error err = dosfs::Error::None;
+  for (const std::string& spec : c.sources) {
+    std::vector<Source> found = expand(sh, spec, err);
+    if (found.empty() && !concat) {
+      io.fail(err == dosfs::Error::InvalidDrive ? std::string(msg::kInvalidDrive)
+                                                : pathError(err, spec));
+      io.out->line(summaryLine(0));
+      return 1;
+    }
+    sources.insert(sources.end(), found.begin(), found.end());
+  }
+  bool all = c.overwrite;
+  auto ask = [&](const std::string& shown) { return mayOverwrite(io, shown, all); };
+  size_t copied =
+      concat ? target.concatenate(sources, c.binary, ask) : target.copyEach(sources, wild, ask);
+  io.out->line(summaryLine(copied));
+  return target.failed() ? 1 : 0;
+}
+
+}  // namespace doscmd

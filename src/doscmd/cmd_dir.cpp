@@ -1,0 +1,154 @@
+// DIR: the directory listing in DOS 6.22's layout (thousands separators, 43-character lines),
+// with /W (five 15-column names a row), /P (a pause every 23 lines) and /B (bare names).
+#include <sys/stat.h>
+
+#include <ctime>
+
+#include "doscmd/commands.h"
+#include "doscmd/messages.h"
+
+namespace doscmd {
+namespace {
+
+struct DirOptions {
+  bool pause = false, wide = false, bare = false;
+};
+
+std::string pad(std::string s, size_t width) {
+  s.resize(std::max(s.size(), width), ' ');
+  return s;
+}
+
+void splitShort(const std::string& shortName, std::string& name, std::string& ext) {
+  auto dot = shortName.rfind('.');
+  bool dots = shortName == "." || shortName == "..";
+  name = dots || dot == std::string::npos ? shortName : shortName.substr(0, dot);
+  ext = dots || dot == std::string::npos ? "" : shortName.substr(dot + 1);
+}
+
+std::string dateTime(int64_t mtime) {
+  std::time_t t = static_cast<std::time_t>(mtime);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  int h = tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12;
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%02d  %2d:%02d%c", tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_year % 100, h, tm.tm_min, tm.tm_hour < 12 ? 'a' : 'p');
+  return buf;
+}
+
+std::string longLine(const dosfs::Entry& e) {
+  std::string name, ext;
+  splitShort(e.shortName, name, ext);
+  std::string size = e.isDir ? " <DIR>        " : padLeft(groupDigits(e.size), 14);
+  return pad(name, 8) + " " + pad(ext, 3) + size + " " + dateTime(e.mtime);
+}
+
+std::string wideCell(const dosfs::Entry& e) {
+  std::string name, ext;
+  splitShort(e.shortName, name, ext);
+  std::string shown = ext.empty() ? name : name + "." + ext;
+  return e.isDir ? "[" + shown + "]" : shown;
+}
+
+// The specification a DIR argument stands for ("NAME" is NAME.*, a directory is its *.*).
+std::string searchSpec(const ShellState& sh, std::string arg) {
+  if (arg.empty()) return "*.*";
+  char last = arg.back();
+  if (last == ':' || last == '\\' || last == '/') return arg + "*.*";
+  dosfs::DosPath p = dosfs::parsePath(arg);
+  if (!dosfs::hasWildcards(p.name)) {
+    dosfs::Resolved r = dosfs::resolve(sh.drives, arg);
+    struct stat st;
+    if (r.exists && ::stat(r.hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      return arg + "\\*.*";
+  }
+  std::string prefix = arg.substr(0, arg.size() - p.name.size());
+  if (!p.name.empty() && p.name[0] == '.') return prefix + "*" + p.name;
+  if (p.name.find('.') == std::string::npos) return arg + ".*";
+  return arg;
+}
+
+// Counts listing lines for /P and pauses when a page is full.
+struct Pager {
+  bool on;
+  std::string dir;
+  int left = 23;
+  void line(Io& io) {
+    if (!on || --left > 0) return;
+    io.out->write(msg::kPressAnyKey);
+    io.out->flush();
+    waitKey(io.in);
+    io.out->write("\n");
+    io.out->line("(continuing " + dir + ")");
+    left = 23;
+  }
+};
+
+void listEntries(const dosfs::Search& s, const DirOptions& o, const std::string& dir, Io& io) {
+  Pager pager{o.pause, dir};
+  size_t column = 0;
+  for (const dosfs::Entry& e : s.entries) {
+    if (o.wide) {
+      io.out->write(pad(wideCell(e), 15));
+      if (++column == 5) {
+        io.out->write("\n");
+        column = 0;
+        pager.line(io);
+      }
+    } else {
+      io.out->line(longLine(e));
+      pager.line(io);
+    }
+  }
+  if (column > 0) io.out->write("\n");
+}
+
+void summary(const ShellState& sh, const dosfs::Search& s, Io& io) {
+  uint64_t bytes = 0;
+  for (const dosfs::Entry& e : s.entries) bytes += e.size;
+  io.out->line(padLeft(std::to_string(s.entries.size()), 9) + std::string(msg::kFilesListed) + " " +
+               padLeft(groupDigits(bytes), 14) + std::string(msg::kBytes));
+  uint64_t free = dosfs::freeBytes(sh.drives, s.drive).value_or(0);
+  io.out->line(std::string(18, ' ') + padLeft(groupDigits(free), 14) +
+               std::string(msg::kBytesFree));
+}
+
+int parseDir(const Stage& st, DirOptions& o, std::string& arg, Io& io) {
+  Args a = splitArgs(st.args, "PWB");
+  if (auto bad = unknownSwitch(a, {"P", "W", "B"}))
+    return io.usage(msg::withName(msg::kInvalidSwitch, "/" + *bad));
+  if (a.names.size() > 1) return io.usage(msg::withName(msg::kTooManyParameters, a.names[1]));
+  o.pause = hasSwitch(a, "P");
+  o.wide = hasSwitch(a, "W");
+  o.bare = hasSwitch(a, "B");
+  arg = a.names.empty() ? "" : a.names[0];
+  return 0;
+}
+
+}  // namespace
+
+int cmdDir(ShellState& sh, const Stage& st, Io& io) {
+  DirOptions o;
+  std::string arg;
+  if (int bad = parseDir(st, o, arg, io)) return bad;
+  std::string spec = searchSpec(sh, arg);
+  dosfs::DosPath p = dosfs::parsePath(spec);
+  char drive = p.drive ? p.drive : sh.drives.currentDrive();
+  if (!sh.drives.root(drive)) return io.usage(msg::kInvalidDrive);
+  dosfs::Search s = dosfs::findFiles(sh.drives, spec, !o.bare);
+  if (o.bare) {
+    for (const dosfs::Entry& e : s.entries) io.out->line(e.shortName);
+    return s.entries.empty() ? io.fail(msg::kFileNotFound) : 0;
+  }
+  io.out->write("\n Volume in drive " + std::string(1, drive) + std::string(msg::kNoLabel) + "\n");
+  if (s.error == dosfs::Error::PathNotFound) return io.fail(msg::kPathNotFound);
+  std::string dir = sh.drives.toDosPath(s.hostDir).value_or(std::string(1, drive) + ":\\");
+  io.out->write(std::string(msg::kDirectoryOf) + dir + "\n\n");
+  if (s.entries.empty()) return io.fail(msg::kFileNotFound);
+  listEntries(s, o, dir, io);
+  summary(sh, s, io);
+  return 0;
+}
+
+}  // namespace doscmd

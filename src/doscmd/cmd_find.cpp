@@ -1,0 +1,202 @@
+// FIND: the lines of files (or of standard input) that hold a string, with /V, /C, /N and /I;
+// exit status 0 when a line was selected, 1 when none was, 2 on an error.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "doscmd/commands.h"
+#include "doscmd/messages.h"
+
+namespace doscmd {
+namespace {
+
+struct FindOptions {
+  std::string pattern;
+  bool invert = false, count = false, number = false, ignoreCase = false;
+};
+
+// Streams one input through the search, writing the selected lines; returns how many.
+class Finder {
+ public:
+  Finder(const FindOptions& o, Output& out) : o_(o), out_(out) {
+    pattern_ = o_.pattern;
+    if (o_.ignoreCase)
+      for (char& c : pattern_) c = lower(c);
+  }
+
+  uint64_t run(int fd) {
+    // 256 KiB blocks; a line longer than the buffer makes it grow.
+    std::vector<char> buf(256 << 10);
+    size_t filled = 0;
+    bool eof = false;
+    while (!eof && !interrupted) {
+      if (filled == buf.size()) buf.resize(buf.size() * 2);
+      ssize_t n = ::read(fd, buf.data() + filled, buf.size() - filled);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) eof = true;
+      size_t fresh = n > 0 ? static_cast<size_t>(n) : 0;
+      if (void* z = std::memchr(buf.data() + filled, 0x1A, fresh)) {
+        fresh = static_cast<size_t>(static_cast<char*>(z) - (buf.data() + filled));
+        eof = true;
+      }
+      filled += fresh;
+      const char* end = eof ? buf.data() + filled : lastLineEnd(buf.data(), filled);
+      if (!end) continue;
+      scan(buf.data(), end);
+      size_t used = static_cast<size_t>(end - buf.data());
+      std::memmove(buf.data(), end, filled - used);
+      filled -= used;
+    }
+    return selected_;
+  }
+
+ private:
+  static char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+  static const char* lastLineEnd(const char* p, size_t n) {
+    const void* nl = ::memrchr(p, '\n', n);
+    return nl ? static_cast<const char*>(nl) + 1 : nullptr;
+  }
+
+  // The first hit in [p, e) of the block that begins at base, or nullptr; with /I the search
+  // runs over a lower-cased copy of the block made once.
+  const char* search(const char* base, const char* p, const char* e) {
+    const char* hay = o_.ignoreCase ? folded_.data() + (p - base) : p;
+    const void* hit = ::memmem(hay, static_cast<size_t>(e - p), pattern_.data(), pattern_.size());
+    return hit ? p + (static_cast<const char*>(hit) - hay) : nullptr;
+  }
+
+  void countLines(const char* p, const char* e) {
+    while (p < e && (p = static_cast<const char*>(std::memchr(p, '\n', e - p)))) {
+      ++line_;
+      ++p;
+    }
+  }
+
+  // Writes one selected line [ls, le) (le past its line end, if it has one).
+  void emit(const char* ls, const char* le) {
+    ++selected_;
+    if (o_.count) return;
+    if (o_.number) out_.write("[" + std::to_string(line_ + 1) + "]");
+    out_.write(std::string_view(ls, static_cast<size_t>(le - ls)));
+    if (le == ls || le[-1] != '\n') out_.write("\n");
+  }
+
+  void scan(const char* p, const char* e) {
+    const char* base = p;
+    if (o_.ignoreCase) {
+      folded_.assign(p, e);
+      for (char& c : folded_) c = lower(c);
+    }
+    if (o_.invert) return scanLines(base, p, e);
+    while (p < e) {
+      const char* hit = search(base, p, e);
+      if (!hit) {
+        if (o_.number) countLines(p, e);
+        return;
+      }
+      const void* before = ::memrchr(p, '\n', static_cast<size_t>(hit - p));
+      const char* ls = before ? static_cast<const char*>(before) + 1 : p;
+      if (o_.number) countLines(p, ls);
+      const void* nl = std::memchr(hit, '\n', static_cast<size_t>(e - hit));
+      const char* le = nl ? static_cast<const char*>(nl) + 1 : e;
+      emit(ls, le);
+      ++line_;
+      p = le;
+    }
+  }
+
+  void scanLines(const char* base, const char* p, const char* e) {
+    while (p < e) {
+      const void* nl = std::memchr(p, '\n', static_cast<size_t>(e - p));
+      const char* le = nl ? static_cast<const char*>(nl) + 1 : e;
+      bool found = search(base, p, le) != nullptr;
+      if (found != o_.invert) emit(p, le);
+      ++line_;
+      p = le;
+    }
+  }
+
+  const FindOptions& o_;
+  Output& out_;
+  std::string pattern_, folded_;
+  uint64_t line_ = 0, selected_ = 0;
+};
+
+// The quoted string: outer quotes dropped, "" inside standing for one quote.
+std::string findString(const std::string& word) {
+  std::string s = word.substr(1);
+  if (!s.empty() && s.back() == '"') s.pop_back();
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    out += s[i];
+    if (s[i] == '"' && i + 1 < s.size() && s[i + 1] == '"') ++i;
+  }
+  return out;
+}
+
+int parseFind(const Stage& st, FindOptions& o, std::vector<std::string>& files, Io& io) {
+  bool haveString = false, secondString = false;
+  std::vector<std::string> rest;
+  for (const std::string& w : st.args) {
+    if (w[0] == '"' && !haveString) {
+      o.pattern = findString(w);
+      haveString = true;
+    } else {
+      secondString = secondString || w[0] == '"';
+      rest.push_back(w);
+    }
+  }
+  Args a = splitArgs(rest, "VCNI");
+  if (unknownSwitch(a, {"V", "C", "N", "I"}))
+    return io.usage(std::string(msg::kFindPrefix) + std::string(msg::kInvalidSwitch), 2);
+  if (st.args.empty())
+    return io.usage(std::string(msg::kFindPrefix) + std::string(msg::kRequiredParameter), 2);
+  if (!haveString)
+    return io.usage(std::string(msg::kFindPrefix) + std::string(msg::kParameterFormat), 2);
+  if (secondString) return io.usage(msg::kInvalidParameter, 2);
+  o.invert = hasSwitch(a, "V");
+  o.count = hasSwitch(a, "C");
+  o.number = hasSwitch(a, "N") && !o.count;
+  o.ignoreCase = hasSwitch(a, "I");
+  files = a.names;
+  return 0;
+}
+
+}  // namespace
+
+int cmdFind(ShellState& sh, const Stage& st, Io& io) {
+  FindOptions o;
+  std::vector<std::string> files;
+  if (int bad = parseFind(st, o, files, io)) return bad;
+  uint64_t total = 0;
+  bool error = false;
+  if (files.empty()) {
+    Finder f(o, *io.out);
+    total = f.run(io.in);
+    if (o.count) io.out->line(std::to_string(total));
+  }
+  for (const std::string& name : files) {
+    dosfs::Resolved r = dosfs::resolve(sh.drives, name);
+    int fd = r.exists ? ::open(r.hostPath.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (fd < 0) {
+      error = true;
+      io.fail(
+          pathError(r.error == dosfs::Error::None ? dosfs::Error::FileNotFound : r.error, name));
+      continue;
+    }
+    std::string header = "\n" + std::string(msg::kFindHeader) + dosfs::upper(name);
+    if (!o.count) io.out->line(header);
+    Finder f(o, *io.out);
+    uint64_t n = f.run(fd);
+    ::close(fd);
+    if (o.count) io.out->line(header + ": " + std::to_string(n));
+    total += n;
+  }
+  return error ? 2 : total > 0 ? 0 : 1;
+}
+
+}  // namespace doscmd

@@ -1,0 +1,60 @@
+// TYPE: one file to standard output up to its first Ctrl-Z; UTF-8 as it is, other bytes as
+// their code page 437 glyphs.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "doscmd/commands.h"
+#include "doscmd/messages.h"
+#include "doscmd/text.h"
+
+namespace doscmd {
+namespace {
+
+// The file a command names, opened for reading, or a message.
+int openNamed(const ShellState& sh, const std::string& name, std::string& error) {
+  dosfs::Resolved r = dosfs::resolve(sh.drives, name);
+  if (r.error != dosfs::Error::None || !r.exists) {
+    error = pathError(r.error == dosfs::Error::None ? dosfs::Error::FileNotFound : r.error, name);
+    return -1;
+  }
+  struct stat st;
+  int fd = ::open(r.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fd >= 0) ::close(fd);
+    error = msg::withName(msg::kAccessDenied, dosfs::upper(name));
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+int cmdType(ShellState& sh, const Stage& st, Io& io) {
+  Args a = splitArgs(st.args, "");
+  if (!a.switches.empty()) return io.usage(msg::withName(msg::kInvalidSwitch, "/" + a.switches[0]));
+  if (a.names.empty()) return io.usage(msg::kRequiredParameter);
+  if (a.names.size() > 1) return io.usage(msg::withName(msg::kTooManyParameters, a.names[1]));
+  const std::string& name = a.names[0];
+  if (dosfs::hasWildcards(name)) return io.usage(msg::kInvalidFilename);
+  if (auto dev = deviceName(name)) return 0;  // NUL gives nothing; no console echo here
+  std::string error;
+  int fd = openNamed(sh, name, error);
+  if (fd < 0) return io.usage(error);
+  std::string pending, text;
+  bool ok = readBlocks(fd, [&](std::string_view block) {
+    pending.append(block);
+    text.clear();
+    size_t used = appendDosText(text, pending, false);
+    pending.erase(0, used);
+    io.out->write(text);
+    return !io.out->failed();
+  });
+  text.clear();
+  appendDosText(text, pending, true);
+  io.out->write(text);
+  ::close(fd);
+  return ok ? 0 : io.fail(msg::withName(msg::kAccessDenied, dosfs::upper(name)));
+}
+
+}  // namespace doscmd

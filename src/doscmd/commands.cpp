@@ -1,0 +1,116 @@
+// The table of internal commands and the argument helpers they share.
+#include "doscmd/commands.h"
+
+#include "doscmd/messages.h"
+#include "dosfs/shortname.h"
+
+namespace doscmd {
+namespace {
+
+const InternalCommand kCommands[] = {
+    {"DIR", nullptr, cmdDir},   {"TYPE", nullptr, cmdType}, {"COPY", nullptr, cmdCopy},
+    {"DEL", "ERASE", cmdDel},   {"REN", "RENAME", cmdRen},  {"FIND", nullptr, cmdFind},
+    {"SORT", nullptr, cmdSort}, {"CD", "CHDIR", cmdCd},     {"CLS", nullptr, cmdCls},
+    {"ECHO", nullptr, cmdEcho}, {"MD", "MKDIR", cmdMd},     {"RD", "RMDIR", cmdRd},
+    {"VER", nullptr, cmdVer},   {"EXIT", nullptr, cmdExit},
+};
+
+bool knownAt(std::string_view rest, std::string_view known) {
+  // rest starts after a "/": a known switch is one letter of the list (or "+n") alone
+  size_t end = rest.find('/');
+  std::string_view sw = rest.substr(0, end);
+  if (sw.empty()) return false;
+  if (sw[0] == '+') return known.find('+') != known.npos;
+  return sw.size() == 1 && known.find(dosfs::upper(sw)[0]) != known.npos;
+}
+
+}  // namespace
+
+const InternalCommand* findInternal(std::string_view name) {
+  std::string u = dosfs::upper(name);
+  for (const InternalCommand& c : kCommands)
+    if (u == c.name || (c.alias && u == c.alias)) return &c;
+  return nullptr;
+}
+
+Args splitArgs(const std::vector<std::string>& words, std::string_view knownSwitches) {
+  Args a;
+  for (const std::string& w : words) {
+    std::string piece;
+    bool inSwitch = false, quoted = false;
+    auto finish = [&] {
+      if (inSwitch)
+        a.switches.push_back(dosfs::upper(piece));
+      else if (!piece.empty())
+        a.names.push_back(unquote(piece));
+      piece.clear();
+    };
+    for (size_t i = 0; i < w.size(); ++i) {
+      char c = w[i];
+      if (c == '"') quoted = !quoted;
+      bool startsSwitch =
+          c == '/' && !quoted &&
+          (i == 0 || inSwitch || knownAt(std::string_view(w).substr(i + 1), knownSwitches));
+      if (startsSwitch) {
+        finish();
+        inSwitch = true;
+      } else {
+        piece += c;
+      }
+    }
+    finish();
+  }
+  return a;
+}
+
+std::optional<std::string> unknownSwitch(const Args& a, const std::vector<std::string>& known) {
+  for (const std::string& s : a.switches) {
+    bool ok = false;
+    for (const std::string& k : known) ok = ok || s == k || (k == "+" && !s.empty() && s[0] == '+');
+    if (!ok) return s;
+  }
+  return std::nullopt;
+}
+
+bool hasSwitch(const Args& a, std::string_view sw) {
+  for (const std::string& s : a.switches)
+    if (s == sw) return true;
+  return false;
+}
+
+std::string pathError(dosfs::Error e, std::string_view name) {
+  switch (e) {
+    case dosfs::Error::InvalidDrive:
+      return std::string(msg::kInvalidDrive);
+    case dosfs::Error::PathNotFound:
+      return msg::withName(msg::kPathNotFound, dosfs::upper(name));
+    default:
+      return msg::withName(msg::kFileNotFound, dosfs::upper(name));
+  }
+}
+
+std::optional<std::string> deviceName(std::string_view name) {
+  std::string n(name);
+  if (n.size() > 1 && n.back() == ':') n.pop_back();
+  auto slash = n.find_last_of("\\/:");
+  std::string last = slash == std::string::npos ? n : n.substr(slash + 1);
+  std::string base = dosfs::upper(last.substr(0, last.find('.')));
+  if (base == "LPT1") base = "PRN";
+  if (base == "NUL" || base == "CON" || base == "PRN") return base;
+  return std::nullopt;
+}
+
+std::string groupDigits(uint64_t n) {
+  std::string d = std::to_string(n), out;
+  for (size_t i = 0; i < d.size(); ++i) {
+    if (i > 0 && (d.size() - i) % 3 == 0) out += ',';
+    out += d[i];
+  }
+  return out;
+}
+
+std::string padLeft(std::string_view s, size_t width) {
+  return s.size() >= width ? std::string(s) : std::string(width - s.size(), ' ') + std::string(s);
+}
+
+}  // namespace doscmd

@@ -1,0 +1,205 @@
+// COPY's destinations and the safe write: sources go into a new file beside the destination,
+// which replaces it by rename only when every byte was written.
+#include "doscmd/copy_target.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "doscmd/messages.h"
+#include "doscmd/programs.h"
+#include "doscmd/text.h"
+
+namespace doscmd {
+namespace {
+
+bool isDir(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat x, y;
+  return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+         x.st_ino == y.st_ino;
+}
+
+bool writeAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Copies one source into fd: all of it, or in ASCII mode up to its first Ctrl-Z.
+using Sink = std::function<bool(std::string_view)>;
+
+bool copyInto(const Source& s, int in, const Sink& sink, bool ascii) {
+  if (s.device && s.hostPath == "NUL") return true;
+  int src = s.device ? in : ::open(s.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (src < 0) return false;
+  bool ok = true;
+  if (ascii || s.device) {
+    ok = readBlocks(src, [&](std::string_view b) { return ok = sink(b); }) && ok;
+  } else {
+    char buf[1 << 16];
+    for (ssize_t n; (n = ::read(src, buf, sizeof buf)) != 0;) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 || !sink(std::string_view(buf, static_cast<size_t>(n)))) {
+        ok = false;
+        break;
+      }
+    }
+  }
+  if (!s.device) ::close(src);
+  return ok;
+}
+
+}  // namespace
+
+CopyTarget::CopyTarget(ShellState& sh, Io& io, const std::optional<std::string>& dest)
+    : sh_(sh), io_(io), named_(dest.has_value()) {
+  if (!dest) {
+    host_ = sh.drives.currentHostDir(sh.drives.currentDrive()).value_or("/");
+    return;
+  }
+  if (auto dev = deviceName(*dest)) {
+    kind_ = Kind::Device;
+    device_ = *dev;
+    return;
+  }
+  dosfs::Resolved r = dosfs::resolve(sh.drives, *dest);
+  char last = dest->back();
+  if (r.error == dosfs::Error::InvalidDrive) {
+    error_ = std::string(msg::kInvalidDrive);
+  } else if (r.error == dosfs::Error::PathNotFound) {
+    error_ = std::string(msg::kPathNotFound);
+  } else if ((last == '\\' || last == '/') && !isDir(r.hostPath)) {
+    error_ = std::string(msg::kInvalidDirectory);
+  } else if (isDir(r.hostPath)) {
+    host_ = r.hostPath;
+  } else if (dosfs::hasWildcards(dosfs::parsePath(*dest).name)) {
+    kind_ = Kind::Template;
+    host_ = r.hostDir;
+    pattern_ = dosfs::parsePath(*dest).name;
+  } else {
+    kind_ = Kind::File;
+    host_ = r.hostPath;
+  }
+}
+
+std::string CopyTarget::destFor(const Source& s) const {
+  std::string dir = host_ == "/" ? "" : host_;
+  switch (kind_) {
+    case Kind::Dir:
+      return dir + "/" + s.name;
+    case Kind::Template:
+      return dir + "/" + applyRenameTemplate(pattern_, s.name);
+    default:
+      return host_;
+  }
+}
+
+bool CopyTarget::fail(std::string_view message) {
+  failed_ = true;
+  io_.fail(message);
+  return false;
+}
+
+size_t CopyTarget::copyEach(const std::vector<Source>& sources, bool echo, const Ask& ask) {
+  size_t copied = 0;
+  for (const Source& s : sources) {
+    if (echo) io_.out->line(s.shown);
+    if (kind_ == Kind::Device) {
+      copied += writeDevice({s}, s.device);
+      continue;
+    }
+    std::string dest = destFor(s);
+    if (!s.device && sameFile(s.hostPath, dest)) {
+      fail(msg::kCopyOntoItself);
+      break;
+    }
+    struct stat st;
+    if (::stat(dest.c_str(), &st) == 0 &&
+        !ask(dosfs::upper(sh_.drives.toDosPath(dest).value_or(dest))))
+      continue;
+    copied += write(dest, {s}, s.device, true);
+  }
+  return copied;
+}
+
+size_t CopyTarget::concatenate(const std::vector<Source>& sources, bool binary, const Ask& ask) {
+  for (const Source& s : sources) io_.out->line(s.shown);
+  if (sources.empty()) {
+    fail(msg::kFileNotFound);
+    return 0;
+  }
+  if (kind_ == Kind::Device) return writeDevice(sources, !binary) ? 1 : 0;
+  std::string dest = named_ ? destFor(sources[0]) : sources[0].hostPath;
+  bool appendsToFirst = !sources[0].device && sameFile(sources[0].hostPath, dest);
+  struct stat st;
+  if (!appendsToFirst && ::stat(dest.c_str(), &st) == 0 &&
+      !ask(dosfs::upper(sh_.drives.toDosPath(dest).value_or(dest))))
+    return 0;
+  return write(dest, sources, !binary, false) ? 1 : 0;
+}
+
+bool CopyTarget::write(const std::string& dest, const std::vector<Source>& parts, bool ascii,
+                       bool keepTime) {
+  std::string dir = dest.substr(0, dest.rfind('/'));
+  std::string tmp = (dir.empty() ? "" : dir) + "/.qxcopy-XXXXXX";
+  int fd = ::mkstemp(tmp.data());
+  if (fd < 0) return fail(msg::kFileCreation);
+  bool ok = true;
+  Sink toFile = [fd](std::string_view b) { return writeAll(fd, b); };
+  for (const Source& s : parts) ok = ok && copyInto(s, io_.in, toFile, ascii);
+  int savedErrno = errno;
+  struct stat st;
+  if (ok && !parts[0].device && ::stat(parts[0].hostPath.c_str(), &st) == 0) {
+    ::fchmod(fd, st.st_mode & 07777);
+    if (keepTime) {
+      timespec times[2] = {st.st_atim, st.st_mtim};
+      ::futimens(fd, times);
+    }
+  } else if (ok) {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+  }
+  ok = ::close(fd) == 0 && ok;
+  if (ok && ::rename(tmp.c_str(), dest.c_str()) == 0) return true;
+  ::unlink(tmp.c_str());
+  return fail(savedErrno == ENOSPC ? msg::kInsufficientDisk : msg::kFileCreation);
+}
+
+bool CopyTarget::writeDevice(const std::vector<Source>& parts, bool ascii) {
+  if (device_ == "NUL") return true;
+  if (device_ == "CON") {
+    Sink toOut = [this](std::string_view b) {
+      io_.out->write(b);
+      return !io_.out->failed();
+    };
+    bool ok = true;
+    for (const Source& s : parts) ok = copyInto(s, io_.in, toOut, ascii) && ok;
+    return ok;
+  }
+  auto printer = printerCommand(sh_.drives);
+  if (!printer) return fail(msg::kNoPrinter);
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return fail(msg::kPrinterFailed);
+  pid_t pid = startProgram({(*printer)[0], *printer, fds[0], 1, 2, "", sh_.drives.currentDrive()});
+  ::close(fds[0]);
+  bool ok = true;
+  Sink toPrinter = [&fds](std::string_view b) { return writeAll(fds[1], b); };
+  for (const Source& s : parts) ok = copyInto(s, io_.in, toPrinter, ascii) && ok;
+  ::close(fds[1]);
+  if (waitProgram(pid) != 0 || !ok) return fail(msg::kPrinterFailed);
+  return true;
+}
+
+}  // namespace doscmd

@@ -1,0 +1,237 @@
+// Redirections, devices, the printer, the nothing-lost check and pipelines.
+#include "doscmd/exec.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "doscmd/messages.h"
+#include "doscmd/programs.h"
+
+namespace doscmd {
+namespace {
+
+// Where the last stage writes.
+struct Target {
+  std::string device;    // "NUL", "CON", "PRN" or ""
+  std::string hostPath;  // for a file
+  bool append = false;
+  std::vector<std::string> printer;
+};
+
+struct Plan {
+  std::vector<std::optional<std::string>> programs;  // host path of each external stage
+  int inFd = -1;                                     // opened input redirection, or -1
+  std::optional<Target> target;
+};
+
+bool sameFile(const struct stat& a, const std::string& path) {
+  struct stat b;
+  return ::stat(path.c_str(), &b) == 0 && S_ISREG(b.st_mode) && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
+// Every existing file the line names: its input redirection and the words of its stages.
+std::vector<std::string> namedFiles(const ShellState& sh, const ParsedLine& line) {
+  std::vector<std::string> names, files;
+  if (line.stages[0].input) names.push_back(*line.stages[0].input);
+  for (const Stage& st : line.stages)
+    for (const std::string& w : st.args) {
+      std::string u = unquote(w);
+      if (u.empty() || u[0] == '/') continue;
+      names.push_back(u);
+      for (size_t s = 0, e; s < u.size(); s = e + 1) {
+        e = u.find('+', s);
+        if (e == std::string::npos) e = u.size();
+        if (e - s < u.size()) names.push_back(u.substr(s, e - s));
+      }
+    }
+  for (const std::string& n : names) {
+    if (deviceName(n)) continue;
+    dosfs::Resolved r = dosfs::resolve(sh.drives, n);
+    if (r.error == dosfs::Error::None && r.exists) files.push_back(r.hostPath);
+  }
+  return files;
+}
+
+std::string planInput(const ShellState& sh, const std::string& name, int in, int& fd) {
+  if (auto dev = deviceName(name)) {
+    fd = *dev == "NUL" ? ::open("/dev/null", O_RDONLY | O_CLOEXEC) : ::dup(in);
+    return "";
+  }
+  dosfs::Resolved r = dosfs::resolve(sh.drives, name);
+  if (r.error != dosfs::Error::None || !r.exists) {
+    return pathError(r.error == dosfs::Error::None ? dosfs::Error::FileNotFound : r.error, name);
+  }
+  fd = ::open(r.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  return fd < 0 ? msg::withName(msg::kAccessDenied, dosfs::upper(name)) : "";
+}
+
+std::string planOutput(const ShellState& sh, const ParsedLine& line, Target& t) {
+  const OutputRedirect& o = *line.stages.back().output;
+  t.append = o.append;
+  if (auto dev = deviceName(o.target)) {
+    t.device = *dev;
+    if (t.device != "PRN") return "";
+    auto cmd = printerCommand(sh.drives);
+    if (!cmd) return std::string(msg::kNoPrinter);
+    t.printer = *cmd;
+    return "";
+  }
+  dosfs::Resolved r = dosfs::resolve(sh.drives, o.target);
+  if (r.error == dosfs::Error::InvalidDrive) return std::string(msg::kInvalidDrive);
+  struct stat st;
+  bool exists = ::stat(r.hostPath.c_str(), &st) == 0;
+  if (r.error != dosfs::Error::None || o.target.empty() || (exists && S_ISDIR(st.st_mode)))
+    return std::string(msg::kFileCreation);
+  t.hostPath = r.hostPath;
+  if (exists)
+    for (const std::string& f : namedFiles(sh, line))
+      if (sameFile(st, f)) return msg::withName(msg::kOutputIsInput, dosfs::upper(o.target));
+  return "";
+}
+
+// Resolves programs and redirections; a message when the line cannot run, with nothing touched.
+std::string makePlan(const ShellState& sh, const ParsedLine& line, int in, Plan& p) {
+  for (const Stage& st : line.stages) {
+    bool internal = findInternal(st.program) || (st.program.size() == 2 && st.program[1] == ':');
+    p.programs.push_back(internal ? std::nullopt : findProgram(sh.drives, st.program));
+    if (!internal && !p.programs.back()) return std::string(msg::kBadCommand);
+  }
+  if (line.stages.back().output) {
+    Target t;
+    if (std::string e = planOutput(sh, line, t); !e.empty()) return e;
+    p.target = t;
+  }
+  if (line.stages[0].input) return planInput(sh, *line.stages[0].input, in, p.inFd);
+  return "";
+}
+
+// Opens the target for writing; the printer starts here, reading from a pipe.
+int openTarget(const ShellState& sh, const Target& t, int out, pid_t& printer) {
+  if (t.device == "NUL") return ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (t.device == "CON") return ::dup(out);
+  if (t.device == "PRN") {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
+    Spawn s{t.printer[0], t.printer, fds[0], out, 2, "", sh.drives.currentDrive()};
+    printer = startProgram(s);
+    ::close(fds[0]);
+    return fds[1];
+  }
+  Output o = Output::lazyFile(t.hostPath, t.append);
+  if (!o.materialize()) return -1;
+  return ::dup(o.fd());
+}
+
+int runInternal(ShellState& sh, const Stage& st, int in, Output& out, int err) {
+  Output errOut(err);
+  Io io{in, &out, &errOut};
+  const InternalCommand* c = findInternal(st.program);
+  int status = c ? c->run(sh, st, io) : cmdDrive(sh, st, io);
+  if (!io.argError) out.materialize();
+  out.flush();
+  errOut.flush();
+  return status;
+}
+
+// A single internal command: its output file opens lazily, so bad arguments leave it alone.
+int runSingleInternal(ShellState& sh, const ParsedLine& line, Plan& p, int in, int out, int err) {
+  const Stage& st = line.stages[0];
+  int stageIn = p.inFd >= 0 ? p.inFd : in;
+  int status;
+  if (p.target && p.target->device.empty()) {
+    Output o = Output::lazyFile(p.target->hostPath, p.target->append);
+    status = runInternal(sh, st, stageIn, o, err);
+    if (o.failed()) Output(err).line(msg::kFileCreation);
+  } else {
+    pid_t printer = -1;
+    int fd = p.target ? openTarget(sh, *p.target, out, printer) : ::dup(out);
+    Output o(fd);
+    status = runInternal(sh, st, stageIn, o, err);
+    o.flush();
+    ::close(fd);
+    if (printer > 0 && waitProgram(printer) != 0) {
+      Output(err).line(msg::kPrinterFailed);
+      status = status ? status : 1;
+    }
+  }
+  return status;
+}
+
+std::vector<std::string> programArgs(const Stage& st, const std::string& path) {
+  std::vector<std::string> argv = {path.substr(path.rfind('/') + 1)};
+  for (const std::string& a : st.args) argv.push_back(unquote(a));
+  return argv;
+}
+
+pid_t startStage(ShellState& sh, const Stage& st, const std::optional<std::string>& program, int in,
+                 int out, int err) {
+  std::string cwd = sh.drives.currentHostDir(sh.drives.currentDrive()).value_or("/");
+  if (program)
+    return startProgram(
+        {*program, programArgs(st, *program), in, out, err, cwd, sh.drives.currentDrive()});
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::close_range(3, ~0U, 0);
+    Output o(1);
+    _exit(runInternal(sh, st, 0, o, 2));
+  }
+  return pid;
+}
+
+// Every stage at once, joined by pipes; the status is the last stage's.
+int runPipeline(ShellState& sh, const ParsedLine& line, Plan& p, int in, int out, int err) {
+  pid_t printer = -1;
+  int lastOut = p.target ? openTarget(sh, *p.target, out, printer) : ::dup(out);
+  if (lastOut < 0) {
+    Output(err).line(msg::kFileCreation);
+    return 1;
+  }
+  int stageIn = p.inFd >= 0 ? ::dup(p.inFd) : ::dup(in);
+  std::vector<pid_t> pids;
+  for (size_t i = 0; i < line.stages.size(); ++i) {
+    int fds[2] = {-1, -1};
+    bool last = i + 1 == line.stages.size();
+    if (!last && ::pipe2(fds, O_CLOEXEC) != 0) break;
+    int stageOut = last ? lastOut : fds[1];
+    pids.push_back(startStage(sh, line.stages[i], p.programs[i], stageIn, stageOut, err));
+    ::close(stageIn);
+    ::close(stageOut);
+    stageIn = fds[0];
+  }
+  int status = 1;
+  for (pid_t pid : pids) status = pid > 0 ? waitProgram(pid) : 1;
+  if (printer > 0 && waitProgram(printer) != 0) {
+    Output(err).line(msg::kPrinterFailed);
+    status = status ? status : 1;
+  }
+  return status;
+}
+
+}  // namespace
+
+int runParsed(ShellState& sh, const ParsedLine& line, int in, int out, int err) {
+  if (!line.error.empty()) {
+    Output(err).line(line.error);
+    return 1;
+  }
+  if (line.stages.empty()) return 0;
+  Plan p;
+  if (std::string e = makePlan(sh, line, in, p); !e.empty()) {
+    if (p.inFd >= 0) ::close(p.inFd);
+    Output(err).line(e);
+    return 1;
+  }
+  int status = line.stages.size() == 1 && !p.programs[0]
+                   ? runSingleInternal(sh, line, p, in, out, err)
+                   : runPipeline(sh, line, p, in, out, err);
+  if (p.inFd >= 0) ::close(p.inFd);
+  interrupted = 0;
+  return status;
+}
+
+}  // namespace doscmd

@@ -1,0 +1,14 @@
+// Running a parsed line: redirections and devices, the check that no output overwrites one of
+// the line's own inputs, internal commands in the processor, programs and real pipes between
+// the stages of a pipeline (every stage runs at the same time).
+#pragma once
+
+#include "doscmd/commands.h"
+#include "doscmd/parser.h"
+
+namespace doscmd {
+
+// Runs one line with the given standard handles; returns the exit status of its last command.
+int runParsed(ShellState& sh, const ParsedLine& line, int in, int out, int err);
+
+}  // namespace doscmd

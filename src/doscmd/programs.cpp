@@ -1,0 +1,150 @@
+// Program search, start and wait; the printer command.
+#include "doscmd/programs.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "dosfs/install_paths.h"
+
+extern char** environ;
+
+namespace doscmd {
+namespace {
+
+bool isProgram(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The word without a DOS program extension: "BROWZ.COM" -> "BROWZ".
+std::string withoutDosExtension(const std::string& word) {
+  std::string u = dosfs::upper(word);
+  for (const char* ext : {".COM", ".EXE"})
+    if (u.size() > 4 && u.compare(u.size() - 4, 4, ext) == 0)
+      return word.substr(0, word.size() - 4);
+  return word;
+}
+
+std::optional<std::string> findIn(const std::string& dir, const std::string& word) {
+  if (isProgram(dir + "/" + word)) return dir + "/" + word;
+  std::string want = dosfs::upper(word), bare = dosfs::upper(withoutDosExtension(word));
+  std::optional<std::string> found;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* de = ::readdir(d)) {
+      std::string u = dosfs::upper(de->d_name);
+      if ((u == want || u == bare) && isProgram(dir + "/" + de->d_name)) {
+        found = dir + "/" + de->d_name;
+        if (u == want) break;
+      }
+    }
+    ::closedir(d);
+  }
+  return found;
+}
+
+std::vector<std::string> searchDirs() {
+  std::vector<std::string> dirs = {dosfs::libexecDir()};
+  const char* path = std::getenv("PATH");
+  std::string p = path ? path : "";
+  size_t start = 0;
+  while (start <= p.size()) {
+    size_t end = p.find(':', start);
+    if (end == std::string::npos) end = p.size();
+    std::string dir = p.substr(start, end - start);
+    if (!dir.empty() && dir[0] == '/') dirs.push_back(dir);  // never "" or ".": the current dir
+    start = end + 1;
+  }
+  return dirs;
+}
+
+std::vector<std::string> childEnvironment(char drive) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "QUARLEX_CURRENT_DRIVE=", 22) != 0) env.push_back(*e);
+  env.push_back(std::string("QUARLEX_CURRENT_DRIVE=") + drive);
+  return env;
+}
+
+[[noreturn]] void execChild(const Spawn& s, std::vector<char*>& argv, std::vector<char*>& envp) {
+  if (s.in != 0) ::dup2(s.in, 0);
+  if (s.out != 1) ::dup2(s.out, 1);
+  if (s.err != 2) ::dup2(s.err, 2);
+  for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD})
+    ::signal(sig, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::close_range(3, ~0U, 0);
+  if (!s.cwd.empty() && ::chdir(s.cwd.c_str()) != 0) _exit(126);
+  ::execve(s.path.c_str(), argv.data(), envp.data());
+  _exit(127);
+}
+
+}  // namespace
+
+std::optional<std::string> findProgram(const dosfs::Drives& drives, const std::string& word) {
+  if (word.empty() || word.find_first_of("*?") != std::string::npos) return std::nullopt;
+  if (word.find_first_of("\\:/") != std::string::npos) {
+    dosfs::Resolved r = dosfs::resolve(drives, word);
+    if (r.error == dosfs::Error::None && r.exists && isProgram(r.hostPath)) return r.hostPath;
+    return std::nullopt;
+  }
+  for (const std::string& dir : searchDirs())
+    if (auto found = findIn(dir, word)) return found;
+  return std::nullopt;
+}
+
+pid_t startProgram(const Spawn& s) {
+  std::vector<std::string> envStore = childEnvironment(s.drive);
+  std::vector<char*> argv, envp;
+  for (const std::string& a : s.argv) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const std::string& e : envStore) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) execChild(s, argv, envp);
+  return pid;
+}
+
+int waitProgram(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return 1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 1;
+}
+
+std::optional<std::vector<std::string>> printerCommand(const dosfs::Drives& drives) {
+  const char* setting = std::getenv("QUARLEX_PRINTER");
+  std::vector<std::string> words;
+  std::string w;
+  for (const char* c = setting ? setting : "lp"; *c; ++c) {
+    if (*c == ' ' || *c == '\t') {
+      if (!w.empty()) words.push_back(w);
+      w.clear();
+    } else {
+      w += *c;
+    }
+  }
+  if (!w.empty()) words.push_back(w);
+  if (words.empty()) return std::nullopt;
+  std::optional<std::string> path;
+  if (words[0][0] == '/')
+    path = isProgram(words[0]) ? std::optional<std::string>(words[0]) : std::nullopt;
+  else
+    path = findProgram(drives, words[0]);
+  if (!path) return std::nullopt;
+  words[0] = *path;
+  return words;
+}
+
+}  // namespace doscmd

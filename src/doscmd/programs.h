@@ -1,0 +1,35 @@
+// Finding and starting programs: the kit's directory first, then the absolute directories of
+// PATH, names matched without regard to case, never the current directory; programs start by
+// execve with their arguments as words, never through a shell.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dosfs/dosfs.h"
+
+namespace doscmd {
+
+// The host path of the program a command word names, or nothing. A word with a drive or a
+// backslash names the program's own path on a drive.
+std::optional<std::string> findProgram(const dosfs::Drives& drives, const std::string& word);
+
+struct Spawn {
+  std::string path;
+  std::vector<std::string> argv;  // argv[0] included
+  int in = 0, out = 1, err = 2;
+  std::string cwd;   // host directory to start in
+  char drive = 'C';  // handed over as QUARLEX_CURRENT_DRIVE
+};
+// Starts the program; -1 when fork fails. The child's other descriptors are closed.
+pid_t startProgram(const Spawn& s);
+// Waits for a child; its exit status (128 + signal when killed).
+int waitProgram(pid_t pid);
+
+// The printer command: QUARLEX_PRINTER split at blanks, or lp where it is installed.
+std::optional<std::vector<std::string>> printerCommand(const dosfs::Drives& drives);
+
+}  // namespace doscmd

@@ -1,0 +1,70 @@
+// Line-at-a-time running and the interactive prompt loop.
+#include "doscmd/shell.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include "doscmd/exec.h"
+
+namespace doscmd {
+namespace {
+
+void onInterrupt(int) {
+  interrupted = 1;
+}
+
+void writeAll(int fd, std::string_view s) {
+  Output o(fd);
+  o.write(s);
+}
+
+}  // namespace
+
+Shell::Shell() : Shell(dosfs::Drives::fromEnvironment()) {}
+
+Shell::Shell(dosfs::Drives drives) {
+  state_.drives = std::move(drives);
+}
+
+std::string Shell::prompt() const {
+  char d = state_.drives.currentDrive();
+  return std::string(1, d) + ":" + state_.drives.currentDir(d) + ">";
+}
+
+int Shell::runLine(std::string_view line, int in, int out, int err) {
+  ParsedLine parsed = parseLine(line);
+  int status = runParsed(state_, parsed, in, out, err);
+  state_.lastStatus = status;
+  return status;
+}
+
+int Shell::interactive(int in, int out, int err) {
+  while (!state_.exitRequested) {
+    if (state_.echoOn) writeAll(out, prompt());
+    interrupted = 0;
+    auto line = readLine(in);
+    if (!line) {
+      if (interrupted) {
+        writeAll(out, "^C\n");
+        continue;
+      }
+      break;
+    }
+    if (!::isatty(in)) writeAll(out, "\n");
+    if (line->find_first_not_of(" \t") == std::string::npos) continue;
+    runLine(*line, in, out, err);
+    if (!state_.exitRequested) writeAll(out, "\n");
+  }
+  return state_.lastStatus;
+}
+
+void installSignalHandlers() {
+  struct sigaction sa = {};
+  sa.sa_handler = onInterrupt;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no restart: a blocked read returns so the command can stop
+  ::sigaction(SIGINT, &sa, nullptr);
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+}  // namespace doscmd

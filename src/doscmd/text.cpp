@@ -1,0 +1,93 @@
+// UTF-8 checking with the code page 437 fallback, and block reading up to Ctrl-Z.
+#include "doscmd/text.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "doscmd/io.h"
+#include "dosfs/cp437.h"
+
+namespace doscmd {
+namespace {
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Length of the valid UTF-8 sequence at s (0 when invalid, -1 when cut off at the end).
+int sequenceLength(const unsigned char* s, size_t avail) {
+  unsigned char b = s[0];
+  int len = b >= 0xC2 && b <= 0xDF   ? 2
+            : b >= 0xE0 && b <= 0xEF ? 3
+            : b >= 0xF0 && b <= 0xF4 ? 4
+                                     : 0;
+  if (len == 0) return 0;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b == 0xE0) lo = 0xA0;
+  if (b == 0xED) hi = 0x9F;
+  if (b == 0xF0) lo = 0x90;
+  if (b == 0xF4) hi = 0x8F;
+  for (int k = 1; k < len; ++k) {
+    if (static_cast<size_t>(k) >= avail) return -1;
+    unsigned char c = s[k];
+    if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) return 0;
+  }
+  return len;
+}
+
+}  // namespace
+
+size_t appendDosText(std::string& out, std::string_view data, bool last) {
+  const auto* s = reinterpret_cast<const unsigned char*>(data.data());
+  size_t n = data.size(), i = 0;
+  while (i < n) {
+    size_t run = i;
+    while (run < n && s[run] < 0x80) ++run;
+    out.append(data.substr(i, run - i));
+    i = run;
+    if (i >= n) break;
+    int len = sequenceLength(s + i, n - i);
+    if (len < 0 && !last) break;
+    if (len > 0) {
+      out.append(data.substr(i, static_cast<size_t>(len)));
+      i += static_cast<size_t>(len);
+    } else {
+      appendUtf8(out, dosfs::kCp437[s[i]]);
+      ++i;
+    }
+  }
+  return i;
+}
+
+bool readBlocks(int fd, const std::function<bool(std::string_view)>& fn) {
+  // 256 KiB: larger blocks gave no gain on a 100 MB text, smaller ones cost system calls.
+  std::vector<char> buf(256 << 10);
+  for (;;) {
+    if (interrupted) return true;
+    ssize_t n = ::read(fd, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    std::string_view block(buf.data(), static_cast<size_t>(n));
+    size_t z = block.find('\x1A');
+    if (z != std::string_view::npos) {
+      fn(block.substr(0, z));
+      return true;
+    }
+    if (!fn(block)) return true;
+  }
+}
+
+}  // namespace doscmd

@@ -1,0 +1,21 @@
+// Text helpers of the internal commands: old DOS bytes shown as code page 437 glyphs inside
+// UTF-8 text, and reading a file in large blocks up to its first Ctrl-Z.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace doscmd {
+
+// Appends data to out with every byte that is not part of valid UTF-8 turned into its code
+// page 437 glyph. Returns how many bytes were used: an incomplete sequence at the end is left
+// for the next block unless this is the last one.
+size_t appendDosText(std::string& out, std::string_view data, bool last);
+
+// Reads a descriptor in 256 KiB blocks and hands each block to fn, stopping at the first
+// Ctrl-Z, at the end, on Ctrl-C or when fn returns false. False on a read error.
+bool readBlocks(int fd, const std::function<bool(std::string_view)>& fn);
+
+}  // namespace doscmd
