@@ -1,7 +1,6 @@
-// BROWZ: a tool of the kit.
-#include <cstdio>
+// BROWZ: the bi-directional pager of the kit: `browz FILE`.
+#include "kit/browz/browz.h"
 
-int main() {
-  std::fputs("browz: not built yet\n", stderr);
-  return 1;
+int main(int argc, char** argv) {
+  return browz::main(argc, argv);
 }

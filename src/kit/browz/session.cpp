@@ -1,0 +1,286 @@
+// Key handling, prompts and screen drawing of the pager.
+#include "kit/browz/session.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "kit/common/text.h"
+#include "kit/common/tool.h"
+
+namespace browz {
+
+namespace {
+// The help lines, one window and two; each fits in 79 columns.
+constexpr std::string_view kHelpOne =
+    "Esc Quit \u2191\u2193 PgUp PgDn Home End  G Line  / Find  \\ Back  N Next  P Prev  W Split";
+constexpr std::string_view kHelpTwo =
+    "Esc Quit \u2191\u2193 PgUp PgDn Home End  G Line  / Find \\ Back  N Next P Prev  W One Tab";
+constexpr size_t kMaxInput = 200;
+
+struct Slot {
+  int top, height, status;
+};
+
+// Where each window goes: text rows and its status row; the last row is the help line.
+std::vector<Slot> slots(int rows, size_t windows) {
+  int avail = std::max(rows - 1, 2);
+  if (windows == 1) return {{0, std::max(avail - 1, 1), avail - 1}};
+  int first = avail / 2, second = avail - first;
+  return {{0, std::max(first - 1, 1), first - 1},
+          {first, std::max(second - 1, 1), first + second - 1}};
+}
+
+}  // namespace
+
+Session::Session(std::shared_ptr<Document> doc, int rows, int cols, Opener opener)
+    : rows_(rows), cols_(cols), opener_(std::move(opener)) {
+  windows_.emplace_back(std::move(doc), 1, cols);
+  layout();
+}
+
+void Session::layout() {
+  std::vector<Slot> s = slots(rows_, windows_.size());
+  for (size_t i = 0; i < windows_.size(); ++i) windows_[i].resize(s[i].height, cols_);
+}
+
+void Session::resize(int rows, int cols) {
+  rows_ = rows;
+  cols_ = cols;
+  layout();
+}
+
+bool Session::handle(const Key& key) {
+  if (key.kind == Key::Resize) return true;
+  if (prompt_ != Prompt::None) {
+    promptKey(key);
+    return true;
+  }
+  message_.clear();
+  if (key.kind == Key::Esc) return false;
+  if (key.kind == Key::Char && (key.ch == U'q' || key.ch == U'Q')) return false;
+  command(key);
+  return true;
+}
+
+void Session::command(const Key& key) {
+  Window& w = active();
+  switch (key.kind) {
+    case Key::Up:
+      w.up();
+      return;
+    case Key::Down:
+    case Key::Enter:
+      w.down();
+      return;
+    case Key::PgUp:
+      w.pageUp();
+      return;
+    case Key::PgDn:
+      w.pageDown();
+      return;
+    case Key::Home:
+      w.home();
+      return;
+    case Key::End:
+      w.end();
+      return;
+    case Key::Tab:
+      active_ = (active_ + 1) % static_cast<int>(windows_.size());
+      return;
+    case Key::Char:
+      break;
+    default:
+      return;
+  }
+  switch (key.ch) {
+    case U' ':
+      w.pageDown();
+      return;
+    case U'/':
+    case U'f':
+    case U'F':
+      startPrompt(Prompt::Find);
+      return;
+    case U'\\':
+    case U'?':
+    case U'b':
+    case U'B':
+      startPrompt(Prompt::FindBack);
+      return;
+    case U'n':
+    case U'N':
+      search(true);
+      return;
+    case U'p':
+    case U'P':
+      search(false);
+      return;
+    case U'g':
+    case U'G':
+    case U'l':
+    case U'L':
+      startPrompt(Prompt::Line);
+      return;
+    case U'w':
+    case U'W':
+      if (windows_.size() == 2) {
+        Window keep = windows_[static_cast<size_t>(active_)];
+        windows_.assign(1, keep);
+        active_ = 0;
+        layout();
+      } else {
+        startPrompt(Prompt::Open);
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+void Session::startPrompt(Prompt p) {
+  prompt_ = p;
+  input_.clear();
+}
+
+void Session::promptKey(const Key& key) {
+  if (key.kind == Key::Esc) {
+    prompt_ = Prompt::None;
+  } else if (key.kind == Key::Enter) {
+    commitPrompt();
+  } else if (key.kind == Key::Backspace) {
+    while (!input_.empty() && (static_cast<unsigned char>(input_.back()) & 0xC0) == 0x80)
+      input_.pop_back();
+    if (!input_.empty()) input_.pop_back();
+  } else if (key.kind == Key::Char && key.ch >= 0x20 && visibleGlyph(key.ch) == key.ch &&
+             input_.size() < kMaxInput) {
+    kit::appendUtf8(input_, key.ch);
+  }
+}
+
+void Session::commitPrompt() {
+  Prompt p = prompt_;
+  prompt_ = Prompt::None;
+  if (p == Prompt::Find || p == Prompt::FindBack) {
+    if (!input_.empty()) pattern_ = input_;
+    if (!pattern_.empty()) search(p == Prompt::Find);
+  } else if (p == Prompt::Line) {
+    if (input_.empty() || input_.find_first_not_of("0123456789") != std::string::npos) {
+      if (!input_.empty()) message_ = "Not a line number: " + input_;
+      return;
+    }
+    uint64_t n = std::stoull(input_.substr(0, 19));
+    if (!active().gotoLine(n == 0 ? 1 : n))
+      message_ = "Line " + input_ + " is past the end: the file has " +
+                 std::to_string(active().doc().index().lineCount()) + " lines";
+  } else if (p == Prompt::Open) {
+    openSecond(input_);
+  }
+}
+
+void Session::search(bool forward) {
+  if (pattern_.empty()) {
+    message_ = "Nothing to repeat: press / to find a string";
+    return;
+  }
+  if (!active().find(pattern_, forward))
+    message_ =
+        (forward ? "Not found after this point: " : "Not found before this point: ") + pattern_;
+}
+
+void Session::openSecond(const std::string& name) {
+  Window second = active();
+  if (!name.empty()) {
+    try {
+      second = Window(opener_(name), 1, cols_);
+    } catch (const kit::Failure& f) {
+      message_ = (f.subject.empty() ? "" : f.subject + ": ") + f.what();
+      return;
+    }
+  }
+  windows_.push_back(second);
+  active_ = 1;
+  layout();
+}
+
+bool Session::busy() {
+  for (Window& w : windows_)
+    if (!w.topLine() && !w.doc().index().complete()) return true;
+  return false;
+}
+
+void Session::idle() {
+  for (Window& w : windows_)
+    if (!w.topLine() && !w.doc().index().complete()) {
+      w.doc().index().step();
+      return;
+    }
+}
+
+std::string Session::statusText(size_t w) {
+  Window& win = windows_[w];
+  std::optional<uint64_t> line = win.topLine();
+  uint64_t size = win.doc().size(), bottom = win.bottomByte();
+  uint64_t pct = size == 0 ? 100 : bottom * 100 / size;
+  std::string right = "  Line " + (line ? std::to_string(*line) : std::string("?")) + "  Byte " +
+                      std::to_string(win.topByte()) + " of " + std::to_string(size) + "  " +
+                      std::to_string(pct) + "% ";
+  std::string left = windows_.size() == 2 ? (static_cast<int>(w) == active_ ? "\u25BA" : " ") : " ";
+  if (windows_.size() == 2) left += "[" + std::to_string(w + 1) + "] ";
+  // The name gives way first when the line is too long: its start is cut.
+  std::string name = win.doc().name();
+  int used = static_cast<int>(right.size()) + (windows_.size() == 2 ? 5 : 1);
+  size_t room = static_cast<size_t>(std::max(cols_ - used, 8));
+  if (name.size() > room) name = "\u2026" + name.substr(name.size() - room + 1);
+  return left + name + right;
+}
+
+void Session::renderWindow(Frame& frame, size_t w, int top, int height, int statusRow) {
+  Window& win = windows_[w];
+  std::vector<ViewRow> rows = win.view();
+  uint64_t cachedPiece = kNone;
+  std::vector<std::pair<uint32_t, uint32_t>> hits;  // matches in the current piece
+  for (int r = 0; r < height && r < static_cast<int>(rows.size()); ++r) {
+    const ViewRow& vr = rows[static_cast<size_t>(r)];
+    if (vr.piece != cachedPiece && !pattern_.empty()) {
+      cachedPiece = vr.piece;
+      hits.clear();
+      Lines& lines = win.doc().lines();
+      std::string t = lines.text(lines.piece(vr.piece));
+      for (size_t at = t.find(pattern_); at != std::string::npos; at = t.find(pattern_, at + 1))
+        hits.emplace_back(static_cast<uint32_t>(at), static_cast<uint32_t>(at + pattern_.size()));
+    }
+    int col = 0;
+    for (const Cell& c : vr.row->cells) {
+      if (col >= cols_) break;
+      bool hit = std::any_of(hits.begin(), hits.end(),
+                             [&](auto h) { return c.byte >= h.first && c.byte < h.second; });
+      frame.at(top + r, col++) = FrameCell{c.ch, c.mark, c.width, hit ? kReverse : kPlain};
+    }
+  }
+  uint8_t attr =
+      static_cast<int>(w) == active_ && windows_.size() == 2 ? kReverse | kBold : kReverse;
+  frame.fill(statusRow, attr);
+  frame.text(statusRow, 0, statusText(w), attr);
+}
+
+void Session::render(Frame& frame) {
+  for (int r = 0; r < frame.rows(); ++r) frame.fill(r, kPlain);
+  std::vector<Slot> s = slots(rows_, windows_.size());
+  for (size_t i = 0; i < windows_.size(); ++i)
+    renderWindow(frame, i, s[i].top, s[i].height, s[i].status);
+  int help = rows_ - 1;
+  frame.cursorRow = frame.cursorCol = -1;
+  static const char* const kPrompts[] = {"", "Find: ", "Find backwards: ", "Go to line: ",
+                                         "Second window, file name (Enter: this file): "};
+  if (prompt_ != Prompt::None) {
+    int col = frame.text(help, 0, kPrompts[static_cast<int>(prompt_)], kBold);
+    frame.cursorCol = frame.text(help, col, input_);
+    frame.cursorRow = help;
+  } else if (!message_.empty()) {
+    frame.text(help, 0, message_, kBold);
+  } else {
+    frame.text(help, 0, windows_.size() == 2 ? kHelpTwo : kHelpOne);
+  }
+}
+
+}  // namespace browz
