@@ -1,0 +1,75 @@
+// F4 and F5: choosing the drive the default output files are written to, and the panel that
+// lists those files' names.
+#include "shell/function_keys.h"
+#include "shell/routines.h"
+
+namespace shell {
+namespace {
+
+void drawDriveScreen(Session& s) {
+  s.at(14, 17, "SELECT DEFAULT DRIVE");
+  s.at(15, 19, "(Default files will be written to this drive)");
+  s.at(16, 17, "type drive designator");
+  s.at(17, 17, "   (ex. A, B, C, or D): ");
+  s.at(18, 17, "┌────────────────────┐");
+  s.at(19, 17, "│ Default drive =    │");
+  s.at(20, 17, "└────────────────────┘");
+}
+
+// Polls until one of A-D is pressed; Esc leaves for the main menu with no drive chosen.
+std::string readDriveLetter(Session& s) {
+  for (;;) {
+    std::string key = s.con.pollKey();
+    if (key.empty()) continue;
+    if (key == "\x1b") enterMainMenu();
+    key = console::upperCase(key);
+    if (key == "A" || key == "B" || key == "C" || key == "D") return key;
+  }
+}
+
+void drawDefaultsPanel(Session& s) {
+  s.colors(s.pal().RED_FG, s.pal().WHITE_BG);
+  s.at(1, 50, "╔" + repeat("═", 28) + "╗");
+  for (int row = 2; row <= 17; ++row) s.at(row, 50, "║" + std::string(28, ' ') + "║");
+  s.at(18, 50, "╚════ Any Key continues ═════╝");
+  s.colors(s.pal().BLACK_FG, s.pal().BLACK_BG);
+  for (int row = 2; row <= 18; ++row) s.at(row, 49, "▒");
+  s.at(19, 49, repeat("▒", 31));
+}
+
+}  // namespace
+
+void selectDefaultDrive(Session& s) {
+  drawDialogBox(s);
+  s.colors(s.pal().RED_FG, s.pal().WHITE_BG);
+  s.st.defaultDrive.clear();
+  drawDriveScreen(s);
+  s.st.defaultDrive = readDriveLetter(s) + ":";
+  s.colors(s.pal().BLINK_RED, s.pal().WHITE_BG);
+  s.at(19, 35, s.st.defaultDrive);
+  waitContinue(s);
+  enterMainMenu();
+}
+
+void showDefaultNames(Session& s) {
+  drawDefaultsPanel(s);
+  s.colors(s.pal().BLUE_FG, s.pal().WHITE_BG);
+  s.at(2, 55, "DEFAULT FILENAMES");
+  s.at(3, 55, repeat("─", 17));
+  s.at(5, 52, "Word Index output: TEXT.NDX");
+  s.at(7, 52, "Word Freq. List: FREQ.TBL");
+  s.at(9, 52, "Char. Freq. Table & Graph:");
+  s.at(10, 54, "CHARFREQ.GRF");
+  s.at(12, 52, "Concord. Search List:");
+  s.at(13, 54, "KWIC.TBL");
+  s.at(15, 52, "Split Files: FILENAME.1 etc");
+  s.at(17, 52, "DEFAULT DRIVE is ");
+  s.colors(s.pal().BLINK_RED, s.pal().WHITE_BG);
+  s.at(17, 71, s.st.defaultDrive);
+  while (s.con.pollKey().empty()) {
+  }
+  if (s.st.f5 == F5Variant::FileMenu) enterFileMenu();
+  refreshMainMenu();
+}
+
+}  // namespace shell
