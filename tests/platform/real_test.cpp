@@ -46,6 +46,8 @@ Outcome runOnTerminal(const std::function<void()>& how) {
     ioctl(slave, TIOCSCTTY, 0);
     for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
     setenv("TERM", "xterm-256color", 1);
+    // As in a freshly started program: earlier tests' terminals left handlers behind.
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGTSTP}) signal(sig, SIG_DFL);
     if (terminalProblem()) _exit(90);
     {
       RealPlatform p = openRealPlatform();
