@@ -1,0 +1,117 @@
+// Viewing a file, and the copy, remove and rename tools with their sub-menu.
+#include "files/screens.h"
+#include "shell/routines.h"
+
+namespace files {
+
+namespace {
+
+// The title at row 14 and a hint line in LIGHT_RED on a fresh panel; prompts follow in WHITE_FG.
+void toolScreen(shell::Session& s, const std::string& title, int hintRow, const std::string& hint) {
+  filesFrame(s);
+  panelText(s, 14, 4, s.pal().WHITE_FG, title);
+  panelText(s, hintRow, 5, s.pal().LIGHT_RED, hint);
+  s.colors(s.pal().WHITE_FG, s.pal().LIGHT_BLUE_BG);
+}
+
+// The end of every copy, remove and rename that gets past its first answer.
+void closeTool(shell::Session& s) {
+  shell::waitContinue(s);
+  s.con.clearScreen();
+}
+
+enum class Confirm { Done, No, Again };
+
+// The question, the key and the command of a removal whose file check has passed.
+Confirm confirmAndDelete(shell::Session& s, std::string deleteSpec) {
+  s.con.setColors(s.pal().WHITE_FG);
+  deleteSpec = console::upperCase(deleteSpec);
+  s.at(17, 5, "Do you really want to DELETE " + deleteSpec + " ( Y / N )?");
+  std::string confirmKey = console::upperCase(s.con.waitKey());
+  if (confirmKey == "N") return Confirm::No;
+  if (confirmKey != "Y") return Confirm::Again;
+  s.run("DEL " + deleteSpec);
+  filesFrame(s);
+  panelText(s, 20, 15, s.pal().RED_FG, deleteSpec + " Deleted");
+  return Confirm::Done;
+}
+
+}  // namespace
+
+void typeFile(shell::Session& s) {
+  const shell::Palette& p = s.pal();
+  filesFrame(s);
+  s.colors(p.WHITE_FG, p.LIGHT_BLUE_BG);
+  s.at(15, 5, s.st.pathHint);
+  s.at(17, 5, "Type Ctrl-S to stop scrolling; any key to resume scroll.");
+  std::string fileToView = ask(s, 19, 5, "Name of file to view: ");
+  if (fileToView.empty()) return;
+  s.st.commandLine = "TYPE " + fileToView;
+  s.colors(p.RED_FG, p.CYAN);
+  s.con.clearScreen();
+  s.con.putText("", true);
+  s.con.runCommand(s.st.commandLine);
+  s.con.delaySeconds(2);
+  shell::waitContinueTop(s);
+}
+
+void CopyRemoveRenameMenu(shell::Session& s) {
+  filesFrame(s);
+  s.colors(s.pal().WHITE_FG, s.pal().LIGHT_BLUE_BG);
+  s.at(16, 25, "1. Copy File(s)");
+  s.at(17, 25, "2. Remove File(s)");
+  s.at(18, 25, "3. Rename File(s)");
+  s.at(19, 25, "4. Return to File Menu");
+  selectByNumber(s, 20, 31);
+  int choice = readChoice(s, 4);
+  if (choice == 0 || choice == 4) return;
+  if (choice == 1) copyFiles(s);
+  if (choice == 2) removeFiles(s);
+  if (choice == 3) renameFiles(s);
+  s.con.clearScreen();
+}
+
+void copyFiles(shell::Session& s) {
+  toolScreen(s, "COPY FILES", 15, s.st.pathHint);
+  std::string sourceFile = ask(s, 17, 5, "Source drive, path and filename(s): ");
+  if (sourceFile.empty()) return;
+  shell::checkFileThen(s, sourceFile, notFoundNarrow(), [&] {
+    wipeBelowPrompt(s);
+    std::string targetFile = ask(s, 19, 5, "Target drive, path and filename(s): ");
+    s.run("COPY " + sourceFile + " " + targetFile);
+  });
+  closeTool(s);
+}
+
+void removeFiles(shell::Session& s) {
+  for (;;) {
+    toolScreen(s, "DELETE FILES", 15, s.st.pathHint);
+    std::string deleteSpec = ask(s, 17, 5, "Target drive, path and filename: ");
+    if (deleteSpec.empty()) return;
+    Confirm answer = Confirm::Done;
+    shell::checkFileThen(s, deleteSpec, notFoundNarrow(), [&] {
+      wipeBelowPrompt(s);
+      answer = confirmAndDelete(s, deleteSpec);
+    });
+    if (answer == Confirm::No) return;
+    if (answer == Confirm::Done) break;
+  }
+  closeTool(s);
+}
+
+void renameFiles(shell::Session& s) {
+  toolScreen(s, "RENAME FILES", 16, "Type all drives and paths as: d:\\path  or drive as: d:");
+  std::string renamePath = ask(s, 17, 5, "Drive and path: ");
+  if (renamePath.empty()) return;
+  std::string oldName = ask(s, 19, 5, "Old filename(s): ");
+  if (oldName.empty()) return;
+  std::string newName = ask(s, 20, 5, "New filename(s): ");
+  if (newName.empty()) return;
+  s.run("REN " + renamePath + "\\" + oldName + " " + newName);
+  filesFrame(s);
+  panelText(s, 18, 15, s.pal().RED_FG, "Old filename was " + console::upperCase(oldName));
+  s.at(20, 15, "New filename is " + console::upperCase(newName));
+  closeTool(s);
+}
+
+}  // namespace files
