@@ -1,0 +1,28 @@
+// A scratch drive A: and a command processor over it, with each line's output and errors
+// captured, for the command processor's behaviour tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "doscmd/shell.h"
+
+struct RunResult {
+  int status;
+  std::string out, err;
+};
+
+class DriveTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Runs one line with the given standard input.
+  RunResult run(const std::string& line, const std::string& input = "");
+  void write(const std::string& rel, const std::string& text);
+  std::string read(const std::string& rel) const;
+  bool exists(const std::string& rel) const;
+
+  std::string root_;
+  doscmd::Shell* shell_ = nullptr;
+};
