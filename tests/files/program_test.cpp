@@ -1,0 +1,102 @@
+// The file tools' command lines run by the real command processor on real files: the session
+// records each line, and the processor then runs it as the console would.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "files/session.h"
+
+extern char** environ;
+
+namespace {
+
+using filestest::inFileMenu;
+using filestest::TempDrive;
+using filestest::toolLines;
+
+const std::string kDoscmd = QX_LIBEXEC_DIR "/doscmd";
+
+// Runs a program with its input empty and its output thrown away; its exit status.
+int runQuietly(std::vector<std::string> words) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int runDoscmd(const std::string& line) {
+  return runQuietly({kDoscmd, "/C", line});
+}
+
+std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs the session, then each command line it built, in order.
+void runTool(const std::vector<std::string>& items, const std::string& defaultDrive = "") {
+  qxtest::Harness h;
+  h.s.st.defaultDrive = defaultDrive;
+  inFileMenu(h, items);
+  ASSERT_FALSE(toolLines(h).empty());
+  for (const std::string& line : toolLines(h)) runDoscmd(line);
+}
+
+struct RealFiles : ::testing::Test {
+  TempDrive drive;
+  void SetUp() override {
+    if (access(kDoscmd.c_str(), X_OK) != 0) GTEST_SKIP() << "the command processor is not built";
+  }
+  bool exists(const std::string& name) const { return std::filesystem::exists(drive.dir / name); }
+};
+
+TEST_F(RealFiles, CopyMakesTheTarget) {
+  drive.write("in.txt", "first\r\nsecond\r\n");
+  runTool({"3", "1", "=b:in.txt", "=b:copy.txt"});
+  EXPECT_EQ(slurp(drive.dir / "copy.txt"), "first\r\nsecond\r\n");
+  EXPECT_TRUE(exists("in.txt"));
+}
+
+TEST_F(RealFiles, RemoveWithYesDeletesOnlyTheMatches) {
+  runTool({"3", "2", "=b:*.bak", "y"});
+  EXPECT_FALSE(exists("one.bak"));
+  EXPECT_FALSE(exists("two.bak"));
+  EXPECT_TRUE(exists("in.txt"));
+}
+
+TEST_F(RealFiles, RenameKeepsTheContents) {
+  drive.write("old.txt", "kept\r\n");
+  runTool({"3", "3", "=b:", "=old.txt", "=new.txt"});
+  EXPECT_FALSE(exists("old.txt"));
+  EXPECT_EQ(slurp(drive.dir / "new.txt"), "kept\r\n");
+}
+
+TEST_F(RealFiles, MergeSortsBothFilesThroughTheTemporaryFile) {
+  // The sort tool of the kit must at least accept an empty input.
+  if (runQuietly({QX_LIBEXEC_DIR "/ordna"}) != 0) GTEST_SKIP() << "ORDNA is not finished yet";
+  drive.write("A.TXT", "pear\r\napple\r\n");
+  drive.write("B.TXT", "fig\r\nbanana\r\n");
+  runTool({"6", "2", "2", "=b:a.txt", "=b:b.txt", "=b:c.txt"}, "B:");
+  EXPECT_EQ(slurp(drive.dir / "TEMP"), "pear\r\napple\r\nfig\r\nbanana\r\n");
+  EXPECT_EQ(slurp(drive.dir / "c.txt"), "apple\r\nbanana\r\nfig\r\npear\r\n");
+  EXPECT_EQ(slurp(drive.dir / "A.TXT"), "pear\r\napple\r\n");  // the inputs are untouched
+}
+
+}  // namespace
