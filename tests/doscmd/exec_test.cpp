@@ -1,0 +1,145 @@
+// Redirection, pipes, devices, the printer, programs from the kit and PATH, the check that no
+// output overwrites an input, and that shell characters on a line stay plain text.
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "doscmd/messages.h"
+#include "harness.h"
+
+namespace msg = doscmd::msg;
+
+namespace {
+
+class Exec : public DriveTest {};
+
+TEST_F(Exec, RedirectionsAndDevices) {
+  write("in.txt", "b\na\n");
+  EXPECT_EQ(run("SORT < in.txt > out.txt").out, "");
+  EXPECT_EQ(read("out.txt"), "a\nb\n");
+  write("log.txt", "old\n\x1A");
+  run("ECHO new>>log.txt");
+  EXPECT_EQ(read("log.txt"), "old\nnew\n");  // appending starts over a final Ctrl-Z
+  EXPECT_EQ(run("TYPE in.txt >NUL").out, "");
+  EXPECT_EQ(run("TYPE in.txt > con").out, "b\na\n");
+  EXPECT_EQ(run("TYPE NUL.TXT").out, "");
+  EXPECT_EQ(run("SORT <nosuch.txt").err, "File not found - NOSUCH.TXT\n");
+  EXPECT_EQ(run("ECHO x > nowhere\\out.txt").err, std::string(msg::kFileCreation) + "\n");
+  EXPECT_EQ(run("ECHO x >B:OUT.TXT").err, std::string(msg::kInvalidDrive) + "\n");
+}
+
+TEST_F(Exec, PipesFeedTheFirstAndTakeTheLast) {
+  write("in.txt", "the b\nx\nthe a\n");
+  RunResult r = run("TYPE in.txt | SORT > out.txt | FIND \"the\"");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read("out.txt"), "the a\nthe b\n");
+  EXPECT_EQ(run("SORT | FIND /N \"the\" <in.txt").out, "[1]the a\n[2]the b\n");
+  // More than a pipe holds passes only when every stage runs at the same time.
+  std::string big;
+  for (int i = 0; i < 40000; ++i) big += "line of text number " + std::to_string(i) + "\n";
+  write("big.txt", big);
+  EXPECT_EQ(run("TYPE big.txt | cat | FIND /C \"line\"").out, "40000\n");
+  EXPECT_EQ(run("cat big.txt | FIND /C \"number 3999\"").status, 0);
+}
+
+TEST_F(Exec, NothingLostToARedirection) {
+  write("a.txt", "keep\n");
+  write("out.txt", "previous\n");
+  struct {
+    const char* line;
+    const char* file;
+  } refused[] = {
+      {"TYPE a.txt > a.txt", "a.txt"},
+      {"SORT < a.txt > A.TXT", "a.txt"},
+      {"cat a.txt >> a.txt", "a.txt"},
+      {"FIND \"k\" a.txt | SORT > a.txt", "a.txt"},
+      {"COPY a.txt+out.txt x > OUT.TXT", "out.txt"},
+  };
+  for (auto& c : refused) {
+    RunResult r = run(c.line);
+    EXPECT_NE(r.status, 0) << c.line;
+    EXPECT_EQ(r.err.rfind(std::string(msg::kOutputIsInput), 0), 0u) << c.line << r.err;
+  }
+  EXPECT_EQ(read("a.txt"), "keep\n");
+  EXPECT_EQ(read("out.txt"), "previous\n");
+  // A command that never starts, or is refused for its arguments, leaves the file as it was.
+  for (const char* line :
+       {"NOSUCHPROGRAM > out.txt", "TYPE nosuch.txt > out.txt", "FIND /Q \"x\" a.txt > out.txt",
+        "SORT /X < a.txt > out.txt", "DIR /Z > out.txt"}) {
+    EXPECT_NE(run(line).status, 0) << line;
+    EXPECT_EQ(read("out.txt"), "previous\n") << line;
+  }
+  run("FIND \"zebra\" a.txt > out.txt");  // a search that ran replaces it, even with no match
+  EXPECT_EQ(read("out.txt"), "\n---------- A.TXT\n");
+}
+
+TEST_F(Exec, ProgramsFromPathWithoutRegardToCase) {
+  RunResult r = run("PRINTF [%s][%s] \"two words\" A:\\x.txt");
+  EXPECT_EQ(r.out, "[two words][A:\\x.txt]");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(run("false").status, 1);
+  EXPECT_EQ(run("nosuchprogram-x").err, std::string(msg::kBadCommand) + "\n");
+  EXPECT_EQ(run("ls*").err, std::string(msg::kBadCommand) + "\n");
+  RunResult env = run("env");
+  EXPECT_NE(env.out.find("QUARLEX_CURRENT_DRIVE=A\n"), std::string::npos);
+  run("MD sub");
+  run("CD sub");
+  EXPECT_EQ(run("pwd").out, root_ + "/sub\n");  // programs start in the current directory
+}
+
+TEST_F(Exec, TheCurrentDirectoryIsNeverSearched) {
+  write("localtool", "#!/bin/sh\necho ran\n");
+  ::chmod((root_ + "/localtool").c_str(), 0755);
+  std::string oldPath = getenv("PATH");
+  setenv("PATH", (oldPath + ":.:").c_str(), 1);
+  EXPECT_EQ(run("localtool").err, std::string(msg::kBadCommand) + "\n");
+  EXPECT_EQ(run("A:\\localtool").out, "ran\n");  // named with its path, it is the user's choice
+  setenv("PATH", oldPath.c_str(), 1);
+}
+
+TEST_F(Exec, ShellCharactersAreText) {
+  const char* names[] = {"a;b.txt", "$(touch pwned)", "`touch pwned`", "x & y", "*", "?", "q|r"};
+  for (const char* n : names) write(n, std::string("in ") + n + "\n");
+  struct {
+    const char* line;
+    const char* out;
+  } cases[] = {
+      {"TYPE a;b.txt", "in a;b.txt\n"},
+      {"TYPE \"$(touch pwned)\"", "in $(touch pwned)\n"},
+      {"cat \"`touch pwned`\"", "in `touch pwned`\n"},
+      {"cat \"x & y\"", "in x & y\n"},
+      {"printf [%s] * ? $HOME ;id", "[*][?][$HOME][;id]"},
+      {"cat \"q|r\"", "in q|r\n"},
+      {"ECHO $(id) `id` & echo x; echo y", "$(id) `id` & echo x; echo y\n"},
+  };
+  for (auto& c : cases) EXPECT_EQ(run(c.line).out, c.out) << c.line;
+  EXPECT_FALSE(exists("pwned"));
+}
+
+TEST_F(Exec, PrinterDeviceRunsThePrinterCommand) {
+  setenv("QUARLEX_PRINTER", ("tee " + root_ + "/printed").c_str(), 1);
+  write("a.txt", "page\n");
+  for (const char* line :
+       {"TYPE a.txt >PRN:", "TYPE a.txt > LPT1", "cat a.txt >prn", "COPY a.txt PRN"}) {
+    std::filesystem::remove(root_ + "/printed");
+    EXPECT_EQ(run(line).status, 0) << line;
+    EXPECT_EQ(read("printed"), "page\n") << line;
+  }
+  setenv("QUARLEX_PRINTER", "no-such-printer-command", 1);
+  write("out.txt", "kept\n");
+  RunResult none = run("TYPE a.txt >PRN:");
+  EXPECT_EQ(none.err, std::string(msg::kNoPrinter) + "\n");
+  EXPECT_NE(none.status, 0);
+  unsetenv("QUARLEX_PRINTER");
+}
+
+TEST_F(Exec, BadLines) {
+  EXPECT_EQ(run("DIR |").err, std::string(msg::kSyntaxError) + "\n");
+  RunResult longLine = run("ECHO " + std::string(9000, 'x') + " > out.txt");
+  EXPECT_EQ(longLine.err, std::string(msg::kLineTooLong) + "\n");
+  EXPECT_NE(longLine.status, 0);
+  EXPECT_FALSE(exists("out.txt"));
+}
+
+}  // namespace
