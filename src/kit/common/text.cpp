@@ -114,6 +114,22 @@ void appendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+size_t displayWidth(std::string_view text) {
+  size_t w = 0;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    char32_t cp = decodeChar(p, end);
+    if (cp >= 0x20 && cp < 0x7F) {
+      ++w;
+    } else {
+      int cw = utf8proc_charwidth(static_cast<utf8proc_int32_t>(cp));
+      w += cw > 0 ? static_cast<size_t>(cw) : 0;
+    }
+  }
+  return w;
+}
+
 // 256 KiB: counting the lines of a 1 GB file from the page cache, 64 KiB blocks took 10% longer
 // and 1 MiB or more gained nothing.
 LineReader::LineReader(int fd, size_t blockSize)

@@ -47,6 +47,9 @@ void appendUtf8(std::string& out, char32_t cp);
 // Letters, marks and numbers (Unicode categories L*, M*, N*).
 bool isWordChar(char32_t cp);
 
+// Columns a text takes on the screen: wide characters two, combining marks none.
+size_t displayWidth(std::string_view text);
+
 // Calls f(word, byteOffset) for each word of a line, in order; a word is a run of word
 // characters with a single ' or - (also U+2019) allowed between two word characters. The view
 // points into the line when the word is valid UTF-8, else into a decoded copy that lasts until

@@ -169,6 +169,13 @@ int openHost(const std::string& hostPath, const std::string& shownName) {
   return fd;
 }
 
+std::vector<int> openAll(const std::string& dosName) {
+  if (dosName == "-") return {0};
+  std::vector<int> fds;
+  for (const auto& path : inputFiles(dosName)) fds.push_back(openHost(path, dosName));
+  return fds;
+}
+
 int openInput(const std::string& dosName) {
   return openHost(resolveInput(dosName), dosName);
 }
@@ -178,6 +185,10 @@ std::string outputPath(const std::string& dosName) {
   if (r.error == dosfs::Error::FileNotFound) r.error = dosfs::Error::None;
   if (r.error != dosfs::Error::None) throw Failure(dosName, reasonFor(r.error));
   return r.hostPath;
+}
+
+Sink stdoutSink() {
+  return [](std::string_view s) { Out::get().write(s); };
 }
 
 Out& Out::get() {

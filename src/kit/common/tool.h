@@ -51,12 +51,19 @@ int openInput(const std::string& dosName);
 // The host paths of the regular files a DOS name stands for: the one file, or every file its
 // wildcards match, in directory order. Throws Failure as openInput does.
 std::vector<std::string> inputFiles(const std::string& dosName);
+// Opens every file a DOS name stands for (see inputFiles), in order; "-" is standard input.
+std::vector<int> openAll(const std::string& dosName);
 // Opens a host path for reading; a failure names shownName.
 int openHost(const std::string& hostPath, const std::string& shownName);
 // The system's reason for an errno value, as the error line shows it ("permission denied").
 std::string systemReason(int err);
 // Resolves a DOS name to the host path a new file should have (the directory must exist).
 std::string outputPath(const std::string& dosName);
+
+// Where a tool's core puts its output, piece by piece: standard output in the program, a string
+// in tests.
+using Sink = std::function<void(std::string_view)>;
+Sink stdoutSink();
 
 // Standard output, buffered in large blocks; write errors end the tool with a Failure, a closed
 // pipe ends it quietly (inside run()).

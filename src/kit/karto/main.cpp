@@ -1,7 +1,6 @@
-// KARTO: a tool of the kit.
-#include <cstdio>
+// KARTO: the character frequency table and graph of a text.
+#include "kit/karto/karto.h"
 
-int main() {
-  std::fputs("karto: not built yet\n", stderr);
-  return 1;
+int main(int argc, char** argv) {
+  return kit::run(karto::kInfo, argc, argv, karto::main);
 }

@@ -1,7 +1,6 @@
-// RANKIX: a tool of the kit.
-#include <cstdio>
+// RANKIX: the word index and the word frequency list of a text.
+#include "kit/rankix/rankix.h"
 
-int main() {
-  std::fputs("rankix: not built yet\n", stderr);
-  return 1;
+int main(int argc, char** argv) {
+  return kit::run(rankix::kInfo, argc, argv, rankix::main);
 }
