@@ -1,0 +1,83 @@
+// The interactive mode in a pseudo-terminal, as QUARLEX runs it: the prompt, commands, EXIT.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// doscmd on the master side of a pty, with drive A: on a scratch directory.
+class Terminal {
+ public:
+  explicit Terminal(const std::string& drive) {
+    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    if (pid_ == 0) {
+      setenv("QUARLEX_DRIVE_A", drive.c_str(), 1);
+      setenv("QUARLEX_CURRENT_DRIVE", "A", 1);
+      execl(QX_LIBEXEC_DIR "/doscmd", "doscmd", nullptr);
+      _exit(127);
+    }
+  }
+  ~Terminal() {
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    close(master_);
+  }
+  void type(const std::string& keys) {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), (ssize_t)keys.size());
+  }
+  // Reads until the screen text holds `want` (5 s at most); true when it did.
+  bool waitFor(const std::string& want) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (seen_.find(want) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buf[512];
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) return false;
+      seen_.append(buf, static_cast<size_t>(n));
+    }
+    seen_.erase(0, seen_.find(want) + want.size());
+    return true;
+  }
+  int exitStatus() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = -1;
+  std::string seen_;
+};
+
+TEST(Interactive, PromptCommandsAndExit) {
+  char tmpl[] = "/tmp/doscmd-pty-XXXXXX";
+  std::string root = mkdtemp(tmpl);
+  {
+    Terminal t(root);
+    ASSERT_TRUE(t.waitFor("A:\\>"));
+    t.type("MD TEXTS\r");
+    ASSERT_TRUE(t.waitFor("\r\n\r\nA:\\>"));  // a blank line after each command
+    t.type("cd texts\r");
+    ASSERT_TRUE(t.waitFor("A:\\TEXTS>"));
+    t.type("ECHO hello | FIND \"hell\"\r");
+    ASSERT_TRUE(t.waitFor("hello"));
+    t.type("NOSUCH\r");
+    ASSERT_TRUE(t.waitFor("Bad command or file name"));
+    ASSERT_TRUE(t.waitFor("A:\\TEXTS>"));
+    t.type("exit\r");
+    EXPECT_EQ(t.exitStatus(), 1);  // the status of the last command
+  }
+  std::filesystem::remove_all(root);
+}
+
+}  // namespace
