@@ -1,7 +1,6 @@
-// NUMBRA: a tool of the kit.
-#include <cstdio>
+// NUMBRA: counts the characters, words, sentences and lines of a text.
+#include "kit/numbra/numbra.h"
 
-int main() {
-  std::fputs("numbra: not built yet\n", stderr);
-  return 1;
+int main(int argc, char** argv) {
+  return kit::run(numbra::kInfo, argc, argv, numbra::main);
 }
