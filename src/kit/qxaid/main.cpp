@@ -1,7 +1,6 @@
-// QXAID: a tool of the kit.
-#include <cstdio>
+// QXAID: the help of the kit, run by F1.
+#include "kit/qxaid/qxaid.h"
 
-int main() {
-  std::fputs("qxaid: not built yet\n", stderr);
-  return 1;
+int main(int argc, char** argv) {
+  return qxaid::main(argc, argv);
 }

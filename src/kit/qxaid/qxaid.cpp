@@ -1,1 +1,52 @@
-// QXAID's core.
+// QXAID's program: reading the help file and running the viewer's key loop.
+#include "kit/qxaid/qxaid.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "dosfs/install_paths.h"
+#include "kit/browz/terminal.h"
+#include "kit/common/tool.h"
+#include "kit/qxaid/viewer.h"
+
+namespace qxaid {
+
+namespace {
+const kit::ToolInfo kInfo = {
+    "qxaid", "the QUARLEX help",
+    "Usage: qxaid\n"
+    "Shows the help topics of QUARLEX: the arrows choose a topic, Enter reads it, the arrows,\n"
+    "PgUp and PgDn move through it, Esc goes back to the topics and from there leaves.\n"};
+
+void runViewer(std::vector<Topic> topics) {
+  browz::Terminal term;
+  Viewer viewer(std::move(topics), term.rows(), term.cols());
+  for (;;) {
+    browz::Frame frame(term.rows(), term.cols());
+    viewer.render(frame);
+    term.draw(frame);
+    browz::Key key = term.read(-1);
+    if (key.kind == browz::Key::Resize) viewer.resize(term.rows(), term.cols());
+    if (!viewer.handle(key)) return;
+  }
+}
+}  // namespace
+
+std::string helpPath() {
+  return dosfs::shareDir() + "/" + kHelpFile;
+}
+
+int main(int argc, char** argv) {
+  return kit::run(kInfo, argc, argv, [](const kit::Args& args) {
+    if (!args.words.empty() || !args.switches.empty()) kit::usageError("no arguments expected");
+    std::ifstream in(helpPath(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::vector<Topic> topics = parseBook(text.str());
+    if (!in || topics.empty()) throw kit::Failure(helpPath(), "help text not found");
+    runViewer(std::move(topics));
+    return 0;
+  });
+}
+
+}  // namespace qxaid
