@@ -1,1 +1,117 @@
-// FILTRA's core.
+// FILTRA's switches and its two ways of working: a table (or NUL) applied to the text as it
+// streams by, or with /K the concordance of a search list.
+#include "kit/filtra/filtra.h"
+
+#include <optional>
+
+#include "dosfs/dosfs.h"
+#include "kit/common/chunks.h"
+#include "kit/common/text.h"
+#include "kit/filtra/convert.h"
+#include "kit/filtra/kwic.h"
+#include "kit/filtra/lines.h"
+#include "kit/filtra/table.h"
+
+namespace filtra {
+
+const kit::ToolInfo kInfo = {
+    "filtra", "the table-driven text filter and mini-concordance",
+    "Usage: FILTRA[/A][/W] table|NUL  < text > result\n"
+    "       FILTRA/K[/A][/W][/E][/O][/Ln] searchlist  < text > concordance\n"
+    "\n"
+    "  table   a table file: looked for in the current directory, then beside the program\n"
+    "  NUL     no table\n"
+    "  /A      plain ASCII: accents dropped, typographic marks made ASCII, others '?'\n"
+    "  /W      WordStar files: print controls, soft hyphens, dot commands dropped,\n"
+    "          soft returns made blanks\n"
+    "  /K      the concordance: one line for each occurrence of an entry of the list\n"
+    "  /E      each concordance line starts with its entry (else with its line number)\n"
+    "  /O      every occurrence (else the first of each entry on a line)\n"
+    "  /Ln     the context is n screen lines wide (/L1: the line fits 80 columns)\n"
+    "\n"
+    "A search list has one entry a line: <word> matches a whole word, any other line\n"
+    "an embedded string; at most 128 entries; lines starting with ';' are comments.\n"};
+
+namespace {
+
+struct Options {
+  bool ascii = false, wordstar = false, kwic = false;
+  KwicOptions kw;
+  bool kwicOnly = false;  // a concordance switch was given
+};
+
+Options readSwitches(const kit::Args& args) {
+  Options o;
+  for (const std::string& sw : args.switches) {
+    if (sw == "A")
+      o.ascii = true;
+    else if (sw == "W")
+      o.wordstar = true;
+    else if (sw == "K")
+      o.kwic = true;
+    else if (sw == "E")
+      o.kw.entryFirst = o.kwicOnly = true;
+    else if (sw == "O")
+      o.kw.everyOccurrence = o.kwicOnly = true;
+    else if (sw.size() >= 2 && sw.size() <= 3 && sw[0] == 'L' &&
+             sw.find_first_not_of("0123456789", 1) == std::string::npos && sw != "L0" &&
+             sw != "L00")
+      o.kw.lines = static_cast<unsigned>(std::stoul(sw.substr(1))), o.kwicOnly = true;
+    else
+      kit::usageError("unknown switch /" + sw);
+  }
+  if (o.kwicOnly && !o.kwic) kit::usageError("/E, /O and /L belong to the concordance (/K)");
+  o.kw.ascii = o.ascii;
+  o.kw.wordstar = o.wordstar;
+  return o;
+}
+
+void runConcordance(const std::string& listName, const Options& o) {
+  auto list = parseSearchList(readAll(kit::openInput(listName), listName), listName);
+  Concordance c(list, o.kw);
+  kit::ChunkSource source({0}, kit::kBlockSize);
+  std::unique_ptr<char[]> buf;
+  size_t cap = 0;
+  kit::Chunk chunk;
+  while (source.next(buf, cap, chunk)) c.feed(chunk.text, false);
+  c.feed({}, true);
+}
+
+void runFilter(const std::string& tableName, const Options& o) {
+  std::optional<Table> table;
+  if (dosfs::upper(tableName) != "NUL" && dosfs::upper(tableName) != "NUL:")
+    table = loadTable(tableName);
+  const Table* t = table ? &*table : nullptr;
+  Converter conv(t, o.ascii, o.wordstar);
+  LineStage lines(t, o.wordstar);
+  kit::ChunkSource source({0}, kit::kBlockSize);
+  std::unique_ptr<char[]> buf;
+  size_t cap = 0;
+  kit::Chunk chunk;
+  std::string out;
+  auto pass = [&](std::string_view text, bool final) {
+    out.clear();
+    conv.convert(text, final, out);
+    if (lines.active())
+      lines.feed(out, final);
+    else
+      kit::Out::get().write(out);
+  };
+  while (source.next(buf, cap, chunk)) pass(chunk.text, false);
+  pass({}, true);
+}
+
+}  // namespace
+
+int runFiltra(const kit::Args& args) {
+  Options o = readSwitches(args);
+  if (args.words.empty()) kit::usageError("a table, NUL or a search list is needed");
+  if (args.words.size() > 1) kit::usageError("one table only: " + args.words[1] + "?");
+  if (o.kwic)
+    runConcordance(args.words[0], o);
+  else
+    runFilter(args.words[0], o);
+  return 0;
+}
+
+}  // namespace filtra

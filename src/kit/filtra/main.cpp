@@ -1,7 +1,6 @@
-// FILTRA: a tool of the kit.
-#include <cstdio>
+// FILTRA: the table-driven filter of the kit.
+#include "kit/filtra/filtra.h"
 
-int main() {
-  std::fputs("filtra: not built yet\n", stderr);
-  return 1;
+int main(int argc, char** argv) {
+  return kit::run(filtra::kInfo, argc, argv, filtra::runFiltra);
 }

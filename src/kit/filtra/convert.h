@@ -1,0 +1,73 @@
+// FILTRA's character conversion: word-processor codes, replacements, case and plain ASCII, applied
+// to the input as it streams by, producing UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "kit/filtra/table.h"
+
+namespace filtra {
+
+// The length of the valid UTF-8 sequence at p (1 for ASCII) with its code point, or 0 when
+// the bytes there are not valid UTF-8 (a sequence cut by `end` counts as not valid).
+size_t utf8At(const unsigned char* p, const unsigned char* end, char32_t& cp);
+
+// The plain ASCII form of a character: accents dropped, typographic punctuation made ASCII,
+// other characters "?", control characters "" (tab, line feed, carriage return, form feed kept).
+std::string asciiForm(char32_t cp);
+
+// Removes a header and word-processor codes, streaming: codes may straddle chunks.
+class CodeStripper {
+ public:
+  explicit CodeStripper(const Table& t);
+  bool active() const { return !magic_.empty() || !codes_.empty(); }
+  void feed(std::string_view in, bool final, std::string& out);
+
+ private:
+  void strip(const unsigned char* p, const unsigned char* end, bool final, std::string& out);
+  std::string magic_;
+  std::vector<CodeRule> codes_;
+  int16_t codeAt_[256];
+  bool headerDone_ = false;
+  uint64_t skip_ = 0;    // bytes still to drop (inside a code or before the text)
+  std::string pending_;  // the start of a header or code too short to judge yet
+};
+
+// Replacements, case and plain ASCII on a stream of bytes, giving valid UTF-8.
+class Converter {
+ public:
+  // table may be null (NUL); ascii is /A, wordstar is /W (its control codes and soft returns).
+  Converter(const Table* table, bool ascii, bool wordstar);
+  // Converts a chunk and appends the result; `final` says no more input follows.
+  void convert(std::string_view in, bool final, std::string& out);
+  // True when converting this chunk would give back the same bytes.
+  bool leavesUnchanged(std::string_view in) const;
+
+ private:
+  void convertRun(const unsigned char* p, const unsigned char* end, bool final, std::string& out);
+  const unsigned char* special(const unsigned char* p, const unsigned char* end, bool final,
+                               std::string& out);
+  bool tryMaps(const unsigned char*& p, const unsigned char* end, std::string& out);
+  bool tryWordFinal(char32_t cp, const unsigned char* next, const unsigned char* end,
+                    std::string& out);
+  void emit(char32_t cp, std::string& out);
+  char32_t mapCase(char32_t cp) const;
+
+  CodeStripper codes_;
+  std::string stripped_;
+  bool ascii_;
+  CaseMode case_ = CaseMode::None;
+  std::vector<MapRule> maps_;              // longest first
+  std::vector<uint16_t> mapsByByte_[256];  // indices into maps_ by first byte
+  std::unordered_map<char32_t, std::string> wordFinal_;
+  bool special_[256];    // bytes the fast path must not copy
+  char asciiCase_[128];  // ASCII bytes after case mapping
+  std::unordered_map<char32_t, std::string> asciiCache_;
+  std::string carry_;  // an incomplete character at the end of the last chunk
+};
+
+}  // namespace filtra

@@ -1,0 +1,218 @@
+// The concordance: entries prepared like the text, the text searched chunk by chunk, and each
+// occurrence written as entry, line number and the context with the occurrence centred.
+#include "kit/filtra/kwic.h"
+
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "dosfs/cp437.h"
+#include "kit/common/text.h"
+#include "kit/common/tool.h"
+#include "kit/filtra/lines.h"
+
+namespace filtra {
+namespace {
+
+size_t charCount(std::string_view s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+std::string upperForm(std::string_view s) {
+  std::string out;
+  for (const char* p = s.data(); p < s.data() + s.size();)
+    kit::appendUtf8(out, static_cast<char32_t>(utf8proc_toupper(
+                             static_cast<int32_t>(kit::decodeChar(p, s.data() + s.size())))));
+  return out;
+}
+
+bool asciiWordChar(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+void appendShown(std::string& out, char32_t cp) {
+  if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) cp = ' ';
+  kit::appendUtf8(out, cp);
+}
+
+// The characters of [from, to), decoded the kit's way.
+std::vector<char32_t> decodeRange(const unsigned char* from, const unsigned char* to) {
+  std::vector<char32_t> cps;
+  auto* p = reinterpret_cast<const char*>(from);
+  auto* e = reinterpret_cast<const char*>(to);
+  while (p < e) cps.push_back(kit::decodeChar(p, e));
+  return cps;
+}
+
+}  // namespace
+
+Matcher::Matcher(const std::vector<std::string>& patterns) : pats_(patterns), byPair_(65536) {
+  for (size_t k = 0; k < pats_.size(); ++k) {
+    auto* s = reinterpret_cast<const unsigned char*>(pats_[k].data());
+    if (pats_[k].size() == 1) {
+      single_[s[0]].push_back(static_cast<uint16_t>(k));
+      hasSingles_ = true;
+      continue;
+    }
+    unsigned key = s[0] << 8 | s[1];
+    bits_[key >> 6] |= uint64_t(1) << (key & 63);
+    byPair_[key].push_back(static_cast<uint16_t>(k));
+  }
+}
+
+Concordance::Concordance(const std::vector<Entry>& list, const KwicOptions& opt) : opt_(opt) {
+  Converter prepare(nullptr, opt.ascii, opt.wordstar);
+  std::vector<std::string> seen;
+  for (const Entry& e : list) {
+    std::string pat;
+    prepare.convert(e.text, true, pat);
+    if (pat.empty()) continue;  // nothing left to find once made plain
+    std::string key = pat, up = upperForm(pat);
+    // The sort ignores case: entries equal but for case get a number to keep them apart.
+    size_t same = static_cast<size_t>(std::count(seen.begin(), seen.end(), up));
+    if (same) key += " (" + std::to_string(same + 1) + ")";
+    seen.push_back(up);
+    keyWidth_ = std::max(keyWidth_, charCount(key));
+    keyChars_.push_back(charCount(pat));
+    pats_.push_back(pat);
+    keys_.push_back(key);
+    word_.push_back(e.word);
+  }
+  matcher_ = std::make_unique<Matcher>(pats_);
+  if (opt.ascii || opt.wordstar)
+    conv_ = std::make_unique<Converter>(nullptr, opt.ascii, opt.wordstar);
+  size_t fixed = keyWidth_ + 2 + kNumberWidth + 2 + 1;
+  width_ = (fixed + 40 < 79 ? 79 - fixed : 40) * std::max(1u, opt.lines);
+  lastLine_.assign(pats_.size(), 0);
+  repeat_.assign(pats_.size(), 0);
+  nextPos_.assign(pats_.size(), 0);
+}
+
+void Concordance::feed(std::string_view text, bool final) {
+  if (!conv_ || (pending_.empty() && conv_->leavesUnchanged(text))) {
+    search(text);
+  } else {
+    converted_.swap(pending_);
+    pending_.clear();
+    conv_->convert(text, final, converted_);
+    size_t cut = final ? converted_.size() : converted_.rfind('\n') + 1;
+    pending_.assign(converted_, cut, std::string::npos);
+    converted_.resize(cut);
+    search(converted_);
+  }
+  if (!out_.empty()) kit::Out::get().write(out_), out_.clear();
+}
+
+void Concordance::search(std::string_view text) {
+  if (text.empty()) return;
+  auto* base = reinterpret_cast<const unsigned char*>(text.data());
+  size_ = text.size();
+  curLine_ = lineNo_ + 1;
+  lineStart_ = 0;
+  setLineEnd(base);
+  std::fill(nextPos_.begin(), nextPos_.end(), 0);
+  matcher_->scan(base, size_, [&](size_t pos, size_t k) {
+    if (pos < nextPos_[k]) return;
+    advanceTo(base, pos);
+    if (dotLine_ || (word_[k] && !wholeWord(base, pos, pats_[k].size()))) return;
+    if (lastLine_[k] != curLine_) lastLine_[k] = curLine_, repeat_[k] = 0;
+    write(base, pos, k, ++repeat_[k]);
+    nextPos_[k] = opt_.everyOccurrence ? pos + pats_[k].size() : lineEnd_ + 1;
+  });
+  advanceTo(base, size_);
+  lineNo_ = base[size_ - 1] == '\n' ? curLine_ - 1 : curLine_;
+}
+
+void Concordance::setLineEnd(const unsigned char* base) {
+  auto* nl =
+      static_cast<const unsigned char*>(std::memchr(base + lineStart_, '\n', size_ - lineStart_));
+  lineEnd_ = nl ? static_cast<size_t>(nl - base) : size_;
+  if (opt_.wordstar) {
+    std::string_view line(reinterpret_cast<const char*>(base + lineStart_), lineEnd_ - lineStart_);
+    dotLine_ = isDotCommand(line);
+  }
+}
+
+// Moves the current line forward to the one holding pos, counting lines on the way.
+void Concordance::advanceTo(const unsigned char* base, size_t pos) {
+  while (pos > lineEnd_) {
+    lineStart_ = lineEnd_ + 1;
+    ++curLine_;
+    setLineEnd(base);
+  }
+}
+
+char32_t Concordance::charBefore(const unsigned char* base, size_t pos) const {
+  unsigned char c = base[pos - 1];
+  if (c < 0x80) return c;
+  size_t q = pos - 1;
+  while (q > lineStart_ && pos - q < 4 && (base[q] & 0xC0) == 0x80) --q;
+  char32_t cp = 0;
+  if (utf8At(base + q, base + pos, cp) == pos - q) return cp;
+  return dosfs::kCp437[c];
+}
+
+bool Concordance::wholeWord(const unsigned char* base, size_t pos, size_t len) const {
+  if (pos > lineStart_) {
+    unsigned char c = base[pos - 1];
+    if (c < 0x80 ? asciiWordChar(c) : kit::isWordChar(charBefore(base, pos))) return false;
+  }
+  size_t after = pos + len;
+  if (after >= lineEnd_) return true;
+  unsigned char c = base[after];
+  if (c < 0x80) return !asciiWordChar(c);
+  char32_t cp = 0;
+  if (!utf8At(base + after, base + lineEnd_, cp)) cp = dosfs::kCp437[c];
+  return !kit::isWordChar(cp);
+}
+
+void Concordance::write(const unsigned char* base, size_t pos, size_t k, unsigned repeat) {
+  static const char kRepeat[] = "23456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  char num[32];
+  int n = std::snprintf(num, sizeof num, "%*llu", static_cast<int>(kNumberWidth),
+                        static_cast<unsigned long long>(curLine_));
+  num[n++] = repeat == 1 ? ' ' : '+';
+  num[n++] = repeat == 1 ? ' ' : kRepeat[std::min<unsigned>(repeat, 35) - 2];
+  num[n++] = ' ';
+  std::string_view number(num, static_cast<size_t>(n));
+  const std::string& key = keys_[k];
+  size_t pad = keyWidth_ - charCount(key);
+  if (opt_.entryFirst) {
+    out_ += key;
+    out_.append(pad + 2, ' ');
+    out_ += number;
+  } else {
+    out_ += number;
+    out_ += key;
+    out_.append(pad + 2, ' ');
+  }
+  context(base, pos, pats_[k].size(), keyChars_[k]);
+  out_ += '\n';
+}
+
+void Concordance::context(const unsigned char* base, size_t pos, size_t len, size_t hitChars) {
+  size_t end = lineEnd_;
+  if (end > lineStart_ && base[end - 1] == '\r') --end;
+  auto hit = decodeRange(base + pos, base + std::min(pos + len, end));
+  if (hitChars >= width_) {
+    for (size_t i = 0; i < width_ && i < hit.size(); ++i) appendShown(out_, hit[i]);
+    return;
+  }
+  size_t leftChars = (width_ - hitChars) / 2, rightChars = width_ - hitChars - leftChars;
+  size_t from = pos > lineStart_ + 4 * leftChars + 4 ? pos - 4 * leftChars - 4 : lineStart_;
+  while (from > lineStart_ && (base[from] & 0xC0) == 0x80) --from;
+  auto left = decodeRange(base + from, base + pos);
+  size_t take = std::min(leftChars, left.size());
+  out_.append(leftChars - take, ' ');
+  for (size_t i = left.size() - take; i < left.size(); ++i) appendShown(out_, left[i]);
+  for (char32_t c : hit) appendShown(out_, c);
+  size_t after = std::min(pos + len, end);
+  auto right = decodeRange(base + after, base + std::min(end, after + 4 * rightChars + 4));
+  for (size_t i = 0; i < rightChars && i < right.size(); ++i) appendShown(out_, right[i]);
+  while (!out_.empty() && out_.back() == ' ') out_.pop_back();
+}
+
+}  // namespace filtra

@@ -1,0 +1,95 @@
+// FILTRA's concordance: every occurrence of a search list's entries in the text, as one
+// keyword-in-context line each, laid out so that a sort of the lines groups them by entry and
+// keeps text order within an entry.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/filtra/convert.h"
+#include "kit/filtra/searchlist.h"
+
+namespace filtra {
+
+struct KwicOptions {
+  bool ascii = false;            // /A: text and entries read as plain ASCII
+  bool wordstar = false;         // /W: WordStar codes and dot-command lines dropped
+  bool entryFirst = false;       // /E: the entry leads the line (else the line number)
+  bool everyOccurrence = false;  // /O: every occurrence (else the first on each line)
+  unsigned lines = 1;            // /Ln: the context is n times the width of one screen line
+};
+
+inline constexpr unsigned kNumberWidth = 8;
+
+// Finds the entries in whole-line text: byte pairs that start an entry are looked up in a
+// bitmap, and only there are the entries compared.
+class Matcher {
+ public:
+  explicit Matcher(const std::vector<std::string>& patterns);
+  // Calls hit(pos, index) for each place where pattern `index` matches, in order of pos.
+  template <class F>
+  void scan(const unsigned char* p, size_t n, F&& hit) const;
+
+ private:
+  bool pair(unsigned a, unsigned b) const { return bits_[(a << 8 | b) >> 6] >> (b & 63) & 1; }
+  std::vector<std::string> pats_;
+  uint64_t bits_[1024] = {};
+  std::vector<std::vector<uint16_t>> byPair_;
+  std::vector<uint16_t> single_[256];
+  bool hasSingles_ = false;
+};
+
+class Concordance {
+ public:
+  Concordance(const std::vector<Entry>& list, const KwicOptions& opt);
+  // Takes the text as whole lines (the last chunk may end without a line end).
+  void feed(std::string_view text, bool final);
+  size_t contextWidth() const { return width_; }
+
+ private:
+  void search(std::string_view text);
+  void setLineEnd(const unsigned char* base);
+  void advanceTo(const unsigned char* base, size_t pos);
+  char32_t charBefore(const unsigned char* base, size_t pos) const;
+  bool wholeWord(const unsigned char* base, size_t pos, size_t len) const;
+  void write(const unsigned char* base, size_t pos, size_t index, unsigned repeat);
+  void context(const unsigned char* base, size_t pos, size_t len, size_t hitChars);
+
+  KwicOptions opt_;
+  std::vector<std::string> pats_, keys_;
+  std::vector<bool> word_;
+  std::vector<size_t> keyChars_;
+  size_t keyWidth_ = 1, width_ = 0;
+  std::unique_ptr<Matcher> matcher_;
+  std::unique_ptr<Converter> conv_;
+  std::string converted_, pending_, out_;
+  // Where the current line of the chunk is, and the last hit of each entry.
+  uint64_t lineNo_ = 0, curLine_ = 0;  // lines before this chunk; the line being looked at
+  size_t size_ = 0, lineStart_ = 0, lineEnd_ = 0;
+  bool dotLine_ = false;
+  std::vector<uint64_t> lastLine_;
+  std::vector<unsigned> repeat_;
+  std::vector<size_t> nextPos_;
+};
+
+template <class F>
+void Matcher::scan(const unsigned char* p, size_t n, F&& hit) const {
+  for (size_t i = 0; i < n; ++i) {
+    if (!hasSingles_)
+      while (i + 1 < n && !pair(p[i], p[i + 1])) ++i;
+    else
+      while (i + 1 < n && !pair(p[i], p[i + 1]) && single_[p[i]].empty()) ++i;
+    for (uint16_t k : single_[p[i]]) hit(i, k);
+    if (i + 1 >= n || !pair(p[i], p[i + 1])) continue;
+    for (uint16_t k : byPair_[p[i] << 8 | p[i + 1]]) {
+      const std::string& s = pats_[k];
+      if (s.size() <= n - i && std::memcmp(p + i + 2, s.data() + 2, s.size() - 2) == 0) hit(i, k);
+    }
+  }
+}
+
+}  // namespace filtra

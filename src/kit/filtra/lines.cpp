@@ -1,0 +1,99 @@
+// FILTRA's line rules over converted text, with the partial last line carried between chunks.
+#include "kit/filtra/lines.h"
+
+#include "kit/common/text.h"
+#include "kit/common/tool.h"
+
+namespace filtra {
+namespace {
+
+bool asciiLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+}  // namespace
+
+bool isDotCommand(std::string_view line) {
+  if (line.size() < 2 || line[0] != '.') return false;
+  return line[1] == '.' || (line.size() >= 3 && asciiLetter(line[1]) && asciiLetter(line[2]));
+}
+
+LineStage::LineStage(const Table* table, bool dropDotLines)
+    : dots_(dropDotLines),
+      words_(table && table->words),
+      list_(table ? table->list : ListKind::None),
+      wrap_(table ? table->wrapColumn : 0),
+      tableName_(table ? table->name : "") {}
+
+void LineStage::feed(std::string_view text, bool final) {
+  if (!carry_.empty()) {
+    size_t nl = text.find('\n');
+    if (nl == std::string_view::npos) {
+      carry_.append(text);
+      if (!final) return;
+      line(carry_, false);
+      text = {};
+    } else {
+      carry_.append(text.substr(0, nl));
+      line(carry_, true);
+      text.remove_prefix(nl + 1);
+    }
+    carry_.clear();
+  }
+  while (!text.empty()) {
+    size_t nl = text.find('\n');
+    if (nl == std::string_view::npos) {
+      if (final)
+        line(text, false);
+      else
+        carry_.assign(text);
+      break;
+    }
+    line(text.substr(0, nl), true);
+    text.remove_prefix(nl + 1);
+  }
+  if (!out_.empty()) kit::Out::get().write(out_), out_.clear();
+  if (final && list_ != ListKind::None)
+    for (const Entry& e : set_.entries()) kit::Out::get().write(formatEntry(e) + "\n");
+}
+
+void LineStage::line(std::string_view text, bool hasEnd) {
+  ++lineNo_;
+  std::string_view body = text;
+  if (!body.empty() && body.back() == '\r') body.remove_suffix(1);
+  if (dots_ && isDotCommand(body)) return;
+  if (!words_) {
+    if (list_ != ListKind::None) return listLine(body);
+    return wrapped(text, hasEnd);
+  }
+  kit::forEachWord(body, [&](std::string_view w, size_t) {
+    if (list_ != ListKind::None) return listLine(w);
+    wrapped(w, true);
+  });
+}
+
+void LineStage::listLine(std::string_view text) {
+  Entry e;
+  if (!parseEntryLine(text, e)) return;
+  if (list_ == ListKind::Words) e.word = true;
+  if (!set_.add(e))
+    throw kit::Failure(tableName_, "line " + std::to_string(lineNo_) + ": more than " +
+                                       std::to_string(kMaxEntries) + " entries for a search list");
+}
+
+void LineStage::wrapped(std::string_view text, bool hasEnd) {
+  if (!wrap_) {
+    out_.append(text);
+    if (hasEnd) out_ += '\n';
+    return;
+  }
+  bool first = true;
+  wrapLine(text, wrap_, [&](std::string_view piece) {
+    if (!first) out_ += '\n';
+    out_.append(piece);
+    first = false;
+  });
+  if (hasEnd) out_ += '\n';
+}
+
+}  // namespace filtra

@@ -1,0 +1,45 @@
+// FILTRA's line rules, applied to converted text: WordStar dot-command lines dropped, one word a
+// line, search lists made from lines, long lines wrapped at a blank.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "kit/filtra/searchlist.h"
+#include "kit/filtra/table.h"
+
+namespace filtra {
+
+// A WordStar dot-command line (".pa", ".he Chapter", ".." comments).
+bool isDotCommand(std::string_view line);
+
+// Breaks a line into pieces of at most width-1 characters at blanks (the blank where a line is
+// broken is dropped); a word longer than that stays whole. Calls piece(text) for each.
+template <class F>
+void wrapLine(std::string_view line, unsigned width, F&& piece);
+
+class LineStage {
+ public:
+  // table may be null; dropDotLines is /W.
+  LineStage(const Table* table, bool dropDotLines);
+  bool active() const { return dots_ || words_ || list_ != ListKind::None || wrap_ != 0; }
+  // Takes converted text; the result goes to standard output (a list only at the end).
+  void feed(std::string_view text, bool final);
+
+ private:
+  void line(std::string_view text, bool hasEnd);
+  void listLine(std::string_view text);
+  void wrapped(std::string_view text, bool hasEnd);
+
+  bool dots_, words_;
+  ListKind list_;
+  unsigned wrap_;
+  std::string tableName_;
+  std::string carry_, out_;
+  uint64_t lineNo_ = 0;
+  EntrySet set_;
+};
+
+}  // namespace filtra
+
+#include "kit/filtra/lines_inl.h"

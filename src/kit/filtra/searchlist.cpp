@@ -1,0 +1,70 @@
+// Reading and writing the concordance's search list.
+#include "kit/filtra/searchlist.h"
+
+#include <algorithm>
+
+#include "kit/common/tool.h"
+
+namespace filtra {
+namespace {
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+bool bracketed(std::string_view s) {
+  return s.size() > 2 && s.front() == '<' && s.back() == '>';
+}
+
+}  // namespace
+
+bool parseEntryLine(std::string_view line, Entry& entry) {
+  std::string_view s = trim(line);
+  if (s.empty() || s.front() == ';') return false;
+  entry.word = false;
+  if (s.front() == '\\') {
+    s.remove_prefix(1);
+  } else if (bracketed(s)) {
+    entry.word = true;
+    s = trim(s.substr(1, s.size() - 2));
+  }
+  if (s.empty()) return false;
+  entry.text.assign(s);
+  return true;
+}
+
+std::string formatEntry(const Entry& e) {
+  if (e.word) return "<" + e.text + ">";
+  bool quote =
+      !e.text.empty() && (e.text.front() == ';' || e.text.front() == '\\' || bracketed(e.text));
+  return quote ? "\\" + e.text : e.text;
+}
+
+bool EntrySet::add(const Entry& e) {
+  if (std::find(entries_.begin(), entries_.end(), e) != entries_.end()) return true;
+  if (entries_.size() == kMaxEntries) return false;
+  entries_.push_back(e);
+  return true;
+}
+
+std::vector<Entry> parseSearchList(std::string_view text, const std::string& name) {
+  EntrySet set;
+  size_t lineNo = 0;
+  while (!text.empty()) {
+    size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+    ++lineNo;
+    Entry e;
+    if (parseEntryLine(line, e) && !set.add(e))
+      throw kit::Failure(name, "line " + std::to_string(lineNo) + ": more than " +
+                                   std::to_string(kMaxEntries) + " entries");
+  }
+  if (set.entries().empty()) throw kit::Failure(name, "the search list has no entries");
+  return set.entries();
+}
+
+}  // namespace filtra

@@ -1,0 +1,42 @@
+// The search list of the concordance: one entry a line, "<word>" for a whole word, any other
+// line an embedded string; ";" starts a comment line and "\" quotes a line that would read
+// otherwise. Made by the list tables, read by the concordance, editable by hand.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace filtra {
+
+inline constexpr size_t kMaxEntries = 128;
+
+struct Entry {
+  std::string text;
+  bool word = false;  // whole word only; else an embedded string that matches inside words
+  bool operator==(const Entry&) const = default;
+};
+
+// Reads one line; false for a blank or comment line. Blanks around the entry are dropped.
+bool parseEntryLine(std::string_view line, Entry& entry);
+
+// The line that reads back as the entry, without its line end.
+std::string formatEntry(const Entry& entry);
+
+// Collects distinct entries in the order first seen, at most kMaxEntries of them.
+class EntrySet {
+ public:
+  // Adds an entry unless it is there already; false when it would be entry 129.
+  bool add(const Entry& e);
+  const std::vector<Entry>& entries() const { return entries_; }
+
+ private:
+  std::vector<Entry> entries_;
+};
+
+// Reads a whole search list; throws kit::Failure(name, "line N: ...") beyond 128 entries and
+// when the list holds none.
+std::vector<Entry> parseSearchList(std::string_view text, const std::string& name);
+
+}  // namespace filtra
