@@ -87,6 +87,12 @@ void NcursesTerminal::drainResizeFd() {
 
 namespace {
 
+// A terminal that has gone away (its input hung up) cannot be waited on; the program ends.
+void checkHangUp(const pollfd& input) {
+  if (input.revents & (POLLHUP | POLLERR | POLLNVAL))
+    throw std::runtime_error("the terminal has gone");
+}
+
 // A character the terminal can show in one column.
 wchar_t glyph(char32_t ch) {
   if (ch < 32) return ch == 0 ? L' ' : static_cast<wchar_t>(dosfs::kCp437[ch]);
@@ -172,6 +178,7 @@ void NcursesTerminal::waitUntilItFits() {
     pollfd fds[2] = {{inFd_, POLLIN, 0}, {resizeFd_, POLLIN, 0}};
     // Without a resize signal the size is looked at twice a second.
     poll(fds, resizeFd_ >= 0 ? 2 : 1, 500);
+    checkHangUp(fds[0]);
     pullKeys(false);
     drainResizeFd();
     if (checkSize() && !place_.fits) showSizeMessage();
@@ -210,6 +217,7 @@ void NcursesTerminal::waitKeyOrTick(Clock& clock) {
     auto wait = std::chrono::ceil<std::chrono::milliseconds>(clock.untilNextTick());
     pollfd fds[2] = {{inFd_, POLLIN, 0}, {resizeFd_, POLLIN, 0}};
     int n = poll(fds, resizeFd_ >= 0 ? 2 : 1, static_cast<int>(std::max<int64_t>(wait.count(), 1)));
+    checkHangUp(fds[0]);
     if (n > 0 && (fds[0].revents & POLLIN)) return;
     if (n > 0 && (fds[1].revents & POLLIN)) {
       drainResizeFd();

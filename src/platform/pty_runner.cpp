@@ -95,6 +95,8 @@ bool openTerminal(int& master, int& slave) {
   termios t{};
   if (tcgetattr(slave, &t) == 0) {
     t.c_iflag |= IUTF8;
+    // Ctrl-Z reaches the child as a byte (DOS's end-of-file key), not as a stop signal.
+    t.c_cc[VSUSP] = _POSIX_VDISABLE;
     tcsetattr(slave, TCSANOW, &t);
   }
   fcntl(master, F_SETFD, FD_CLOEXEC);
@@ -161,7 +163,7 @@ class Session {
   std::string toChild_;  // keys and replies the child has not read yet
   ChildScreen child_;
   std::vector<char> buf_ = std::vector<char>(64 * 1024);
-  bool masterOpen_ = true, exited_ = false, dirty_ = false;
+  bool masterOpen_ = true, exited_ = false, dirty_ = false, wakeGone_ = false;
   SteadyClock::time_point lastShown_{};
 
   void waitForSomething() {
@@ -169,7 +171,8 @@ class Session {
     if (masterOpen_)
       fds.push_back({master_, static_cast<short>(POLLIN | (toChild_.empty() ? 0 : POLLOUT)), 0});
     if (pidfd_ >= 0) fds.push_back({pidfd_, POLLIN, 0});
-    std::vector<int> wake = masterOpen_ ? term_.wakeFds() : std::vector<int>{};
+    std::vector<int> wake = masterOpen_ && !wakeGone_ ? term_.wakeFds() : std::vector<int>{};
+    size_t firstWake = fds.size();
     for (int fd : wake) fds.push_back({fd, POLLIN, 0});
     // Keys from a terminal without descriptors, or an exit we cannot wait on, are looked for
     // every 10 ms.
@@ -181,6 +184,9 @@ class Session {
       timeout = timeout < 0 ? ms : std::min(timeout, ms);
     }
     poll(fds.data(), fds.size(), timeout);
+    // A keyboard that hung up stays readable for ever; stop waiting on it.
+    for (size_t i = firstWake; i < fds.size(); ++i)
+      if (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL)) wakeGone_ = true;
   }
 
   void readOutput() {

@@ -82,6 +82,18 @@ TEST(PtyRunner, KeysReachTheChildThroughItsTerminal) {
   EXPECT_EQ(rowText(r.screen, 2), "hi") << "written back by cat";
 }
 
+TEST(PtyRunner, CtrlZReachesTheChildAsAByte) {
+  ChildRun r{blankScreen(7, 0)};
+  r.screen.cursorRow = 1;
+  r.screen.cursorCol = 1;
+  r.terminal.script("\x1a", 3);
+  r.terminal.script("\r");
+  r.terminal.script("\x04", 3);
+  run(r, {"/usr/bin/od", "-An", "-c"}, 7, 0);
+  ASSERT_EQ(r.error, RunError::None);
+  EXPECT_EQ(rowText(r.screen, 2), " 032  \\n");
+}
+
 TEST(PtyRunner, CtrlCInterruptsTheChild) {
   ChildRun r{startingScreen()};
   r.terminal.script("\x03", 3);
