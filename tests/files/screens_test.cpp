@@ -112,6 +112,9 @@ TEST(FileMenu, Exits) {
       {"keyword done", {"7", "2", "=b:a.txt", "k"}, "file menu"},
       {"number, empty input", {"8", "="}, "file menu"},
       {"number done", {"8", "=b:a.txt", "=b:n.txt", "k"}, "file menu"},
+      {"F5 comes back", {keys::F(5), "k"}, "file menu"},
+      {"F5 from a sub-menu comes back", {"3", keys::F(5), "k"}, "file menu"},
+      {"F4 ends in the main menu", {keys::F(4), "b", "k"}, "main menu"},
   };
   for (const Case& c : cases) {
     qxtest::Harness h;

@@ -1,0 +1,150 @@
+// What the file tools show: their questions and result lines, the listing wipe, and the screen
+// each command finds when it starts.
+#include <gtest/gtest.h>
+
+#include "files/session.h"
+
+namespace {
+
+using filestest::inFileMenu;
+using filestest::TempDrive;
+
+const int kLightBlue = 1, kWhite = 7, kRed = 4, kLightRed = 12;
+
+TEST(RemoveFiles, QuestionAndResultCarryTheUpperCaseName) {
+  TempDrive drive;
+  qxtest::Harness asking, done;
+  inFileMenu(asking, {"3", "2", "=b:*.bak"});
+  EXPECT_EQ(asking.text(17, 5, 47), "Do you really want to DELETE B:*.BAK ( Y / N )?");
+  inFileMenu(done, {"3", "2", "=b:*.bak", "y"});
+  EXPECT_EQ(done.text(20, 15, 15), "B:*.BAK Deleted");
+  EXPECT_EQ(done.cell(20, 15).fg, kRed);
+  EXPECT_EQ(done.cell(20, 15).bg, kLightBlue);
+  EXPECT_EQ(done.text(14, 4, 12), "            ");  // the frame was drawn afresh over DEL's report
+}
+
+TEST(RemoveFiles, AnotherKeyStartsTheScreenOver) {
+  TempDrive drive;
+  qxtest::Harness h;
+  inFileMenu(h, {"3", "2", "=b:*.bak", "x"});
+  EXPECT_EQ(h.text(14, 4, 12), "DELETE FILES");
+  EXPECT_EQ(h.text(15, 5, 40), "    Please type all drives and paths as ");
+  EXPECT_EQ(h.cell(15, 9).fg, kLightRed);
+  EXPECT_EQ(h.text(17, 5, 33), "Target drive, path and filename: ");
+  EXPECT_EQ(h.row(18).find("Do you really"), std::string::npos);
+}
+
+TEST(RenameFiles, ResultLinesInUpperCase) {
+  qxtest::Harness h;
+  inFileMenu(h, {"3", "3", "=a:", "=old.txt", "=new.txt"});
+  EXPECT_EQ(h.text(18, 15, 24), "Old filename was OLD.TXT");
+  EXPECT_EQ(h.text(20, 15, 23), "New filename is NEW.TXT");
+  EXPECT_EQ(h.cell(20, 15).fg, kRed);
+}
+
+TEST(JoinFiles, ResultMessageAndTheScreensTheCommandsFind) {
+  TempDrive drive;
+  qxtest::Harness combine, merge;
+  inFileMenu(combine, {"6", "2", "1", "=b:a.txt", "=b:b.txt", "=b:c"});
+  EXPECT_EQ(combine.text(16, 4, 48), "Files B:A.TXT and B:B.TXT have been combined    ");
+  EXPECT_EQ(combine.text(17, 4, 12), "in file: B:C");
+  EXPECT_EQ(combine.cell(17, 13).fg, kLightRed);
+  EXPECT_EQ(combine.runner.screensAtRun[4].at(11, 5).ch, U'Q');  // header still in view
+
+  inFileMenu(merge, {"6", "2", "2", "=b:a.txt", "=b:b.txt", "="});
+  EXPECT_EQ(merge.text(16, 4, 42), "Files B:A.TXT and B:B.TXT have been MERGED");
+  EXPECT_EQ(merge.text(17, 4, 10), "in file:  ");
+  for (size_t run : {4, 5}) {  // both commands start on a cleared light blue screen
+    const platform::Screen& screen = merge.runner.screensAtRun[run];
+    EXPECT_EQ(screen.at(11, 5).ch, U' ');
+    EXPECT_EQ(screen.at(11, 5).bg, kLightBlue);
+    EXPECT_EQ(screen.cursorRow, 1);
+  }
+}
+
+TEST(SplitFile, ResultLines) {
+  TempDrive drive;
+  qxtest::Harness h;
+  inFileMenu(h, {"6", "1", "=b:in.txt", "=100"});
+  EXPECT_EQ(h.text(16, 4, 56), "Your source file has been split into files with numbered");
+  EXPECT_EQ(h.text(17, 4, 45), "extensions (ie. filename.1, filename.2, etc).");
+  EXPECT_EQ(h.text(16, 5, 4), "our ");  // the NOTE line is gone
+}
+
+TEST(FileCheck, WipeLeavesTheListingRightOfColumn40) {
+  TempDrive drive;  // five files: four cells on row 19, one on row 20, the free space on 21
+  qxtest::Harness h;
+  inFileMenu(h, {"3", "1", "=b:*.*", "=b:x"});
+  const platform::Screen& screen = h.runner.screensAtRun.at(4);
+  auto text = [&](int row, int col, int n) {
+    std::string out;
+    for (int c = col; c < col + n; ++c) out += static_cast<char>(screen.at(row, c).ch);
+    return out;
+  };
+  for (int row : {18, 20}) {
+    EXPECT_EQ(screen.at(row, 1).bg, kWhite) << row;
+    EXPECT_EQ(screen.at(row, 2).ch, U'║') << row;
+    EXPECT_EQ(text(row, 3, 38), std::string(38, ' ')) << row;
+  }
+  EXPECT_NE(text(19, 44, 37), std::string(37, ' '));  // the third cell's tail and the fourth
+  EXPECT_NE(text(21, 1, 40).find("Bytes free"), std::string::npos);
+  EXPECT_EQ(text(19, 5, 20), "Target drive, path a");
+}
+
+TEST(KeywordLists, TheListNameBeforeAndAfterTheCommand) {
+  TempDrive drive;
+  for (std::string defaultDrive : {"", "B:"}) {
+    qxtest::Harness h;
+    h.s.st.defaultDrive = defaultDrive;
+    inFileMenu(h, {"7", "1", "=b:a.txt"});
+    const std::string name = defaultDrive + "KWIC.TBL ";
+    const platform::Screen& atRun = h.runner.screensAtRun.at(4);
+    std::string prepared;
+    for (int c = 4; c < 33 + static_cast<int>(name.size()); ++c)
+      prepared += static_cast<char>(atRun.at(19, c).ch);
+    EXPECT_EQ(prepared, "Prepared file will be called " + name);
+    EXPECT_EQ(h.text(18, 7, 39), "Embedded string search list on file as ");
+    EXPECT_EQ(h.text(18, 46, static_cast<int>(name.size())), name);
+    EXPECT_EQ(h.cell(18, 46).fg, kWhite);
+    EXPECT_EQ(h.text(14, 4, 49), "Keyword List Maker -- Embedded String Search List");
+  }
+}
+
+TEST(NumberLines, OutputNameShownBeforeTheCommand) {
+  TempDrive drive;
+  qxtest::Harness h;
+  inFileMenu(h, {"8", "=b:in.txt", "=out.txt"});
+  EXPECT_EQ(h.text(21, 4, 42), "Line-numbered file will be called OUT.TXT ");
+  EXPECT_EQ(h.text(19, 4, 37), "d:\\path\\filename.ext of output file: ");
+  EXPECT_EQ(h.text(18, 4, 10), "          ");  // the input prompt was wiped
+  EXPECT_EQ(h.text(4, 46, 27), "Type any key to continue...");
+}
+
+TEST(Directories, ScreensTheCommandsFind) {
+  qxtest::Harness view, tree, list, dir;
+  inFileMenu(view, {"2", "=a.txt"});
+  inFileMenu(tree, {"1", "1", "c"});
+  inFileMenu(list, {"1", "2", "=c:\\"});
+  filestest::fromMainMenu(dir, "1", {"c", "=tmp"});
+  struct Case {
+    const char* name;
+    const qxtest::Harness& h;
+    int bg, cursorRow;
+  } cases[] = {
+      {"view: cleared to cyan", view, 3, 2},
+      {"list: cleared to light blue", list, kLightBlue, 1},
+      {"main-menu directory: cleared to white", dir, kWhite, 1},
+  };
+  for (const Case& c : cases) {
+    const platform::Screen& screen = c.h.runner.screensAtRun.at(4);
+    EXPECT_EQ(screen.at(12, 40).bg, c.bg) << c.name;
+    EXPECT_EQ(screen.at(12, 40).ch, U' ') << c.name;
+    EXPECT_EQ(screen.cursorRow, c.cursorRow) << c.name;
+  }
+  const platform::Screen& panel = tree.runner.screensAtRun.at(4);
+  EXPECT_EQ(panel.at(19, 17).ch, U'S');  // "Sub Directories" under the panel
+  EXPECT_EQ(panel.at(5, 50).ch, U'║');
+  EXPECT_EQ(panel.cursorRow, 2);
+}
+
+}  // namespace
