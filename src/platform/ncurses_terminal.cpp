@@ -12,6 +12,7 @@
 #include <cstring>
 #include <cwchar>
 #include <stdexcept>
+#include <thread>
 
 #include "dosfs/cp437.h"
 #include "platform/key_decoder.h"
@@ -115,6 +116,7 @@ cchar_t styled(wchar_t ch, const CellStyle& s) {
 }  // namespace
 
 void NcursesTerminal::present(const Screen& screen) {
+  if (!scr_) return;  // closed: the terminal is the shell's again
   set_term(scr_);
   latest_ = screen;
   drainResizeFd();
@@ -200,6 +202,7 @@ void NcursesTerminal::pullKeys(bool keep) {
 }
 
 std::optional<std::string> NcursesTerminal::readKey() {
+  if (!scr_) return std::nullopt;
   set_term(scr_);
   drainResizeFd();
   if (checkSize()) repaint();
@@ -212,6 +215,10 @@ std::optional<std::string> NcursesTerminal::readKey() {
 
 void NcursesTerminal::waitKeyOrTick(Clock& clock) {
   if (!keys_.empty()) return;
+  if (!scr_) {  // closed: no keys will come, but the clock still paces the caller
+    std::this_thread::sleep_for(clock.untilNextTick());
+    return;
+  }
   uint64_t start = clock.ticks();
   while (clock.ticks() == start) {
     auto wait = std::chrono::ceil<std::chrono::milliseconds>(clock.untilNextTick());
@@ -227,6 +234,7 @@ void NcursesTerminal::waitKeyOrTick(Clock& clock) {
 }
 
 void NcursesTerminal::beep(double) {
+  if (!scr_) return;
   set_term(scr_);
   ::beep();
 }

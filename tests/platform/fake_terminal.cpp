@@ -1,22 +1,16 @@
 // Screen helpers of the platform tests.
 #include "fake_terminal.h"
 
+#include <utf8proc.h>
+
 namespace platform::testing {
 
 std::string rowText(const Screen& s, int row) {
   std::string out;
   for (int c = 1; c <= kCols; ++c) {
-    char32_t ch = s.at(row, c).ch;
-    if (ch < 0x80) {
-      out += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-      out += static_cast<char>(0xC0 | (ch >> 6));
-      out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (ch >> 12));
-      out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (ch & 0x3F));
-    }
+    utf8proc_uint8_t bytes[4];
+    auto n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(s.at(row, c).ch), bytes);
+    out.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
   }
   return out.erase(out.find_last_not_of(' ') + 1);
 }
