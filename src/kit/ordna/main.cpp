@@ -1,7 +1,6 @@
-// ORDNA: a tool of the kit.
-#include <cstdio>
+// ORDNA: sorts the lines of standard input by their bytes.
+#include "kit/ordna/ordna.h"
 
-int main() {
-  std::fputs("ordna: not built yet\n", stderr);
-  return 1;
+int main(int argc, char** argv) {
+  return kit::run(ordna::kInfo, argc, argv, ordna::main);
 }

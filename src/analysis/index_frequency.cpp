@@ -1,0 +1,92 @@
+// The word index and the sorted word-frequency list, written to the default output files.
+#include "analysis/analysis.h"
+#include "analysis/tools.h"
+#include "shell/routines.h"
+
+namespace analysis {
+
+namespace {
+
+// What a choice runs: the command line, the result file and the working box's text.
+struct IndexJob {
+  std::string commandLine;
+  std::string resultFile;
+  std::string workingText;
+  bool sideTab;
+};
+
+// Esc gives false; any other key goes on.
+bool showWarning(shell::Session& s) {
+  const shell::Palette& p = s.pal();
+  shell::drawDialogBox(s);
+  s.colors(p.RED_FG, p.WHITE_BG);
+  s.at(15, 17, "INDEXER and FREQUENCY COUNTER will not be");
+  s.at(16, 17, "accurate on a file larger than 4200 words.");
+  s.at(18, 17, "          Type <Esc> to return, ");
+  s.at(19, 17, "        any other key to proceed.");
+  return pollUntilKey(s) != kEsc;
+}
+
+// The key read on the choice screen; Esc when the user goes back.
+std::string readChoice(shell::Session& s) {
+  const shell::Palette& p = s.pal();
+  shell::drawDialogBox(s);
+  s.colors(p.RED_FG, p.WHITE_BG);
+  s.at(14, 18, "Note: programs do not ignore upper/lower case");
+  s.at(15, 25, "Type <Esc> to return or choose:");
+  s.colors(p.BLUE_FG, p.WHITE_BG);
+  s.at(17, 25, "1. Word Index of file");
+  s.at(18, 25, "2. Word Frequency list of file");
+  return pollUntilKey(s);
+}
+
+IndexJob jobFor(const shell::Session& s, const std::string& choice, const std::string& answer) {
+  const std::string& drive = s.st.defaultDrive;
+  if (choice == "1")
+    return {"RANKIX /I " + answer + " >" + drive + "TEXT.NDX", drive + "TEXT.NDX",
+            "║  INDEXING TEXT ║", false};
+  return {"RANKIX /F " + answer + " | ORDNA /R >" + drive + "FREQ.TBL", drive + "FREQ.TBL",
+          "║  COUNTING TEXT ║", true};
+}
+
+void runJob(shell::Session& s, const IndexJob& job) {
+  const shell::Palette& p = s.pal();
+  shell::drawDialogBox(s);
+  if (job.sideTab) shell::drawSideTab(s);
+  s.colors(p.BLINK_BLUE, p.WHITE_BG);
+  s.at(15, 40, "╔════════════════╗");
+  s.at(16, 40, job.workingText);
+  s.at(17, 40, "╚════════════════╝");
+  s.con.delaySeconds(1);
+  s.colors(p.GRAY_FG, p.LIGHT_MAGENTA_BG);
+  s.run(job.commandLine);
+  shell::drawDialogBox(s);
+  s.colors(p.BLUE_FG, p.WHITE_BG);
+  s.at(16, 24, "See Results in");
+  s.at(17, 26, job.resultFile);
+  s.con.delaySeconds(2);
+}
+
+}  // namespace
+
+void IndexFrequencyMenu(shell::Session& s) {
+  for (;;) {
+    if (!showWarning(s)) return;
+    std::string menuKey = readChoice(s);
+    if (menuKey == kEsc) return;
+    s.at(19, 17, "Type <Esc> <cr> below to return to menu");
+    std::string answer = ask(s, 20, 17, "Filename to be indexed / counted: ");
+    if (answer.empty()) return;
+    s.con.moveCursor(18, 1);
+    bool usableChoice = menuKey == "1" || menuKey == "2";
+    bool found = shell::checkFileThen(s, answer, shell::notFoundOneLine(16, 5), [&] {
+      wipeOverMainFrame(s);
+      if (usableChoice) runJob(s, jobFor(s, menuKey, answer));
+    });
+    // A found file with a choice other than 1 or 2 starts again at the warning.
+    if (!found || usableChoice) break;
+  }
+  shell::waitContinue(s);
+}
+
+}  // namespace analysis

@@ -1,0 +1,54 @@
+// Finding the lines of a text that hold a string: the numbered matches go to a results file,
+// which is then shown.
+#include "analysis/analysis.h"
+#include "analysis/tools.h"
+#include "console/console.h"
+#include "shell/routines.h"
+
+namespace analysis {
+
+namespace {
+
+// The results file and the string, the search and its display; false when the results file
+// is left empty (the operation then goes back without a key wait).
+bool searchAndShow(shell::Session& s, const std::string& fileToSearch) {
+  const shell::Palette& p = s.pal();
+  shell::wipeListing(s, {18, 19, 20}, p.RED_FG, p.CYAN, 38);
+  s.colors(p.RED_FG, p.CYAN);
+  std::string searchResultsFile =
+      ask(s, 15, 3, " d:\\path\\filename.ext of file for search results: ");
+  if (searchResultsFile.empty()) return false;
+  searchResultsFile = console::upperCase(searchResultsFile);
+  s.at(17, 4, " Using caps. where appropriate, type the character string you wish to find.");
+  s.at(18, 4, shell::repeat("═", 72));
+  std::string searchText = ask(s, 19, 4, "     Type here and Enter: ");
+  s.con.clearScreen();
+  s.run("find /n \"" + searchText + "\" " + fileToSearch + " > " + searchResultsFile);
+  s.con.clearScreen();
+  s.run("type " + searchResultsFile);
+  s.colors(p.RED_FG, p.CYAN);
+  s.at(23, 1, "   " + shell::repeat("═", 76));
+  putPieces(
+      s, 24, 1,
+      {"    Search results on file as: ", searchResultsFile, "  Use View Utility to see results"});
+  s.con.delaySeconds(2);
+  return true;
+}
+
+}  // namespace
+
+void searchString(shell::Session& s) {
+  const shell::Palette& p = s.pal();
+  s.colors(p.RED_FG, p.CYAN);
+  shell::drawMenuFrame(s);
+  s.at(12, 4, s.st.pathHint);
+  std::string fileToSearch = ask(s, 14, 4, " d:\\path\\filename.ext of file to search: ");
+  if (fileToSearch.empty()) return;
+  s.con.moveCursor(18, 1);
+  bool goOn = true;
+  shell::checkFileThen(s, fileToSearch, shell::notFoundOneLine(16, 5),
+                       [&] { goOn = searchAndShow(s, fileToSearch); });
+  if (goOn) shell::waitContinue(s);
+}
+
+}  // namespace analysis

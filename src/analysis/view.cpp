@@ -1,0 +1,78 @@
+// Viewing a file: the choice between the one-way scroll and the two-way pager.
+#include "analysis/analysis.h"
+#include "analysis/tools.h"
+#include "shell/routines.h"
+
+namespace analysis {
+
+std::string ask(shell::Session& s, int row, int col, const std::string& prompt) {
+  s.con.moveCursor(row, col);
+  return s.con.inputField(prompt);
+}
+
+void putPieces(shell::Session& s, int row, int col, std::initializer_list<std::string> pieces) {
+  s.con.moveCursor(row, col);
+  size_t left = pieces.size();
+  for (const std::string& piece : pieces) s.con.putText(piece, --left == 0);
+}
+
+std::string pollUntilKey(shell::Session& s) {
+  std::string key;
+  while (key.empty()) key = s.con.pollKey();
+  return key;
+}
+
+void wipeOverMainFrame(shell::Session& s) {
+  shell::wipeListing(s, {18, 19, 20}, s.pal().BLACK_FG, s.pal().MAGENTA_BG, 38);
+}
+
+void ViewMenu(shell::Session& s) {
+  const shell::Palette& p = s.pal();
+  shell::drawDialogBox(s);
+  s.colors(p.BLINK_RED, p.WHITE_BG);
+  s.at(14, 17, "Select a number below");
+  s.colors(p.RED_FG, p.WHITE_BG);
+  s.at(16, 20, "1. View a File      2. Bi-directional Pager");
+  s.at(18, 20, "(one-way scroll)  (searches strings; windows)");
+  for (;;) {
+    std::string menuKey = s.con.pollKey();
+    if (menuKey == kEsc) return;
+    if (menuKey.empty() || shell::keyValue(menuKey) > 2) continue;
+    if (menuKey == "2") return pageFile(s);
+    return viewFileOneWay(s);
+  }
+}
+
+void viewFileOneWay(shell::Session& s) {
+  const shell::Palette& p = s.pal();
+  shell::drawDialogBox(s);
+  s.colors(p.BLUE_FG, p.WHITE_BG);
+  s.at(14, 17, "Ctrl-S stops scrolling.");
+  s.at(15, 17, "Any key resumes scroll.");
+  s.colors(p.RED_FG, p.WHITE_BG);
+  std::string viewFile = ask(s, 17, 17, "Name of file to view: ");
+  if (viewFile.empty()) return;
+  s.con.clearScreen();
+  s.colors(p.BLUE_FG, p.WHITE_BG);
+  s.run("TYPE " + viewFile);
+  s.con.delaySeconds(2);
+  shell::waitContinueTop(s);
+}
+
+void pageFile(shell::Session& s) {
+  const shell::Palette& p = s.pal();
+  shell::drawDialogBox(s);
+  s.colors(p.RED_FG, p.WHITE_BG);
+  s.at(14, 17, "BROWZ.COM");
+  s.colors(p.BLUE_FG, p.WHITE_BG);
+  s.at(18, 17, "Type name of file to view <cr> or");
+  std::string viewFile = ask(s, 19, 17, "type <cr> to return to menu: ");
+  if (viewFile.empty()) return;
+  s.con.clearScreen();
+  s.colors(p.BLUE_FG, p.WHITE_BG);
+  s.run("browz " + viewFile);
+  shell::paintBackdrop(s);
+  shell::waitContinue(s);
+}
+
+}  // namespace analysis
