@@ -99,4 +99,29 @@ TEST_F(RealFiles, MergeSortsBothFilesThroughTheTemporaryFile) {
   EXPECT_EQ(slurp(drive.dir / "A.TXT"), "pear\r\napple\r\n");  // the inputs are untouched
 }
 
+// Answers handed on unchecked (an output naming the input, an empty output) leave every
+// file as it was.
+TEST_F(RealFiles, UncheckedAnswersLoseNothing) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> items;
+    std::string defaultDrive;
+  } cases[] = {
+      {"conversion onto its own source", {"4", "1", "=b:in.txt", "=B:IN.TXT"}, ""},
+      {"numbering onto its own input", {"8", "=b:in.txt", "=b:in.txt"}, ""},
+      {"numbering, empty output", {"8", "=b:in.txt", "="}, ""},
+      {"keyword list of the list itself", {"7", "1", "=b:kwic.tbl"}, "B:"},
+      {"merge into the temporary file", {"6", "2", "2", "=b:in.txt", "=b:a.txt", "=b:temp"}, "B:"},
+  };
+  for (const Case& c : cases) {
+    drive.write("in.txt", "kept\r\n");
+    drive.write("KWIC.TBL", "list\r\n");
+    runTool(c.items, c.defaultDrive);
+    EXPECT_EQ(slurp(drive.dir / "in.txt"), "kept\r\n") << c.name;
+    EXPECT_EQ(slurp(drive.dir / "KWIC.TBL"), "list\r\n") << c.name;
+    EXPECT_EQ(slurp(drive.dir / "A.TXT"), "line\r\n") << c.name;
+  }
+  EXPECT_EQ(slurp(drive.dir / "TEMP"), "kept\r\nline\r\n");  // the refused sort left it whole
+}
+
 }  // namespace
