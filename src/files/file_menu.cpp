@@ -1,5 +1,4 @@
-// The file menu: its header, clock and traps, the dispatch of choices 1-8, and the pieces the
-// file screens share.
+// The file menu: its header, clock and traps, and the dispatch of choices 1-8.
 #include "files/files.h"
 
 #include "files/screens.h"
@@ -8,60 +7,6 @@
 #include "shell/routines.h"
 
 namespace files {
-
-void filesFrame(shell::Session& s) {
-  s.colors(s.pal().MAGENTA_FG, s.pal().LIGHT_BLUE_BG);
-  shell::drawFilesFrame(s);
-}
-
-void panelText(shell::Session& s, int row, int col, int fg, const std::string& text) {
-  s.colors(fg, s.pal().LIGHT_BLUE_BG);
-  s.at(row, col, text);
-}
-
-void selectByNumber(shell::Session& s, int row, int col) {
-  panelText(s, row, col, s.pal().BLINK_LIGHT_RED, "Select by number");
-}
-
-int readChoice(shell::Session& s, int highest) {
-  for (;;) {
-    std::string key;
-    while (key.empty()) key = s.con.pollKey();
-    if (key == "\x1b") return 0;
-    int choice = shell::keyValue(key);
-    if (choice >= 1 && choice <= highest) return choice;
-    s.con.beep(1);
-  }
-}
-
-int returnMenu(shell::Session& s, const std::string& title,
-               std::initializer_list<std::string> choiceLines) {
-  filesFrame(s);
-  s.colors(s.pal().WHITE_FG, s.pal().LIGHT_BLUE_BG);
-  s.at(14, 4, title);
-  int row = 16;
-  for (const std::string& line : choiceLines) s.at(row++, 20, line);
-  s.at(18, 30, "3. Return to File Menu");
-  selectByNumber(s, 20, 31);
-  return readChoice(s, 3);
-}
-
-void wipeBelowPrompt(shell::Session& s) {
-  shell::wipeListing(s, {18, 19, 20}, s.pal().MAGENTA_FG, s.pal().LIGHT_BLUE_BG, 38);
-}
-
-std::vector<shell::NotFoundLine> notFoundNarrow() {
-  return shell::notFoundTwoLines(37, 17);
-}
-
-std::string ask(shell::Session& s, int row, int col, const std::string& prompt) {
-  s.con.moveCursor(row, col);
-  return s.con.inputField(prompt);
-}
-
-std::vector<shell::NotFoundLine> notFoundWide() {
-  return shell::notFoundTwoLines(52, 33);
-}
 
 namespace {
 

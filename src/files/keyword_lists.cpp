@@ -60,18 +60,20 @@ void KeywordListMenu(shell::Session& s) {
 }
 
 void makeEmbeddedStringList(shell::Session& s) {
-  makeList(s, {"Keyword List Maker -- Embedded String Search List",
-               49,
-               "Embedded string search list on file as",
-               "FILTRA KSIC.TBL < ",
-               {{17, 3, padded("  File not found -- Check Directory", 60)},
-                {18, 3, padded("      or type again", 40)}}});
+  makeList(s, {.title = "Keyword List Maker -- Embedded String Search List",
+               .wipeBlanks = 49,
+               .resultText = "Embedded string search list on file as",
+               .filterStart = "FILTRA KSIC.TBL < ",
+               .notFound = {{17, 3, padded("  File not found -- Check Directory", 60)},
+                            {18, 3, padded("      or type again", 40)}}});
 }
 
 void makeWordsOnlyList(shell::Session& s) {
-  makeList(s,
-           {"Keyword List Maker -- Words Only Search List", 38, "Words-only search list on file as",
-            "FILTRA C1.TBL | FILTRA C2.TBL < ", notFoundWide()});
+  makeList(s, {.title = "Keyword List Maker -- Words Only Search List",
+               .wipeBlanks = 38,
+               .resultText = "Words-only search list on file as",
+               .filterStart = "FILTRA C1.TBL | FILTRA C2.TBL < ",
+               .notFound = notFoundWide()});
 }
 
 }  // namespace files
