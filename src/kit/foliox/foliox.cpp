@@ -1,1 +1,153 @@
-// FOLIOX's core.
+// FOLIOX's core: tab expansion and wrapping to the page width, the number or margin before
+// each row, and the page header and form feed of the page layout.
+#include "kit/foliox/foliox.h"
+
+#include <unistd.h>
+#include <utf8proc.h>
+
+#include <cstdio>
+
+#include "kit/common/text.h"
+
+namespace foliox {
+
+const kit::ToolInfo kInfo = {
+    "foliox", "formats a text for printing",
+    "Usage: FOLIOX [/N] [/M] [/P] file\n"
+    "\n"
+    "Writes the file formatted for printing on standard output (FOLIOX /P FILE >PRN:\n"
+    "prints it). Tabs are expanded and lines longer than the page are wrapped.\n"
+    "  /N   number the lines\n"
+    "  /M   a left margin of 8 blanks\n"
+    "  /P   pages of 66 lines: a header with the file name and the page number,\n"
+    "       a form feed between pages\n"};
+
+namespace {
+
+bool plainFits(std::string_view s, size_t width) {
+  if (s.size() > width) return false;
+  for (unsigned char c : s)
+    if (c < 0x20 || c >= 0x7F) return false;
+  return true;
+}
+
+size_t columnsOf(char32_t cp) {
+  if (cp >= 0x20 && cp < 0x7F) return 1;
+  int w = utf8proc_charwidth(static_cast<utf8proc_int32_t>(cp));
+  return w > 0 ? static_cast<size_t>(w) : 0;
+}
+
+}  // namespace
+
+std::string pageHeader(const std::string& title, uint64_t page) {
+  std::string right = "Page " + std::to_string(page);
+  std::string h = title;
+  size_t used = kit::displayWidth(title);
+  h.append(used + 1 + right.size() < kPageWidth ? kPageWidth - used - right.size() : 1, ' ');
+  return h + right;
+}
+
+Formatter::Formatter(const Layout& layout, const kit::Sink& sink)
+    : layout_(layout),
+      sink_(sink),
+      width_(kPageWidth - (layout.number ? kNumberWidth + 2 : 0) -
+             (layout.margin ? kMarginWidth : 0)) {}
+
+void Formatter::line(std::string_view text) {
+  ++lineNo_;
+  if (!layout_.pages || text.find('\f') == std::string_view::npos) return segment(text, true);
+  bool first = true;
+  while (true) {
+    size_t ff = text.find('\f');
+    std::string_view part = text.substr(0, ff);
+    if (!part.empty()) segment(part, first), first = false;
+    if (ff == std::string_view::npos) break;
+    breakPending_ = true;
+    text.remove_prefix(ff + 1);
+  }
+}
+
+void Formatter::segment(std::string_view text, bool numbered) {
+  if (plainFits(text, width_)) return row(text, numbered);
+  expanded_.clear();
+  size_t col = 0;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    char32_t cp = kit::decodeChar(p, end);
+    size_t w = cp == '\t' ? 8 - col % 8 : columnsOf(cp);
+    if (col + w > width_ && col > 0) {
+      row(expanded_, numbered);
+      numbered = false;
+      expanded_.clear();
+      col = 0;
+      if (cp == '\t') w = 8;
+    }
+    if (cp == '\t')
+      expanded_.append(std::min(w, width_ - col), ' ');
+    else
+      kit::appendUtf8(expanded_, cp);
+    col += w;
+  }
+  row(expanded_, numbered);
+}
+
+void Formatter::row(std::string_view body, bool numbered) {
+  if (layout_.pages && (page_ == 0 || rows_ == kBodyLines || breakPending_)) {
+    if (page_ > 0) out_ += '\f';
+    header();
+  }
+  if (layout_.margin) out_.append(kMarginWidth, ' ');
+  if (layout_.number) {
+    if (numbered) {
+      char num[32];
+      int n = std::snprintf(num, sizeof num, "%*llu  ", static_cast<int>(kNumberWidth),
+                            static_cast<unsigned long long>(lineNo_));
+      out_.append(num, static_cast<size_t>(n));
+    } else {
+      out_.append(kNumberWidth + 2, ' ');
+    }
+  }
+  out_ += body;
+  out_ += '\n';
+  ++rows_;
+  if (out_.size() >= (1 << 16)) sink_(out_), out_.clear();
+}
+
+void Formatter::header() {
+  out_ += pageHeader(layout_.title, ++page_);
+  out_ += "\n\n";
+  rows_ = 0;
+  breakPending_ = false;
+}
+
+void Formatter::finish() {
+  if (!out_.empty()) sink_(out_), out_.clear();
+}
+
+int runFoliox(const kit::Args& args) {
+  Layout layout;
+  for (const auto& sw : args.switches) {
+    if (sw == "N")
+      layout.number = true;
+    else if (sw == "M")
+      layout.margin = true;
+    else if (sw == "P")
+      layout.pages = true;
+    else
+      kit::usageError("unknown switch /" + sw);
+  }
+  if (args.words.size() != 1) kit::usageError("one file to format is needed");
+  layout.title = args.words[0];
+  int fd = kit::openInput(args.words[0]);
+  kit::Sink sink = kit::stdoutSink();
+  Formatter f(layout, sink);
+  kit::LineReader reader(fd);
+  std::string_view line;
+  while (reader.next(line)) f.line(line);
+  f.finish();
+  ::close(fd);
+  return 0;
+}
+
+}  // namespace foliox

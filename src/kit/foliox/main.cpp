@@ -1,7 +1,6 @@
-// FOLIOX: a tool of the kit.
-#include <cstdio>
+// FOLIOX: the print formatter of the kit.
+#include "kit/foliox/foliox.h"
 
-int main() {
-  std::fputs("foliox: not built yet\n", stderr);
-  return 1;
+int main(int argc, char** argv) {
+  return kit::run(foliox::kInfo, argc, argv, foliox::runFoliox);
 }

@@ -1,7 +1,6 @@
-// SKIVER: a tool of the kit.
-#include <cstdio>
+// SKIVER: the file splitter of the kit.
+#include "kit/skiver/skiver.h"
 
-int main() {
-  std::fputs("skiver: not built yet\n", stderr);
-  return 1;
+int main(int argc, char** argv) {
+  return kit::run(skiver::kInfo, argc, argv, skiver::runSkiver);
 }

@@ -1,1 +1,226 @@
-// SKIVER's core.
+// SKIVER's core: the piece names, the size check, the streaming cutter and the files it writes.
+#include "kit/skiver/skiver.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string.h>
+#include <cerrno>
+
+#include <cstring>
+#include <vector>
+
+namespace skiver {
+
+const kit::ToolInfo kInfo = {
+    "skiver", "splits a file into numbered pieces",
+    "Usage: SKIVER file size [-r]\n"
+    "\n"
+    "Writes the file in pieces of at most `size` bytes, named like the file with the\n"
+    "extensions .1, .2, ... in the file's own directory, and prints their names.\n"
+    "  -r   cut only at line ends (a line longer than a piece is still cut)\n"};
+
+namespace {
+
+size_t nameStart(const std::string& dosName) {
+  size_t sep = dosName.find_last_of(":\\/");
+  return sep == std::string::npos ? 0 : sep + 1;
+}
+
+// Cuts back to the start of a character when the cut would fall inside one.
+size_t characterCut(const char* p, size_t cut) {
+  size_t c = cut;
+  for (int back = 0; back < 3 && c > 0 && (static_cast<unsigned char>(p[c]) & 0xC0) == 0x80; ++back)
+    --c;
+  return c > 0 && (static_cast<unsigned char>(p[c]) & 0xC0) != 0x80 ? c : cut;
+}
+
+class Cutter {
+ public:
+  Cutter(uint64_t size, bool atLines, const PieceSink& sink)
+      : size_(size), lines_(atLines), sink_(sink) {}
+  // Takes what it can of data; returns how many bytes it used (the rest waits for more).
+  size_t take(const char* p, size_t n, bool eof);
+  uint64_t finish() {
+    if (open_) sink_.end(count_);
+    return count_;
+  }
+
+ private:
+  void put(const char* p, size_t n) {
+    if (!open_) sink_.begin(++count_), open_ = true, used_ = 0;
+    sink_.write(std::string_view(p, n));
+    used_ += n;
+  }
+  void close() {
+    if (open_) sink_.end(count_), open_ = false;
+  }
+  uint64_t size_;
+  bool lines_;
+  const PieceSink& sink_;
+  uint64_t count_ = 0, used_ = 0;
+  bool open_ = false;
+};
+
+size_t Cutter::take(const char* p, size_t n, bool eof) {
+  size_t at = 0;
+  while (at < n) {
+    if (open_ && used_ == size_) close();
+    uint64_t room = open_ ? size_ - used_ : size_;
+    size_t limit = static_cast<size_t>(std::min<uint64_t>(room, n - at));
+    if (!lines_) {
+      put(p + at, limit), at += limit;
+      continue;
+    }
+    auto* nl = static_cast<const char*>(::memrchr(p + at, '\n', limit));
+    if (nl) {
+      size_t len = static_cast<size_t>(nl - (p + at)) + 1;
+      put(p + at, len), at += len;
+    } else if (limit < room && !eof) {
+      break;  // the line may still fit: wait for its end
+    } else if (limit < room) {
+      put(p + at, limit), at += limit;  // the last line, without a line end
+    } else if (open_ && used_ > 0) {
+      close();  // the line does not fit here: it starts the next piece
+    } else {
+      size_t cut = characterCut(p + at, limit);
+      put(p + at, cut), at += cut;
+      close();
+    }
+  }
+  return at;
+}
+
+}  // namespace
+
+std::string pieceName(const std::string& dosName, uint64_t n) {
+  size_t start = nameStart(dosName);
+  size_t dot = dosName.rfind('.');
+  std::string stem = dot != std::string::npos && dot > start ? dosName.substr(0, dot) : dosName;
+  return stem + "." + std::to_string(n);
+}
+
+uint64_t parseSize(const std::string& text) {
+  uint64_t v = 0;
+  bool ok = !text.empty() && text.size() <= 18;
+  for (char c : text) ok = ok && c >= '0' && c <= '9', v = v * 10 + static_cast<uint64_t>(c - '0');
+  if (!ok || v == 0) throw kit::Failure(text, "the size is not a positive number of bytes");
+  return v;
+}
+
+uint64_t split(int fd, uint64_t size, bool atLines, const PieceSink& sink, size_t blockSize) {
+  Cutter cutter(size, atLines, sink);
+  std::vector<char> buf(blockSize);
+  size_t have = 0;
+  for (bool eof = false; !eof;) {
+    if (have == buf.size()) buf.resize(buf.size() * 2);  // a line still waiting for its end
+    ssize_t got = ::read(fd, buf.data() + have, buf.size() - have);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw kit::Failure("", kit::systemReason(errno));
+    eof = got == 0;
+    have += static_cast<size_t>(got);
+    size_t used = cutter.take(buf.data(), have, eof);
+    std::memmove(buf.data(), buf.data() + used, have - used);
+    have -= used;
+  }
+  return cutter.finish();
+}
+
+namespace {
+
+struct Source {
+  std::string dosName;
+  int fd;
+  struct stat st;
+};
+
+// Refuses a source whose own name is one of its pieces' names: it would be overwritten.
+void checkNotAPiece(const Source& src) {
+  size_t start = nameStart(src.dosName), dot = src.dosName.rfind('.');
+  if (dot == std::string::npos || dot < start) return;
+  std::string ext = src.dosName.substr(dot + 1);
+  if (ext.empty() || ext[0] == '0' || ext.find_first_not_of("0123456789") != std::string::npos)
+    return;
+  throw kit::Failure(src.dosName, "its pieces would be named like it and overwrite it");
+}
+
+class FileSink {
+ public:
+  explicit FileSink(const Source& src) : src_(src) {}
+  PieceSink sink() {
+    return {[this](uint64_t n) { begin(n); }, [this](std::string_view b) { write(b); },
+            [this](uint64_t) { end(); }};
+  }
+  void abandon() {
+    if (fd_ >= 0) ::close(fd_), ::unlink(path_.c_str()), fd_ = -1;
+  }
+
+ private:
+  void begin(uint64_t n) {
+    name_ = pieceName(src_.dosName, n);
+    path_ = kit::outputPath(name_);
+    struct stat st;
+    if (::stat(path_.c_str(), &st) == 0 && st.st_dev == src_.st.st_dev &&
+        st.st_ino == src_.st.st_ino)
+      throw kit::Failure(name_, "is the file being split");
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) throw kit::Failure(name_, kit::systemReason(errno));
+  }
+  void write(std::string_view b) {
+    while (!b.empty()) {
+      ssize_t n = ::write(fd_, b.data(), b.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        int e = errno;
+        abandon();
+        throw kit::Failure(name_, kit::systemReason(e));
+      }
+      b.remove_prefix(static_cast<size_t>(n));
+    }
+  }
+  void end() {
+    int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0) {
+      int e = errno;
+      ::unlink(path_.c_str());
+      throw kit::Failure(name_, kit::systemReason(e));
+    }
+    kit::Out::get().write(name_ + "\n");
+  }
+  const Source& src_;
+  std::string name_, path_;
+  int fd_ = -1;
+};
+
+}  // namespace
+
+int runSkiver(const kit::Args& args) {
+  std::vector<std::string> words = args.words;
+  bool atLines = args.has("R");
+  for (auto it = words.begin(); it != words.end();)
+    if (*it == "-r" || *it == "-R")
+      atLines = true, it = words.erase(it);
+    else
+      ++it;
+  for (const auto& sw : args.switches)
+    if (sw != "R") kit::usageError("unknown switch /" + sw);
+  if (words.size() != 2) kit::usageError("a file and a piece size are needed");
+  uint64_t size = parseSize(words[1]);
+  Source src{words[0], kit::openInput(words[0]), {}};
+  ::fstat(src.fd, &src.st);
+  checkNotAPiece(src);
+  FileSink files(src);
+  try {
+    split(src.fd, size, atLines, files.sink());
+  } catch (const kit::Failure& f) {
+    files.abandon();
+    if (f.subject.empty()) throw kit::Failure(src.dosName, f.what(), f.status);
+    throw;
+  }
+  ::close(src.fd);
+  return 0;
+}
+
+}  // namespace skiver

@@ -1,0 +1,55 @@
+// FOLIOX: formats a text for printing: numbered lines, a left margin, pages with a header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "kit/common/tool.h"
+
+namespace foliox {
+
+extern const kit::ToolInfo kInfo;
+
+inline constexpr size_t kPageWidth = 80;
+inline constexpr size_t kPageLines = 66;  // a page in all, its two header lines included
+inline constexpr size_t kBodyLines = kPageLines - 2;
+inline constexpr size_t kNumberWidth = 6;  // then two blanks
+inline constexpr size_t kMarginWidth = 8;
+
+struct Layout {
+  bool number = false;  // /N
+  bool margin = false;  // /M
+  bool pages = false;   // /P
+  std::string title;    // the file's name, for the page header
+};
+
+// Formats line after line into a sink: tabs expanded, long lines wrapped to the page width,
+// pages begun with their header and separated by a form feed (a form feed in the text also
+// starts a new page).
+class Formatter {
+ public:
+  Formatter(const Layout& layout, const kit::Sink& sink);
+  void line(std::string_view text);
+  void finish();
+
+ private:
+  void segment(std::string_view text, bool numbered);
+  void row(std::string_view body, bool numbered);
+  void header();
+
+  Layout layout_;
+  const kit::Sink& sink_;
+  size_t width_;  // columns left for the text
+  uint64_t lineNo_ = 0, page_ = 0;
+  size_t rows_ = 0;  // body rows on the current page
+  bool breakPending_ = false;
+  std::string out_, expanded_;
+};
+
+// The page header: the title at the left, "Page n" ending at column 80.
+std::string pageHeader(const std::string& title, uint64_t page);
+
+int runFoliox(const kit::Args& args);
+
+}  // namespace foliox
