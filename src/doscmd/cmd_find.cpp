@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -80,7 +81,11 @@ class Finder {
   void emit(const char* ls, const char* le) {
     ++selected_;
     if (o_.count) return;
-    if (o_.number) out_.write("[" + std::to_string(line_ + 1) + "]");
+    if (o_.number) {
+      char num[24];
+      int n = std::snprintf(num, sizeof num, "[%llu]", static_cast<unsigned long long>(line_ + 1));
+      out_.write(std::string_view(num, static_cast<size_t>(n)));
+    }
     out_.write(std::string_view(ls, static_cast<size_t>(le - ls)));
     if (le == ls || le[-1] != '\n') out_.write("\n");
   }
@@ -188,7 +193,8 @@ int cmdFind(ShellState& sh, const Stage& st, Io& io) {
           pathError(r.error == dosfs::Error::None ? dosfs::Error::FileNotFound : r.error, name));
       continue;
     }
-    std::string header = "\n" + std::string(msg::kFindHeader) + dosfs::upper(name);
+    std::string header(1, '\n');
+    header.append(msg::kFindHeader).append(dosfs::upper(name));
     if (!o.count) io.out->line(header);
     Finder f(o, *io.out);
     uint64_t n = f.run(fd);

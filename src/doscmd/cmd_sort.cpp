@@ -1,10 +1,12 @@
 // SORT: the lines of standard input (or of one named file) in order without regard to case,
 // stable, /R reversed, /+n from column n. Unlike DOS there is no 64 KB limit.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "doscmd/commands.h"
@@ -37,14 +39,20 @@ bool keyLess(const Line& a, const Line& b) {
   if (a.key != b.key) return a.key < b.key;
   const auto* x = reinterpret_cast<const unsigned char*>(a.p + a.skip);
   const auto* y = reinterpret_cast<const unsigned char*>(b.p + b.skip);
-  size_t n = a.len - a.skip, m = b.len - b.skip, k = std::min(n, m);
-  for (size_t i = 8; i < k; ++i)
+  size_t n = a.len - a.skip, m = b.len - b.skip, k = std::min(n, m), i = 8;
+  for (uint64_t u, v; i + 8 <= k; i += 8) {  // equal bytes are equal keys: skip them by words
+    std::memcpy(&u, x + i, 8);
+    std::memcpy(&v, y + i, 8);
+    if (u != v) break;
+  }
+  for (; i < k; ++i)
     if (fold(x[i]) != fold(y[i])) return fold(x[i]) < fold(y[i]);
   return n < m;
 }
 
 std::vector<Line> splitLines(const std::string& data, size_t column) {
   std::vector<Line> lines;
+  lines.reserve(data.size() / 40 + 16);
   const char* p = data.data();
   const char* end = p + data.size();
   while (p < end) {
@@ -56,6 +64,20 @@ std::vector<Line> splitLines(const std::string& data, size_t column) {
     p = le + 1;
   }
   return lines;
+}
+
+// A stable sort; a large input is sorted as two halves on two threads, then merged (the merge
+// keeps equal lines of the first half first, so the whole stays stable).
+template <typename Less>
+void sortLines(std::vector<Line>& lines, Less less) {
+  if (lines.size() < 100000) return std::stable_sort(lines.begin(), lines.end(), less);
+  auto mid = lines.begin() + static_cast<std::ptrdiff_t>(lines.size() / 2);
+  std::thread first([&] { std::stable_sort(lines.begin(), mid, less); });
+  std::stable_sort(mid, lines.end(), less);
+  first.join();
+  std::vector<Line> merged(lines.size());
+  std::merge(lines.begin(), mid, mid, lines.end(), merged.begin(), less);
+  lines.swap(merged);
 }
 
 int parseSort(const Stage& st, bool& reverse, size_t& column, std::vector<std::string>& names,
@@ -93,6 +115,9 @@ int cmdSort(ShellState& sh, const Stage& st, Io& io) {
           r.error == dosfs::Error::None ? dosfs::Error::FileNotFound : r.error, names[0]));
   }
   std::string data;
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+    data.reserve(static_cast<size_t>(info.st_size));
   bool ok = readBlocks(fd, [&](std::string_view b) {
     data.append(b);
     return true;
@@ -101,10 +126,9 @@ int cmdSort(ShellState& sh, const Stage& st, Io& io) {
   if (!ok) return io.fail(std::string(msg::kSortPrefix) + std::string(msg::kAccessDenied));
   std::vector<Line> lines = splitLines(data, column);
   if (reverse)
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const Line& a, const Line& b) { return keyLess(b, a); });
+    sortLines(lines, [](const Line& a, const Line& b) { return keyLess(b, a); });
   else
-    std::stable_sort(lines.begin(), lines.end(), keyLess);
+    sortLines(lines, keyLess);
   for (const Line& l : lines) {
     io.out->write(std::string_view(l.p, l.len));
     io.out->write("\n");

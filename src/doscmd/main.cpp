@@ -11,7 +11,10 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     if (a == "/C" || a == "/c" || a == "/K" || a == "/k") {
       std::string line;
-      for (int j = i + 1; j < argc; ++j) line += (j > i + 1 ? " " : "") + std::string(argv[j]);
+      for (int j = i + 1; j < argc; ++j) {
+        if (j > i + 1) line.push_back(' ');
+        line.append(argv[j]);
+      }
       int status = shell.runLine(line);
       if (a == "/C" || a == "/c" || shell.state().exitRequested) return status;
       return shell.interactive();

@@ -141,9 +141,10 @@ Drives Drives::fromEnvironment() {
     const char* v = std::getenv(var.c_str());
     if (v && *v && isDirectory(v)) d.roots_[i] = canonical(v);
   }
-  if (!d.roots_[2] && !std::getenv("QUARLEX_DRIVE_C")) d.roots_[2] = "/";
+  if (!d.roots_[2] && !std::getenv("QUARLEX_DRIVE_C")) d.roots_[2] = std::string(1, '/');
   char buf[PATH_MAX];
-  std::string host = ::getcwd(buf, sizeof buf) ? canonical(buf) : "/";
+  std::string host(1, '/');
+  if (::getcwd(buf, sizeof buf)) host = canonical(buf);
   for (int i = 0; i < 4; ++i) {
     if (!d.roots_[i]) continue;
     d.cwd_[i] = within(*d.roots_[i], host) ? host : *d.roots_[i];
@@ -212,7 +213,7 @@ std::optional<std::string> Drives::toDosPath(const std::string& hostPath) const 
   if (best < 0) return std::nullopt;
   const std::string& r = *roots_[best];
   std::string rel = p.substr(r == "/" ? 0 : r.size());
-  if (rel.empty()) rel = "/";
+  if (rel.empty()) rel.push_back('/');
   std::replace(rel.begin(), rel.end(), '/', '\\');
   return std::string(1, static_cast<char>('A' + best)) + ":" + rel;
 }
@@ -332,7 +333,8 @@ std::string listingCell(const Entry& entry) {
   if (ext.empty()) {
     cell += "    ";
   } else {
-    std::string e = "." + std::string(ext.substr(0, 3));
+    std::string e(1, '.');
+    e.append(ext.substr(0, 3));
     e.resize(4, ' ');
     cell += e;
   }

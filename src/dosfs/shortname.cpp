@@ -60,10 +60,11 @@ std::string shortNameFor(std::string_view hostName, std::set<std::string>& taken
   std::string base = cleanField(hostName.substr(0, dot == 0 ? hostName.size() : dot), changed);
   std::string ext;
   if (dot != hostName.npos && dot != 0) ext = cleanField(hostName.substr(dot + 1), changed);
-  if (base.empty()) base = "_";
+  if (base.empty()) base.push_back('_');
   ext = ext.substr(0, 3);
   for (int n = 1;; ++n) {
-    std::string tail = "~" + std::to_string(n);
+    std::string tail(1, '~');
+    tail += std::to_string(n);
     std::string name = base.substr(0, 8 - tail.size()) + tail;
     std::string full = ext.empty() ? name : name + "." + ext;
     if (taken.insert(full).second) return full;
