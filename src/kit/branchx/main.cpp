@@ -1,7 +1,6 @@
-// BRANCHX: a tool of the kit.
-#include <cstdio>
+// BRANCHX: the sub-directory tree of a drive, `BRANCHX d:`.
+#include "kit/branchx/branchx.h"
 
-int main() {
-  std::fputs("branchx: not built yet\n", stderr);
-  return 1;
+int main(int argc, char** argv) {
+  return branchx::main(argc, argv);
 }
