@@ -105,8 +105,8 @@ void plansPage(Session& s) {
                     "  libvterm keeps the screen of every command it runs, and utf8proc tells",
                     "  the kit's tools which characters are letters.",
                     "",
-                    "  The manual is the README file in the QUARLEX project's repository.",
-                    "",
+                    "  The manual is the README file of the QUARLEX project: it comes with the",
+                    "  source code, in the QUARLEX project's repository.",
                 });
   writeLines(s, {boxed(""), edge("╚", "╝"), "", kContinue});
 }
