@@ -2,7 +2,9 @@
 // cursor in our colours, keys reach the child, Ctrl-C ends it, failures to start are told apart.
 #include "platform/pty_runner.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -97,7 +99,15 @@ TEST(PtyRunner, CtrlZReachesTheChildAsAByte) {
 TEST(PtyRunner, CtrlCInterruptsTheChild) {
   ChildRun r{startingScreen()};
   r.terminal.script("\x03", 3);
+  // Ignored and blocked here, the child starts with the default action and an empty mask.
+  auto previous = signal(SIGINT, SIG_IGN);
+  sigset_t block, saved;
+  sigemptyset(&block);
+  sigaddset(&block, SIGINT);
+  sigprocmask(SIG_BLOCK, &block, &saved);
   run(r, {"/bin/sleep", "100"});
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+  signal(SIGINT, previous);
   EXPECT_EQ(r.error, RunError::None);
   EXPECT_EQ(rowText(r.screen, 5), "         ^C") << "the terminal echoes the interrupt";
 }
@@ -115,6 +125,16 @@ TEST(PtyRunner, TheChildGetsAnXtermOfEightyByTwentyFiveInUtf8) {
   EXPECT_EQ(rowText(r.screen, 2), "C.UTF-8");
   EXPECT_EQ(rowText(r.screen, 3), "25 80");
   EXPECT_EQ(rowText(r.screen, 4), "iutf8");
+}
+
+TEST(PtyRunner, TheChildInheritsNoOtherDescriptors) {
+  int stray = open("/dev/null", O_RDONLY);  // not close-on-exec
+  ChildRun r{blankScreen(7, 0)};
+  r.screen.cursorRow = 1;
+  run(r, {"/usr/bin/ls", "-m", "/proc/self/fd"});
+  close(stray);
+  ASSERT_EQ(r.error, RunError::None);
+  EXPECT_EQ(rowText(r.screen, 1), "0, 1, 2, 3") << "3 is the directory ls reads";
 }
 
 TEST(PtyRunner, AChildMayAskWhereTheCursorIs) {
