@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/menus.h"
 #include "support/fakes.h"
 
 namespace {
@@ -152,6 +153,30 @@ TEST(DefaultNames, MainVariantRedrawsWithoutClearing) {
   EXPECT_EQ(h.text(23, 1, 16), "left by the tool");
   EXPECT_EQ(h.text(12, 80, 1), "*");
   EXPECT_EQ(h.text(5, 52, 4), "────");  // the panel is gone under the header
+}
+
+// Function keys pressed in the file menu: only F5 comes back to it.
+TEST(FunctionKeys, FromTheFileMenu) {
+  struct Case {
+    std::vector<std::string> keys;
+    bool inFileMenu;
+  } cases[] = {
+      {{keys::F(5), "x"}, true},
+      {{keys::F(4), keys::kEsc}, false},
+      {{keys::F(1), "x"}, false},
+      {{keys::F(3), keys::kEsc}, false},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    app::wireMenus(h.s);
+    h.term.keys({"y", "2"});
+    for (const auto& k : c.keys) h.term.keys({k});
+    h.runProgram();
+    std::string at = "key " + std::to_string(c.keys[0][1] - 58);
+    EXPECT_EQ(h.text(22, 33, 10) == "Files Menu", c.inFileMenu) << at;
+    EXPECT_EQ(mainScreenShown(h), !c.inFileMenu) << at;
+    EXPECT_NE(h.text(17, 52, 16), "DEFAULT DRIVE is") << at;  // drawn afresh over the panel
+  }
 }
 
 TEST(Editor, MenuRedrawnOnOtherKeys) {
