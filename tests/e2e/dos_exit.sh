@@ -2,7 +2,7 @@
 # Journey: F9 leaves for the interactive command processor; ECHO hello and EXIT bring back the
 # welcome-back box over its output; a key shows the main screen; F10 and Y end the program.
 set -u
-build=$1 src=$2
+build=$(cd "$1" && pwd) src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib.sh"
 e2e_require_tmux
 for program in "$build/bin/quarlex" "$build/libexec/quarlex/doscmd"; do
@@ -25,6 +25,7 @@ e2e_wait_for_line() {
   exit 1
 }
 
+cd /tmp  # a short current directory keeps the prompt on one line
 e2e_start "$build"
 e2e_wait_for "Are you using a Color Monitor?"
 e2e_keys y
