@@ -95,17 +95,31 @@ TEST(FileCommandLines, FromTheAnswers) {
 TEST(ShowDirectory, DriveKeyAndPathAsTyped) {
   struct Case {
     std::vector<std::string> items;
-    std::string line;
+    std::vector<std::string> lines;
+    std::string landing;
   } cases[] = {
-      {{"a", "="}, "DIR a:\\ /P/W"},
-      {{"7", "=texts\\old"}, "DIR 7:\\texts\\old /P/W"},
+      {{"a", "="}, {"DIR a:\\ /P/W"}, "key wait"},
+      {{"7", "=texts\\old"}, {"DIR 7:\\texts\\old /P/W"}, "key wait"},
+      {{"a", "=", "k"}, {"DIR a:\\ /P/W"}, "main menu"},
+      {{"\x1b"}, {}, "main menu"},
   };
   for (const Case& c : cases) {
     qxtest::Harness h;
     filestest::fromMainMenu(h, "1", c.items);
-    EXPECT_EQ(toolLines(h), std::vector<std::string>{c.line});
-    EXPECT_EQ(landing(h), "key wait");
+    EXPECT_EQ(toolLines(h), c.lines) << c.items[0];
+    EXPECT_EQ(landing(h), c.landing) << c.items.size();
   }
+}
+
+TEST(ShowDirectory, BoxOverTheMainScreenWithTheEcho) {
+  qxtest::Harness h;
+  filestest::fromMainMenu(h, "1", {"q"});
+  EXPECT_EQ(h.text(15, 25, 9), "DIRECTORY");
+  EXPECT_EQ(h.text(18, 17, 26), "   (ex. A, B, C, or D):  q");
+  EXPECT_EQ(h.text(19, 17, 17), "Enter path (cr): ");
+  EXPECT_EQ(h.cell(15, 25).fg, 4);
+  EXPECT_EQ(h.cell(15, 25).bg, 7);
+  EXPECT_EQ(h.text(11, 35, 9), "Main Menu");  // the main screen stays around the box
 }
 
 }  // namespace
