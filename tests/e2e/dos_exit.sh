@@ -5,12 +5,6 @@ set -u
 build=$(cd "$1" && pwd) src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib.sh"
 e2e_require_tmux
-for program in "$build/bin/quarlex" "$build/libexec/quarlex/doscmd"; do
-  if [ ! -x "$program" ]; then
-    echo "SKIP: $program is not built"
-    exit 0
-  fi
-done
 
 # e2e_wait_for_line PATTERN: waits until a whole screen line matches the extended regular
 # expression (trailing blanks aside).
