@@ -1,8 +1,6 @@
 // DEL and ERASE: the files a specification matches, with DOS's "all files" question and /P.
 #include <unistd.h>
 
-#include <sys/stat.h>
-
 #include "doscmd/commands.h"
 #include "doscmd/messages.h"
 
@@ -47,12 +45,7 @@ bool askYesNo(Io& io, std::string_view question) {
 std::string deleteSpec(const ShellState& sh, const std::string& arg) {
   char last = arg.back();
   if (last == '\\' || last == '/') return arg + "*.*";
-  dosfs::Resolved r = dosfs::resolve(sh.drives, arg);
-  struct stat st;
-  if (!dosfs::hasWildcards(arg) && r.exists && ::stat(r.hostPath.c_str(), &st) == 0 &&
-      S_ISDIR(st.st_mode))
-    return arg + "\\*.*";
-  return arg;
+  return namesDirectory(sh, arg) ? arg + "\\*.*" : arg;
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 // DIR: the directory listing in DOS 6.22's layout (thousands separators, 43-character lines),
 // with /W (five 15-column names a row), /P (a pause every 23 lines) and /B (bare names).
-#include <sys/stat.h>
-
 #include <ctime>
 
 #include "doscmd/commands.h"
@@ -57,12 +55,7 @@ std::string searchSpec(const ShellState& sh, std::string arg) {
   char last = arg.back();
   if (last == ':' || last == '\\' || last == '/') return arg + "*.*";
   dosfs::DosPath p = dosfs::parsePath(arg);
-  if (!dosfs::hasWildcards(p.name)) {
-    dosfs::Resolved r = dosfs::resolve(sh.drives, arg);
-    struct stat st;
-    if (r.exists && ::stat(r.hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-      return arg + "\\*.*";
-  }
+  if (namesDirectory(sh, arg)) return arg + "\\*.*";
   std::string prefix = arg.substr(0, arg.size() - p.name.size());
   if (!p.name.empty() && p.name[0] == '.') return prefix + "*" + p.name;
   if (p.name.find('.') == std::string::npos) return arg + ".*";

@@ -21,11 +21,6 @@ bool oneName(const Args& a, Io& io, int& status) {
   return true;
 }
 
-bool isDir(const std::string& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 std::string dosDir(const ShellState& sh, char drive) {
   return std::string(1, drive) + ":" + sh.drives.currentDir(drive);
 }
@@ -50,7 +45,7 @@ int cmdCd(ShellState& sh, const Stage& st, Io& io) {
   }
   dosfs::Resolved r = dosfs::resolve(sh.drives, path);
   if (dosfs::hasWildcards(path) || r.error != dosfs::Error::None || !r.exists ||
-      !isDir(r.hostPath) || !sh.drives.setCurrentDir(drive, r.hostPath))
+      !isDirectory(r.hostPath) || !sh.drives.setCurrentDir(drive, r.hostPath))
     return io.fail(msg::kInvalidDirectory);
   return 0;
 }
@@ -79,31 +74,42 @@ int cmdEcho(ShellState& sh, const Stage& st, Io& io) {
   return 0;
 }
 
-int cmdMd(ShellState& sh, const Stage& st, Io& io) {
+// MD's and RD's one directory name, resolved; nothing (the status set) after a message.
+std::optional<dosfs::Resolved> directoryArgument(ShellState& sh, const Stage& st, Io& io,
+                                                 int& status) {
   Args a = splitArgs(st.args, "");
-  int status = 0;
-  if (!oneName(a, io, status)) return status;
-  if (a.names.empty()) return io.usage(msg::kRequiredParameter);
+  if (!oneName(a, io, status)) return std::nullopt;
+  if (a.names.empty()) {
+    status = io.usage(msg::kRequiredParameter);
+    return std::nullopt;
+  }
   dosfs::Resolved r = dosfs::resolve(sh.drives, a.names[0]);
-  if (r.error == dosfs::Error::InvalidDrive) return io.fail(msg::kInvalidDrive);
-  if (r.error != dosfs::Error::None || r.exists || dosfs::hasWildcards(a.names[0]) ||
-      ::mkdir(r.hostPath.c_str(), 0777) != 0)
+  if (r.error == dosfs::Error::InvalidDrive) {
+    status = io.fail(msg::kInvalidDrive);
+    return std::nullopt;
+  }
+  if (dosfs::hasWildcards(a.names[0])) r.error = dosfs::Error::PathNotFound;
+  return r;
+}
+
+int cmdMd(ShellState& sh, const Stage& st, Io& io) {
+  int status = 0;
+  auto r = directoryArgument(sh, st, io, status);
+  if (!r) return status;
+  if (r->error != dosfs::Error::None || r->exists || ::mkdir(r->hostPath.c_str(), 0777) != 0)
     return io.fail(msg::kUnableCreateDir);
   return 0;
 }
 
 int cmdRd(ShellState& sh, const Stage& st, Io& io) {
-  Args a = splitArgs(st.args, "");
   int status = 0;
-  if (!oneName(a, io, status)) return status;
-  if (a.names.empty()) return io.usage(msg::kRequiredParameter);
-  dosfs::Resolved r = dosfs::resolve(sh.drives, a.names[0]);
-  if (r.error == dosfs::Error::InvalidDrive) return io.fail(msg::kInvalidDrive);
+  auto r = directoryArgument(sh, st, io, status);
+  if (!r) return status;
   bool isCurrent = false;
   for (char d = 'A'; d <= 'D'; ++d)
-    isCurrent = isCurrent || sh.drives.currentHostDir(d) == r.hostPath;
-  if (r.error != dosfs::Error::None || !r.exists || !isDir(r.hostPath) || isCurrent ||
-      ::rmdir(r.hostPath.c_str()) != 0)
+    isCurrent = isCurrent || sh.drives.currentHostDir(d) == r->hostPath;
+  if (r->error != dosfs::Error::None || !r->exists || !isDirectory(r->hostPath) || isCurrent ||
+      ::rmdir(r->hostPath.c_str()) != 0)
     return io.fail(msg::kRemoveDirFailed);
   return 0;
 }

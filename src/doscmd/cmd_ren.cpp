@@ -25,12 +25,6 @@ std::string applyField(std::string_view tmpl, std::string_view src) {
   return out;
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-  struct stat x, y;
-  return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
-         x.st_ino == y.st_ino;
-}
-
 // Whether another entry of the directory already has the name, in any case.
 bool existsNoCase(const std::string& dir, const std::string& name, const std::string& self) {
   for (const dosfs::Entry& e : dosfs::listDirectory(dir))

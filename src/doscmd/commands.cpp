@@ -1,6 +1,8 @@
 // The table of internal commands and the argument helpers they share.
 #include "doscmd/commands.h"
 
+#include <sys/stat.h>
+
 #include "doscmd/messages.h"
 #include "dosfs/shortname.h"
 
@@ -107,6 +109,23 @@ std::string groupDigits(uint64_t n) {
     out += d[i];
   }
   return out;
+}
+
+bool isDirectory(const std::string& hostPath) {
+  struct stat st;
+  return ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool namesDirectory(const ShellState& sh, const std::string& dosName) {
+  if (dosfs::hasWildcards(dosName)) return false;
+  dosfs::Resolved r = dosfs::resolve(sh.drives, dosName);
+  return r.error == dosfs::Error::None && r.exists && isDirectory(r.hostPath);
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat x, y;
+  return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+         x.st_ino == y.st_ino;
 }
 
 std::string padLeft(std::string_view s, size_t width) {

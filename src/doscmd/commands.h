@@ -50,6 +50,11 @@ std::optional<std::string> deviceName(std::string_view name);
 // A number with thousands separators, right-justified in a field.
 std::string groupDigits(uint64_t n);
 std::string padLeft(std::string_view s, size_t width);
+bool isDirectory(const std::string& hostPath);
+// Whether a DOS name without wildcards is an existing directory (DIR and DEL take its files).
+bool namesDirectory(const ShellState& sh, const std::string& dosName);
+// Whether two host paths name the same file (hard links and case aliases included).
+bool sameFile(const std::string& a, const std::string& b);
 // DOS's rename template applied to one name: "?" keeps the name's character, "*" the rest of
 // its field, other characters replace.
 std::string applyRenameTemplate(std::string_view tmpl, std::string_view name);

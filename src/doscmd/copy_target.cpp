@@ -15,17 +15,6 @@
 namespace doscmd {
 namespace {
 
-bool isDir(const std::string& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool sameFile(const std::string& a, const std::string& b) {
-  struct stat x, y;
-  return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
-         x.st_ino == y.st_ino;
-}
-
 bool writeAll(int fd, std::string_view data) {
   while (!data.empty()) {
     ssize_t n = ::write(fd, data.data(), data.size());
@@ -79,9 +68,9 @@ CopyTarget::CopyTarget(ShellState& sh, Io& io, const std::optional<std::string>&
     error_ = std::string(msg::kInvalidDrive);
   } else if (r.error == dosfs::Error::PathNotFound) {
     error_ = std::string(msg::kPathNotFound);
-  } else if ((last == '\\' || last == '/') && !isDir(r.hostPath)) {
+  } else if ((last == '\\' || last == '/') && !isDirectory(r.hostPath)) {
     error_ = std::string(msg::kInvalidDirectory);
-  } else if (isDir(r.hostPath)) {
+  } else if (isDirectory(r.hostPath)) {
     host_ = r.hostPath;
   } else if (dosfs::hasWildcards(dosfs::parsePath(*dest).name)) {
     kind_ = Kind::Template;

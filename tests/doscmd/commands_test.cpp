@@ -276,3 +276,48 @@ TEST_F(Commands, EchoVerAndExit) {
 }
 
 }  // namespace
+
+namespace {
+
+class Streaming : public DriveTest {};
+
+// TYPE and FIND read 256 KiB blocks: text that straddles a block end must come out whole.
+TEST_F(Streaming, BlockBoundaries) {
+  const size_t block = 256 << 10;
+  for (size_t at : {block - 1, block - 2, block}) {
+    std::string text(at, 'a');
+    text += "\xC3\xA9 and \x82\n";  // a UTF-8 letter across the boundary, then a DOS byte
+    write("u.txt", text);
+    std::string want(at, 'a');
+    want += "\xC3\xA9 and \xC3\xA9\n";
+    EXPECT_EQ(run("TYPE u.txt").out, want) << "boundary at " << at;
+  }
+  std::string lines;
+  for (int i = 1; i <= 30000; ++i)
+    lines += (i % 7000 == 0 ? "needle " : "hay ") + std::to_string(i) + "\n";
+  std::string longLine(3 * block, 'x');
+  lines += longLine + "needle\n";
+  write("f.txt", lines);
+  RunResult r = run("FIND /N \"needle\" f.txt");
+  std::string want =
+      "\n---------- F.TXT\n[7000]needle 7000\n[14000]needle 14000\n"
+      "[21000]needle 21000\n[28000]needle 28000\n[30001]" +
+      longLine + "needle\n";
+  EXPECT_EQ(r.out, want);
+  EXPECT_EQ(run("FIND /C /V \"needle\" f.txt").out, "\n---------- F.TXT: 29996\n");
+}
+
+TEST_F(Streaming, DirPausesEveryPage) {
+  for (int i = 0; i < 30; ++i) write("f" + std::to_string(i) + ".txt", "");
+  RunResult r = run("DIR /P", "k");
+  EXPECT_NE(r.out.find("Press any key to continue . . .\n(continuing A:\\)\n"), std::string::npos);
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Streaming, CopyFromTheConsole) {
+  RunResult r = run("COPY CON typed.txt", "line one\nline two\n\x1Aignored");
+  EXPECT_EQ(r.out, "        1 file(s) copied\n");
+  EXPECT_EQ(read("typed.txt"), "line one\nline two\n");
+}
+
+}  // namespace
