@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <stdexcept>
@@ -29,7 +30,12 @@ NcursesTerminal::NcursesTerminal(const Options& o)
   useUtf8CharacterType();
   use_env(FALSE);  // the size comes from the tty, never from stale LINES/COLUMNS
   scr_ = newterm(o.term, o.out, o.in);
-  if (!scr_) throw std::runtime_error("cannot use this terminal (TERM is unset or unknown)");
+  if (!scr_) {
+    const char* term = o.term ? o.term : std::getenv("TERM");
+    throw std::runtime_error(term && *term
+                                 ? "the terminal type " + std::string(term) + " is not known"
+                                 : "the terminal type is not set (TERM)");
+  }
   set_term(scr_);
   raw();  // Ctrl-C, Ctrl-S and Ctrl-Q arrive as keys
   noecho();

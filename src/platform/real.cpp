@@ -140,3 +140,12 @@ void closeRealPlatform() {
 }
 
 }  // namespace platform
+
+// In sanitizer builds: the terminal library keeps a few allocations for the life of the process
+// on purpose; they are not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libtinfo.so\nleak:libncursesw.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
