@@ -1,7 +1,6 @@
-// ED: a tool of the kit.
-#include <cstdio>
+// ED: the default editor of the kit, `ED FILE`.
+#include "kit/ed/editor.h"
 
-int main() {
-  std::fputs("ed: not built yet\n", stderr);
-  return 1;
+int main(int argc, char** argv) {
+  return ed::main(argc, argv);
 }

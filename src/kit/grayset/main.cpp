@@ -1,7 +1,6 @@
-// GRAYSET: a tool of the kit.
-#include <cstdio>
+// GRAYSET: display set-up, run by QUARLEX at start-up.
+#include "kit/grayset/grayset.h"
 
-int main() {
-  std::fputs("grayset: not built yet\n", stderr);
-  return 1;
+int main(int argc, char** argv) {
+  return grayset::main(argc, argv);
 }

@@ -1,7 +1,6 @@
-// HUESET: a tool of the kit.
-#include <cstdio>
+// HUESET: display set-up, run by QUARLEX at start-up.
+#include "kit/hueset/hueset.h"
 
-int main() {
-  std::fputs("hueset: not built yet\n", stderr);
-  return 1;
+int main(int argc, char** argv) {
+  return hueset::main(argc, argv);
 }
