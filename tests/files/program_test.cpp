@@ -20,8 +20,10 @@ using filestest::toolLines;
 
 const std::string kDoscmd = QX_LIBEXEC_DIR "/doscmd";
 
-// Runs a program with its input empty and its output thrown away; its exit status.
-int runQuietly(std::vector<std::string> words) {
+// Runs one command line through the command processor, its input empty and its output thrown
+// away; its exit status.
+int runDoscmd(const std::string& line) {
+  std::vector<std::string> words{kDoscmd, "/C", line};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -37,10 +39,6 @@ int runQuietly(std::vector<std::string> words) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int runDoscmd(const std::string& line) {
-  return runQuietly({kDoscmd, "/C", line});
 }
 
 std::string slurp(const std::filesystem::path& path) {
@@ -89,8 +87,6 @@ TEST_F(RealFiles, RenameKeepsTheContents) {
 }
 
 TEST_F(RealFiles, MergeSortsBothFilesThroughTheTemporaryFile) {
-  // The sort tool of the kit must at least accept an empty input.
-  if (runQuietly({QX_LIBEXEC_DIR "/ordna"}) != 0) GTEST_SKIP() << "ORDNA is not finished yet";
   drive.write("A.TXT", "pear\r\napple\r\n");
   drive.write("B.TXT", "fig\r\nbanana\r\n");
   runTool({"6", "2", "2", "=b:a.txt", "=b:b.txt", "=b:c.txt"}, "B:");
