@@ -23,10 +23,11 @@ void appendUtf8(std::string& out, char32_t cp) {
   out.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
 }
 
-// A cell's character as text that prints and does not act as a control code.
+// A cell's character as text that takes one column and does not act as a control code.
 char32_t printable(char32_t ch) {
   if (ch < 32 || ch == 127) return ch == 0 ? U' ' : dosfs::kCp437[ch];
-  if (ch > 0x10FFFF || (ch >= 0x80 && ch < 0xA0)) return U'?';
+  if (ch < 0x80) return ch;
+  if (ch > 0x10FFFF || utf8proc_charwidth(static_cast<utf8proc_int32_t>(ch)) != 1) return U'?';
   return ch;
 }
 
@@ -67,6 +68,9 @@ std::string preloadSequence(const Screen& screen, bool blink) {
       if (!pen || pen->fg != cell.fg || pen->bg != cell.bg || pen->blink != cell.blink)
         out += sgr(cell);
       pen = &cell;
+      // After a non-ASCII character the position is set again, so that a width the emulator
+      // judges otherwise cannot shift the rest of the row.
+      if (c > 1 && screen.at(r, c - 1).ch >= 0x80) out += cursorTo(r, c);
       appendUtf8(out, printable(cell.ch));
     }
   }

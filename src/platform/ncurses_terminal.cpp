@@ -21,7 +21,7 @@
 namespace platform {
 
 void useUtf8CharacterType() {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");  // only the character type: numbers stay in the C style
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 

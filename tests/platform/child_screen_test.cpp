@@ -54,6 +54,22 @@ TEST(ChildScreen, PreloadKeepsEveryGlyphColourBlinkAndTheCursor) {
   EXPECT_TRUE(sink.bytes.empty());
 }
 
+TEST(ChildScreen, PreloadTurnsCharactersNotOneColumnWideIntoQuestionMarks) {
+  Screen s = blankScreen(7, 0);
+  s.at(1, 1).ch = U'\u4E2D';  // wide
+  s.at(1, 2).ch = U'X';
+  s.at(2, 1).ch = U'\u0301';  // combining
+  s.at(2, 2).ch = U'Y';
+  s.at(3, 1).ch = U'\u0085';  // a C1 control
+  s.at(3, 2).ch = U'Z';
+  Sink sink;
+  ChildScreen cs(s, 7, 0, false, sink.output());
+  Screen back = copyOf(cs);
+  EXPECT_EQ(rowText(back, 1), "?X");
+  EXPECT_EQ(rowText(back, 2), "?Y");
+  EXPECT_EQ(rowText(back, 3), "?Z");
+}
+
 TEST(ChildScreen, ResetsAndClearsFallBackToTheCurrentColours) {
   Screen s = blankScreen(7, 0);
   putAt(s, 1, 1, "keep", 15, 4);
