@@ -35,8 +35,11 @@ void printError(const char* tool, const std::string& subject, const std::string&
   (void)n;
 }
 
+// "/N/P" is a switch group; "/home/me/novel.txt" is a host path when it exists, so the tools
+// take host paths from a Linux shell as well.
 bool isSwitchGroup(const char* a) {
-  return a[0] == '/' && a[1] != '\0';
+  struct stat st;
+  return a[0] == '/' && a[1] != '\0' && !(std::strchr(a + 1, '/') && ::stat(a, &st) == 0);
 }
 
 void addSwitches(Args& args, std::string_view group) {

@@ -13,8 +13,9 @@ namespace kit {
 
 // The command line the DOS way: switches start with "/" in any case and may be glued
 // ("/N/P", "/A/E/W/K/L1/O"); each switch is kept upper-cased without its "/", in order.
-// Everything else is a positional word, in order; after "--" every argument is a word, so a
-// host path such as "/home/me/x.txt" can be named. "--help" and "--version" are handled by run().
+// Everything else is a positional word, in order: so is an argument that starts with "/", holds
+// another "/" and names an existing host path ("/home/me/x.txt"), and after "--" every argument.
+// "--help" and "--version" are handled by run().
 struct Args {
   std::vector<std::string> switches;
   std::vector<std::string> words;
