@@ -19,9 +19,9 @@ std::string line(std::string_view m) {
   return std::string(m) + "\n";
 }
 
-class Commands : public DriveTest {};
+class DoscmdCommands : public DriveTest {};
 
-TEST_F(Commands, DirListsInTheLongLayout) {
+TEST_F(DoscmdCommands, DirListsInTheLongLayout) {
   write("novel.txt", "12345");
   write("Chapter One.txt", "x");
   write("texts/a.txt", "");
@@ -42,7 +42,7 @@ TEST_F(Commands, DirListsInTheLongLayout) {
   EXPECT_EQ(l[8].substr(32), " bytes free");
 }
 
-TEST_F(Commands, DirWideSubdirectoryAndArgumentForms) {
+TEST_F(DoscmdCommands, DirWideSubdirectoryAndArgumentForms) {
   write("texts/a.txt", "");
   write("texts/b.doc", "");
   RunResult wide = run("DIR a:\\texts /P/W");
@@ -55,7 +55,7 @@ TEST_F(Commands, DirWideSubdirectoryAndArgumentForms) {
   EXPECT_EQ(lines(run("DIR A:\\/W/B").out), (std::vector<std::string>{"TEXTS"}));
 }
 
-TEST_F(Commands, DirFailures) {
+TEST_F(DoscmdCommands, DirFailures) {
   RunResult none = run("DIR NOSUCH.TXT");
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err, line(msg::kFileNotFound));
@@ -67,7 +67,7 @@ TEST_F(Commands, DirFailures) {
   EXPECT_EQ(run("DIR /X").err, "Invalid switch - /X\n");
 }
 
-TEST_F(Commands, TypeShowsTextToTheFirstCtrlZ) {
+TEST_F(DoscmdCommands, TypeShowsTextToTheFirstCtrlZ) {
   write("a.txt", "one\ntwo\x1Ahidden");
   write("dos.txt", "caf\x82 \xB0\xB1\xB2");  // code page 437 bytes
   write("utf.txt", "caf\xC3\xA9");
@@ -76,7 +76,7 @@ TEST_F(Commands, TypeShowsTextToTheFirstCtrlZ) {
   EXPECT_EQ(run("TYPE utf.txt").out, "caf\xC3\xA9");
 }
 
-TEST_F(Commands, TypeMessages) {
+TEST_F(DoscmdCommands, TypeMessages) {
   struct {
     const char* line;
     std::string err;
@@ -95,7 +95,7 @@ TEST_F(Commands, TypeMessages) {
   }
 }
 
-TEST_F(Commands, CopySingleWildcardAndConcatenation) {
+TEST_F(DoscmdCommands, CopySingleWildcardAndConcatenation) {
   write("a.txt", "AAA\n");
   write("b.txt", "BBB\n\x1Atail");
   write("sub/keep", "");
@@ -112,7 +112,7 @@ TEST_F(Commands, CopySingleWildcardAndConcatenation) {
   EXPECT_EQ(read("RAW"), "AAA\nBBB\n\x1Atail");
 }
 
-TEST_F(Commands, CopyNeverLosesTheDestination) {
+TEST_F(DoscmdCommands, CopyNeverLosesTheDestination) {
   write("a.txt", "A\n");
   write("b.txt", "B\n");
   RunResult self = run("COPY a.txt .\\A.TXT");
@@ -129,7 +129,7 @@ TEST_F(Commands, CopyNeverLosesTheDestination) {
   EXPECT_EQ(run("COPY a.txt+").err, line(msg::kCopyOntoItself));
 }
 
-TEST_F(Commands, CopyAsksBeforeOverwriting) {
+TEST_F(DoscmdCommands, CopyAsksBeforeOverwriting) {
   write("a.txt", "new\n");
   write("b.txt", "old\n");
   RunResult no = run("COPY a.txt b.txt", "n\n");
@@ -144,7 +144,7 @@ TEST_F(Commands, CopyAsksBeforeOverwriting) {
   EXPECT_EQ(read("b.txt"), "new\n");
 }
 
-TEST_F(Commands, DelMatchesTheDosWay) {
+TEST_F(DoscmdCommands, DelMatchesTheDosWay) {
   write("a.txt", "");
   write("b.txt", "");
   write("README", "");
@@ -159,7 +159,7 @@ TEST_F(Commands, DelMatchesTheDosWay) {
   EXPECT_EQ(run("DEL").err, line(msg::kRequiredParameter));
 }
 
-TEST_F(Commands, DelAllFilesAsksFirst) {
+TEST_F(DoscmdCommands, DelAllFilesAsksFirst) {
   write("sub/a.txt", "");
   write("sub/b", "");
   RunResult no = run("DEL SUB", "N\n");
@@ -171,7 +171,7 @@ TEST_F(Commands, DelAllFilesAsksFirst) {
   EXPECT_TRUE(exists("sub"));
 }
 
-TEST_F(Commands, RenameWithDosTemplates) {
+TEST_F(DoscmdCommands, RenameWithDosTemplates) {
   write("apple.txt", "");
   write("novel.txt", "");
   write("other.doc", "");
@@ -199,7 +199,7 @@ TEST_F(Commands, RenameWithDosTemplates) {
   EXPECT_EQ(run("REN b.txt").err, line(msg::kRequiredParameter));
 }
 
-TEST_F(Commands, FindSelectsCountsAndNumbers) {
+TEST_F(DoscmdCommands, FindSelectsCountsAndNumbers) {
   write("a.txt", "the cat\nDog\nthe end\r\nThe last");
   struct {
     const char* line;
@@ -222,7 +222,7 @@ TEST_F(Commands, FindSelectsCountsAndNumbers) {
   EXPECT_EQ(piped.out, "2\n");
 }
 
-TEST_F(Commands, FindErrors) {
+TEST_F(DoscmdCommands, FindErrors) {
   struct {
     const char* line;
     std::string err;
@@ -239,7 +239,7 @@ TEST_F(Commands, FindErrors) {
   }
 }
 
-TEST_F(Commands, SortIgnoresCaseAndIsStable) {
+TEST_F(DoscmdCommands, SortIgnoresCaseAndIsStable) {
   std::string in = "beta\nAlpha\nalpha\nALPHA\ngamma\nab\nalpha-2\n";
   EXPECT_EQ(run("SORT", in).out, "ab\nAlpha\nalpha\nALPHA\nalpha-2\nbeta\ngamma\n");
   EXPECT_EQ(run("SORT /R", in).out, "gamma\nbeta\nalpha-2\nAlpha\nalpha\nALPHA\nab\n");
@@ -248,7 +248,7 @@ TEST_F(Commands, SortIgnoresCaseAndIsStable) {
   EXPECT_EQ(run("SORT /X", "a\n").err, "SORT: Invalid switch\n");
 }
 
-TEST_F(Commands, DirectoriesAndDrives) {
+TEST_F(DoscmdCommands, DirectoriesAndDrives) {
   EXPECT_EQ(run("MD texts").status, 0);
   EXPECT_EQ(run("MD texts").err, line(msg::kUnableCreateDir));
   EXPECT_EQ(run("CD TEXTS").out, "");
@@ -265,7 +265,7 @@ TEST_F(Commands, DirectoriesAndDrives) {
   EXPECT_FALSE(exists("texts"));
 }
 
-TEST_F(Commands, EchoVerAndExit) {
+TEST_F(DoscmdCommands, EchoVerAndExit) {
   EXPECT_EQ(run("ECHO hello  world").out, "hello  world\n");
   EXPECT_EQ(run("ECHO.").out, "\n");
   EXPECT_EQ(run("ECHO").out, "ECHO is on\n");
@@ -279,10 +279,10 @@ TEST_F(Commands, EchoVerAndExit) {
 
 namespace {
 
-class Streaming : public DriveTest {};
+class DoscmdStreaming : public DriveTest {};
 
 // TYPE and FIND read 256 KiB blocks: text that straddles a block end must come out whole.
-TEST_F(Streaming, BlockBoundaries) {
+TEST_F(DoscmdStreaming, BlockBoundaries) {
   const size_t block = 256 << 10;
   for (size_t at : {block - 1, block - 2, block}) {
     std::string text(at, 'a');
@@ -307,14 +307,14 @@ TEST_F(Streaming, BlockBoundaries) {
   EXPECT_EQ(run("FIND /C /V \"needle\" f.txt").out, "\n---------- F.TXT: 29996\n");
 }
 
-TEST_F(Streaming, DirPausesEveryPage) {
+TEST_F(DoscmdStreaming, DirPausesEveryPage) {
   for (int i = 0; i < 30; ++i) write("f" + std::to_string(i) + ".txt", "");
   RunResult r = run("DIR /P", "k");
   EXPECT_NE(r.out.find("Press any key to continue . . .\n(continuing A:\\)\n"), std::string::npos);
   EXPECT_EQ(r.status, 0);
 }
 
-TEST_F(Streaming, CopyFromTheConsole) {
+TEST_F(DoscmdStreaming, CopyFromTheConsole) {
   RunResult r = run("COPY CON typed.txt", "line one\nline two\n\x1Aignored");
   EXPECT_EQ(r.out, "        1 file(s) copied\n");
   EXPECT_EQ(read("typed.txt"), "line one\nline two\n");

@@ -12,9 +12,9 @@ namespace msg = doscmd::msg;
 
 namespace {
 
-class Exec : public DriveTest {};
+class DoscmdExec : public DriveTest {};
 
-TEST_F(Exec, RedirectionsAndDevices) {
+TEST_F(DoscmdExec, RedirectionsAndDevices) {
   write("in.txt", "b\na\n");
   EXPECT_EQ(run("SORT < in.txt > out.txt").out, "");
   EXPECT_EQ(read("out.txt"), "a\nb\n");
@@ -29,7 +29,7 @@ TEST_F(Exec, RedirectionsAndDevices) {
   EXPECT_EQ(run("ECHO x >B:OUT.TXT").err, std::string(msg::kInvalidDrive) + "\n");
 }
 
-TEST_F(Exec, PipesFeedTheFirstAndTakeTheLast) {
+TEST_F(DoscmdExec, PipesFeedTheFirstAndTakeTheLast) {
   write("in.txt", "the b\nx\nthe a\n");
   RunResult r = run("TYPE in.txt | SORT > out.txt | FIND \"the\"");
   EXPECT_EQ(r.status, 0) << r.err;
@@ -43,7 +43,7 @@ TEST_F(Exec, PipesFeedTheFirstAndTakeTheLast) {
   EXPECT_EQ(run("cat big.txt | FIND /C \"number 3999\"").status, 0);
 }
 
-TEST_F(Exec, NothingLostToARedirection) {
+TEST_F(DoscmdExec, NothingLostToARedirection) {
   write("a.txt", "keep\n");
   write("out.txt", "previous\n");
   struct {
@@ -74,7 +74,7 @@ TEST_F(Exec, NothingLostToARedirection) {
   EXPECT_EQ(read("out.txt"), "\n---------- A.TXT\n");
 }
 
-TEST_F(Exec, ProgramsFromPathWithoutRegardToCase) {
+TEST_F(DoscmdExec, ProgramsFromPathWithoutRegardToCase) {
   RunResult r = run("PRINTF [%s][%s] \"two words\" A:\\x.txt");
   EXPECT_EQ(r.out, "[two words][A:\\x.txt]");
   EXPECT_EQ(r.status, 0);
@@ -88,7 +88,7 @@ TEST_F(Exec, ProgramsFromPathWithoutRegardToCase) {
   EXPECT_EQ(run("pwd").out, root_ + "/sub\n");  // programs start in the current directory
 }
 
-TEST_F(Exec, TheCurrentDirectoryIsNeverSearched) {
+TEST_F(DoscmdExec, TheCurrentDirectoryIsNeverSearched) {
   write("localtool", "#!/bin/sh\necho ran\n");
   ::chmod((root_ + "/localtool").c_str(), 0755);
   std::string oldPath = getenv("PATH");
@@ -98,7 +98,7 @@ TEST_F(Exec, TheCurrentDirectoryIsNeverSearched) {
   setenv("PATH", oldPath.c_str(), 1);
 }
 
-TEST_F(Exec, ShellCharactersAreText) {
+TEST_F(DoscmdExec, ShellCharactersAreText) {
   const char* names[] = {"a;b.txt", "$(touch pwned)", "`touch pwned`", "x & y", "*", "?", "q|r"};
   for (const char* n : names) write(n, std::string("in ") + n + "\n");
   struct {
@@ -117,7 +117,7 @@ TEST_F(Exec, ShellCharactersAreText) {
   EXPECT_FALSE(exists("pwned"));
 }
 
-TEST_F(Exec, PrinterDeviceRunsThePrinterCommand) {
+TEST_F(DoscmdExec, PrinterDeviceRunsThePrinterCommand) {
   setenv("QUARLEX_PRINTER", ("tee " + root_ + "/printed").c_str(), 1);
   write("a.txt", "page\n");
   for (const char* line :
@@ -134,7 +134,7 @@ TEST_F(Exec, PrinterDeviceRunsThePrinterCommand) {
   unsetenv("QUARLEX_PRINTER");
 }
 
-TEST_F(Exec, BadLines) {
+TEST_F(DoscmdExec, BadLines) {
   EXPECT_EQ(run("DIR |").err, std::string(msg::kSyntaxError) + "\n");
   RunResult longLine = run("ECHO " + std::string(9000, 'x') + " > out.txt");
   EXPECT_EQ(longLine.err, std::string(msg::kLineTooLong) + "\n");

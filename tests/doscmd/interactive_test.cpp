@@ -59,7 +59,7 @@ class Terminal {
   std::string seen_;
 };
 
-TEST(Interactive, PromptCommandsAndExit) {
+TEST(DoscmdInteractive, PromptCommandsAndExit) {
   char tmpl[] = "/tmp/doscmd-pty-XXXXXX";
   std::string root = mkdtemp(tmpl);
   {

@@ -102,7 +102,7 @@ const LineCase kLines[] = {
     {"  \t", "blank line", {}},
 };
 
-TEST(Parser, CommandLinesGiveTheirStages) {
+TEST(DoscmdParser, CommandLinesGiveTheirStages) {
   for (const LineCase& c : kLines) {
     ParsedLine p = parseLine(c.line);
     SCOPED_TRACE(std::string(c.line) + "  (" + c.source + ")");
@@ -120,14 +120,14 @@ TEST(Parser, CommandLinesGiveTheirStages) {
   }
 }
 
-TEST(Parser, EmptyOutputNameIsKeptAsARedirection) {
+TEST(DoscmdParser, EmptyOutputNameIsKeptAsARedirection) {
   ParsedLine p = parseLine("FOLIOX /N a.txt> ");
   ASSERT_EQ(p.stages.size(), 1u);
   ASSERT_TRUE(p.stages[0].output.has_value());
   EXPECT_EQ(p.stages[0].output->target, "");
 }
 
-TEST(Parser, TailKeepsTheTextAfterTheWord) {
+TEST(DoscmdParser, TailKeepsTheTextAfterTheWord) {
   struct {
     const char* line;
     const char* tail;
@@ -138,7 +138,7 @@ TEST(Parser, TailKeepsTheTextAfterTheWord) {
   for (auto& c : cases) EXPECT_EQ(parseLine(c.line).stages.at(0).tail, c.tail) << c.line;
 }
 
-TEST(Parser, BadLinesGiveDosMessages) {
+TEST(DoscmdParser, BadLinesGiveDosMessages) {
   struct {
     std::string line;
     std::string_view error;

@@ -17,7 +17,7 @@ using namespace dosfs;
 namespace {
 
 // A scratch directory set up as drive A: (and the current drive) for one test.
-class DriveA : public ::testing::Test {
+class DosfsDrive : public ::testing::Test {
  protected:
   void SetUp() override {
     char tmpl[] = "/tmp/dosfs-test-XXXXXX";
@@ -38,7 +38,7 @@ class DriveA : public ::testing::Test {
   std::string root_;
 };
 
-TEST(Wildcard, MatchesNameAndExtensionSeparately) {
+TEST(DosfsWildcard, MatchesNameAndExtensionSeparately) {
   struct {
     const char* pattern;
     const char* name;
@@ -66,7 +66,7 @@ TEST(Wildcard, MatchesNameAndExtensionSeparately) {
     EXPECT_EQ(matchWildcard(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
 }
 
-TEST(ShortName, MakesAliasesTheVfatWay) {
+TEST(DosfsShortName, MakesAliasesTheVfatWay) {
   struct {
     const char* host;
     const char* shortName;
@@ -81,14 +81,14 @@ TEST(ShortName, MakesAliasesTheVfatWay) {
   }
 }
 
-TEST(ShortName, CollisionsCountUpAndCutTheBase) {
+TEST(DosfsShortName, CollisionsCountUpAndCutTheBase) {
   std::set<std::string> taken = {"CHAPTE~1.TXT"};
   EXPECT_EQ(shortNameFor("chapter one.txt", taken), "CHAPTE~2.TXT");
   for (int i = 3; i <= 9; ++i) shortNameFor("chapter x.txt", taken);
   EXPECT_EQ(shortNameFor("chapter y.txt", taken), "CHAPT~10.TXT");
 }
 
-TEST(ListingCell, EightDotThreeThenDirMark) {
+TEST(DosfsListingCell, EightDotThreeThenDirMark) {
   Entry file{"novel.txt", "NOVEL.TXT", false};
   Entry bare{"README", "README", false};
   Entry dir{"texts", "TEXTS", true};
@@ -100,7 +100,7 @@ TEST(ListingCell, EightDotThreeThenDirMark) {
   EXPECT_EQ(listingCell(file).size(), 18u);
 }
 
-TEST(ParsePath, DriveDirsAndName) {
+TEST(DosfsParsePath, DriveDirsAndName) {
   DosPath p = parsePath("a:\\texts/old\\NOVEL.TXT");
   EXPECT_EQ(p.drive, 'A');
   EXPECT_TRUE(p.absolute);
@@ -112,7 +112,7 @@ TEST(ParsePath, DriveDirsAndName) {
   EXPECT_EQ(q.name, "");
 }
 
-TEST_F(DriveA, ResolvesWithoutRegardToCaseExactFirst) {
+TEST_F(DosfsDrive, ResolvesWithoutRegardToCaseExactFirst) {
   touch("Texts/novel.txt");
   touch("Texts/NOVEL.TXT");
   touch("Texts/Other.Txt");
@@ -135,7 +135,7 @@ TEST_F(DriveA, ResolvesWithoutRegardToCaseExactFirst) {
   EXPECT_EQ(resolve(d, "..\\..\\texts\\novel.txt").hostPath, root_ + "/Texts/novel.txt");
 }
 
-TEST_F(DriveA, CurrentDirectoryAndDosPaths) {
+TEST_F(DosfsDrive, CurrentDirectoryAndDosPaths) {
   touch("Texts/Old/a.txt");
   Drives d = Drives::fromEnvironment();
   EXPECT_EQ(d.currentDir('A'), "\\");
@@ -149,7 +149,7 @@ TEST_F(DriveA, CurrentDirectoryAndDosPaths) {
   EXPECT_EQ(*d.root('C'), "/");
 }
 
-TEST_F(DriveA, FindFilesListsMatchesAndReportsNone) {
+TEST_F(DosfsDrive, FindFilesListsMatchesAndReportsNone) {
   touch("b.txt");
   touch("a.txt");
   touch("c.doc");
@@ -171,7 +171,7 @@ TEST_F(DriveA, FindFilesListsMatchesAndReportsNone) {
   EXPECT_EQ(sub.entries[1].shortName, "..");
 }
 
-TEST_F(DriveA, FreeBytesOnlyForSetDrives) {
+TEST_F(DosfsDrive, FreeBytesOnlyForSetDrives) {
   Drives d = Drives::fromEnvironment();
   EXPECT_TRUE(freeBytes(d, 'A').has_value());
   EXPECT_FALSE(freeBytes(d, 'B').has_value());
