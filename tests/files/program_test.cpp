@@ -120,4 +120,39 @@ TEST_F(RealFiles, UncheckedAnswersLoseNothing) {
   EXPECT_EQ(slurp(drive.dir / "TEMP"), "kept\r\nline\r\n");  // the refused sort left it whole
 }
 
+// The kit's tools understand the lines the screens build: each leaves its result on the drive.
+TEST_F(RealFiles, ToolsWriteTheirResults) {
+  drive.write("in.txt", "Pear tree\r\napple\r\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> items;
+    std::string result, expected;  // the expected text somewhere in the result file
+  } cases[] = {
+      {"upper case", {"5", "1", "=b:in.txt", "=b:up.txt"}, "up.txt", "PEAR TREE\r\nAPPLE"},
+      {"lower case", {"5", "2", "=b:in.txt", "=b:low.txt"}, "low.txt", "pear tree\r\napple"},
+      {"ascii", {"4", "1", "=b:in.txt", "=b:plain.txt"}, "plain.txt", "Pear tree"},
+      {"split", {"6", "1", "=b:in.txt", "="}, "in.1", "Pear tree"},
+      {"number lines", {"8", "=b:in.txt", "=b:num.txt"}, "NUM.TXT", "Pear tree"},
+      {"combine",
+       {"6", "2", "1", "=b:in.txt", "=b:a.txt", "=b:both.txt"},
+       "both.txt",
+       "apple\r\nline"},
+  };
+  for (const Case& c : cases) {
+    runTool(c.items);
+    ASSERT_TRUE(exists(c.result)) << c.name;
+    EXPECT_NE(slurp(drive.dir / c.result).find(c.expected), std::string::npos) << c.name;
+  }
+}
+
+TEST_F(RealFiles, KeywordListsGoToTheDefaultDrive) {
+  drive.write("in.txt", "Pear tree\r\napple\r\n");
+  for (const char* choice : {"1", "2"}) {
+    std::filesystem::remove(drive.dir / "KWIC.TBL");
+    runTool({"7", choice, "=b:in.txt"}, "B:");
+    ASSERT_TRUE(exists("KWIC.TBL")) << choice;
+    EXPECT_NE(slurp(drive.dir / "KWIC.TBL").find("apple"), std::string::npos) << choice;
+  }
+}
+
 }  // namespace
