@@ -14,6 +14,22 @@
 
 namespace browz {
 
+// Terminals and multiplexers that do not match TERM send these forms of the movement keys; an
+// unknown sequence would otherwise arrive as Esc, which leaves the program.
+static void acceptOtherKeyEncodings() {
+  static const struct {
+    const char* seq;
+    int key;
+  } kForms[] = {
+      {"\033[1~", KEY_HOME},  {"\033[7~", KEY_HOME},  {"\033[H", KEY_HOME},  {"\033OH", KEY_HOME},
+      {"\033[4~", KEY_END},   {"\033[8~", KEY_END},   {"\033[F", KEY_END},   {"\033OF", KEY_END},
+      {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE}, {"\033[A", KEY_UP},    {"\033OA", KEY_UP},
+      {"\033[B", KEY_DOWN},   {"\033OB", KEY_DOWN},   {"\033[C", KEY_RIGHT}, {"\033OC", KEY_RIGHT},
+      {"\033[D", KEY_LEFT},   {"\033OD", KEY_LEFT},
+  };
+  for (const auto& f : kForms) define_key(f.seq, f.key);
+}
+
 Terminal::Terminal() {
   if (!::isatty(0) || !::isatty(1)) throw kit::Failure("", "not a terminal");
   // Line characters and text need a UTF-8 locale whatever the user's is.
@@ -26,6 +42,7 @@ Terminal::Terminal() {
   keypad(stdscr, TRUE);
   set_escdelay(25);
   curs_set(0);
+  acceptOtherKeyEncodings();
 }
 
 Terminal::~Terminal() {
