@@ -14,7 +14,7 @@ std::string edge(std::string_view left, std::string_view right) {
   return std::string(left) + repeat("═", kBoxWidth - 2) + std::string(right);
 }
 
-// One line inside a box: the text blank-padded to the 77 columns between the sides.
+// One line inside a box: the (plain ASCII) text blank-padded to the 77 columns between the sides.
 std::string boxed(std::string text) {
   text.resize(kBoxWidth - 2, ' ');
   return "║" + text + "║";
