@@ -108,13 +108,13 @@ std::string makePlan(const ShellState& sh, const ParsedLine& line, int in, Plan&
 }
 
 // Opens the target for writing; the printer starts here, reading from a pipe.
-int openTarget(const ShellState& sh, const Target& t, int out, pid_t& printer) {
+int openTarget(const ShellState& sh, const Target& t, int out, int err, pid_t& printer) {
   if (t.device == "NUL") return ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (t.device == "CON") return ::dup(out);
   if (t.device == "PRN") {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
-    Spawn s{t.printer[0], t.printer, fds[0], out, 2, "", sh.drives.currentDrive()};
+    Spawn s{t.printer[0], t.printer, fds[0], out, err, "", sh.drives.currentDrive()};
     printer = startProgram(s);
     ::close(fds[0]);
     return fds[1];
@@ -146,7 +146,7 @@ int runSingleInternal(ShellState& sh, const ParsedLine& line, Plan& p, int in, i
     if (o.failed()) Output(err).line(msg::kFileCreation);
   } else {
     pid_t printer = -1;
-    int fd = p.target ? openTarget(sh, *p.target, out, printer) : ::dup(out);
+    int fd = p.target ? openTarget(sh, *p.target, out, err, printer) : ::dup(out);
     Output o(fd);
     status = runInternal(sh, st, stageIn, o, err);
     o.flush();
@@ -186,7 +186,7 @@ pid_t startStage(ShellState& sh, const Stage& st, const std::optional<std::strin
 // Every stage at once, joined by pipes; the status is the last stage's.
 int runPipeline(ShellState& sh, const ParsedLine& line, Plan& p, int in, int out, int err) {
   pid_t printer = -1;
-  int lastOut = p.target ? openTarget(sh, *p.target, out, printer) : ::dup(out);
+  int lastOut = p.target ? openTarget(sh, *p.target, out, err, printer) : ::dup(out);
   if (lastOut < 0) {
     Output(err).line(msg::kFileCreation);
     return 1;
