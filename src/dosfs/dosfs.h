@@ -85,8 +85,9 @@ struct Entry {
 };
 
 // The entries of a directory that a specification matches (wildcards on the last component,
-// matched against both the host name and the short name), sorted as the directory holds them.
-// A specification that ends in ":" or "\" means every entry ("*.*" appended).
+// matched against both the host name and the short name), in the order of their host names
+// (a stable order; DOS showed creation order). A specification that ends in ":" or "\" means
+// every entry ("*.*" appended). No match gives FileNotFound with no entries.
 struct Search {
   Error error = Error::None;
   char drive = 'C';
@@ -95,7 +96,9 @@ struct Search {
 };
 Search findFiles(const Drives& drives, std::string_view spec, bool includeDotDirs = false);
 
-// The short names of a directory's entries, made the way DOS made them for long names.
+// The short names of a directory's entries, made the way DOS made them for long names. Names
+// that begin with "." stay hidden, as hidden files did on DOS; "." and ".." come first when
+// asked for (findFiles leaves them out at a drive's root, as DOS did).
 std::vector<Entry> listDirectory(const std::string& hostDir, bool includeDotDirs = false);
 
 // The 18-character listing cell: name in 8, "." and extension in 3 (or 4 blanks), then
