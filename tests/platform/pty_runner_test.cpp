@@ -112,6 +112,17 @@ TEST(PtyRunner, CtrlCInterruptsTheChild) {
   EXPECT_EQ(rowText(r.screen, 5), "         ^C") << "the terminal echoes the interrupt";
 }
 
+TEST(PtyRunner, AGrandchildHoldingTheTerminalDoesNotKeepTheRunGoing) {
+  ChildRun r{blankScreen(7, 0)};
+  r.screen.cursorRow = 1;
+  run(r, {"/bin/bash", "-c", "/usr/bin/setsid /bin/sleep 100 & echo $!"});
+  ASSERT_EQ(r.error, RunError::None);
+  pid_t grandchild = std::atoi(rowText(r.screen, 1).c_str());
+  ASSERT_GT(grandchild, 0);
+  EXPECT_EQ(kill(grandchild, 0), 0) << "still running, still holding the terminal";
+  kill(grandchild, SIGKILL);
+}
+
 TEST(PtyRunner, TheChildGetsAnXtermOfEightyByTwentyFiveInUtf8) {
   setenv("LINES", "99", 1);
   setenv("TMUX", "/tmp/x", 1);
