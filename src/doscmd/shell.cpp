@@ -44,8 +44,8 @@ int Shell::interactive(int in, int out, int err) {
     interrupted = 0;
     auto line = readLine(in);
     if (!line) {
-      if (interrupted) {
-        writeAll(out, "^C\n");
+      if (interrupted) {  // Ctrl-C at the prompt: the terminal has shown "^C"; a new prompt
+        writeAll(out, "\n");
         continue;
       }
       break;
