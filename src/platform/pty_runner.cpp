@@ -113,10 +113,6 @@ int execError(int fd) {
   return n == static_cast<ssize_t>(sizeof err) ? err : 0;
 }
 
-}  // namespace
-
-namespace {
-
 using SteadyClock = std::chrono::steady_clock;
 constexpr auto kFrameGap = std::chrono::milliseconds(16);  // at most ~60 pictures a second
 constexpr int kReadsPerPass = 16;  // 1 MiB of output, then keys get their turn (Ctrl-C)
@@ -131,9 +127,8 @@ class Session {
         screen_(screen),
         term_(t),
         child_(screen, fg, bg, blink, [this](const char* b, size_t n) { toChild_.append(b, n); }) {
-#ifdef SYS_pidfd_open
+    // Where the kernel has no process descriptors (-1), the exit is looked for every 10 ms.
     pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-#endif
   }
   ~Session() {
     if (pidfd_ >= 0) close(pidfd_);
