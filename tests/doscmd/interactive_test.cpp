@@ -74,6 +74,14 @@ TEST(DoscmdInteractive, PromptCommandsAndExit) {
     t.type("NOSUCH\r");
     ASSERT_TRUE(t.waitFor("Bad command or file name"));
     ASSERT_TRUE(t.waitFor("A:\\TEXTS>"));
+    for (const char* waiting : {"SORT\r", "cat\r"}) {  // Ctrl-C ends the command, not doscmd
+      t.type(waiting);
+      usleep(200 * 1000);
+      t.type("\x03");
+      ASSERT_TRUE(t.waitFor("A:\\TEXTS>")) << waiting;
+    }
+    t.type("NOSUCH\r");
+    ASSERT_TRUE(t.waitFor("A:\\TEXTS>"));
     t.type("exit\r");
     EXPECT_EQ(t.exitStatus(), 1);  // the status of the last command
   }
