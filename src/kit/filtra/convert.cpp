@@ -284,6 +284,12 @@ bool Converter::leavesUnchanged(std::string_view in) const {
 }
 
 void Converter::convert(std::string_view in, bool final, std::string& out) {
+  runStart_ = out.size();
+  convertChunk(in, final, out);
+  if (out.size() > runStart_) prevChar_ = lastChar(out);
+}
+
+void Converter::convertChunk(std::string_view in, bool final, std::string& out) {
   std::string_view data = in;
   if (codes_.active()) {
     stripped_.clear();
@@ -322,6 +328,10 @@ void Converter::convertRun(const unsigned char* p, const unsigned char* end, boo
 
 const unsigned char* Converter::special(const unsigned char* p, const unsigned char* end,
                                         bool final, std::string& out) {
+  if (!final && waitsForMore(p, end)) {
+    carry_.assign(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p));
+    return end;
+  }
   if (tryMaps(p, end, out)) return p;
   char32_t cp = 0;
   size_t len = utf8At(p, end, cp);
@@ -333,13 +343,30 @@ const unsigned char* Converter::special(const unsigned char* p, const unsigned c
     cp = ascii_ ? (*p & 0x7F) : dosfs::kCp437[*p];
     len = 1;
   }
-  if (!wordFinal_.empty() && tryWordFinal(cp, p + len, end, out)) return p + len;
+  if (!wordFinal_.empty() && wordFinal_.count(cp)) {
+    // Whether a word ends here is told by the next character: wait for it whole.
+    if (!final && (p + len == end || cutShort(p + len, end))) {
+      carry_.assign(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p));
+      return end;
+    }
+    if (tryWordFinal(cp, p + len, end, out)) return p + len;
+  }
   char32_t mapped = mapCase(cp);
   if (mapped == cp && !ascii_ && len > 1 && cp >= 0x80)
     out.append(reinterpret_cast<const char*>(p), len);  // valid UTF-8 kept as it is
   else
     emit(mapped, out);
   return p + len;
+}
+
+// A longer replacement might match once the next chunk is there.
+bool Converter::waitsForMore(const unsigned char* p, const unsigned char* end) const {
+  size_t have = static_cast<size_t>(end - p);
+  for (uint16_t i : mapsByByte_[*p]) {
+    const std::string& from = maps_[i].from;
+    if (from.size() > have && std::memcmp(p, from.data(), have) == 0) return true;
+  }
+  return false;
 }
 
 bool Converter::tryMaps(const unsigned char*& p, const unsigned char* end, std::string& out) {
@@ -359,7 +386,7 @@ bool Converter::tryWordFinal(char32_t cp, const unsigned char* next, const unsig
                              std::string& out) {
   auto it = wordFinal_.find(cp);
   if (it == wordFinal_.end()) return false;
-  char32_t before = lastChar(out), after = 0;
+  char32_t before = out.size() > runStart_ ? lastChar(out) : prevChar_, after = 0;
   if (next < end && !utf8At(next, end, after)) after = dosfs::kCp437[*next];
   if (!before || !kit::isWordChar(before) || (after && kit::isWordChar(after))) return false;
   out += it->second;

@@ -48,9 +48,11 @@ class Converter {
   bool leavesUnchanged(std::string_view in) const;
 
  private:
+  void convertChunk(std::string_view in, bool final, std::string& out);
   void convertRun(const unsigned char* p, const unsigned char* end, bool final, std::string& out);
   const unsigned char* special(const unsigned char* p, const unsigned char* end, bool final,
                                std::string& out);
+  bool waitsForMore(const unsigned char* p, const unsigned char* end) const;
   bool tryMaps(const unsigned char*& p, const unsigned char* end, std::string& out);
   bool tryWordFinal(char32_t cp, const unsigned char* next, const unsigned char* end,
                     std::string& out);
@@ -67,7 +69,9 @@ class Converter {
   bool special_[256];    // bytes the fast path must not copy
   char asciiCase_[128];  // ASCII bytes after case mapping
   std::unordered_map<char32_t, std::string> asciiCache_;
-  std::string carry_;  // an incomplete character at the end of the last chunk
+  std::string carry_;      // an incomplete character at the end of the last chunk
+  size_t runStart_ = 0;    // where this call's output starts
+  char32_t prevChar_ = 0;  // the last character written by an earlier call
 };
 
 }  // namespace filtra

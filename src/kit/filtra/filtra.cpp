@@ -32,6 +32,18 @@ const kit::ToolInfo kInfo = {
     "A search list has one entry a line: <word> matches a whole word, any other line\n"
     "an embedded string; at most 128 entries; lines starting with ';' are comments.\n"};
 
+Filter::Filter(const Table* table, bool ascii, bool wordstar, kit::Sink sink)
+    : conv_(table, ascii, wordstar), lines_(table, wordstar, sink), sink_(sink) {}
+
+void Filter::feed(std::string_view text, bool final) {
+  out_.clear();
+  conv_.convert(text, final, out_);
+  if (lines_.active())
+    lines_.feed(out_, final);
+  else if (!out_.empty())
+    sink_(out_);
+}
+
 namespace {
 
 struct Options {
@@ -66,15 +78,21 @@ Options readSwitches(const kit::Args& args) {
   return o;
 }
 
-void runConcordance(const std::string& listName, const Options& o) {
-  auto list = parseSearchList(readAll(kit::openInput(listName), listName), listName);
-  Concordance c(list, o.kw);
+// Hands standard input to a stage in whole-line chunks, then tells it the text has ended.
+template <class Stage>
+void streamInput(Stage& stage) {
   kit::ChunkSource source({0}, kit::kBlockSize);
   std::unique_ptr<char[]> buf;
   size_t cap = 0;
   kit::Chunk chunk;
-  while (source.next(buf, cap, chunk)) c.feed(chunk.text, false);
-  c.feed({}, true);
+  while (source.next(buf, cap, chunk)) stage.feed(chunk.text, false);
+  stage.feed({}, true);
+}
+
+void runConcordance(const std::string& listName, const Options& o) {
+  auto list = parseSearchList(readAll(kit::openInput(listName), listName), listName);
+  Concordance c(list, o.kw, kit::stdoutSink());
+  streamInput(c);
 }
 
 void runFilter(const std::string& tableName, const Options& o) {
@@ -82,23 +100,8 @@ void runFilter(const std::string& tableName, const Options& o) {
   if (dosfs::upper(tableName) != "NUL" && dosfs::upper(tableName) != "NUL:")
     table = loadTable(tableName);
   const Table* t = table ? &*table : nullptr;
-  Converter conv(t, o.ascii, o.wordstar);
-  LineStage lines(t, o.wordstar);
-  kit::ChunkSource source({0}, kit::kBlockSize);
-  std::unique_ptr<char[]> buf;
-  size_t cap = 0;
-  kit::Chunk chunk;
-  std::string out;
-  auto pass = [&](std::string_view text, bool final) {
-    out.clear();
-    conv.convert(text, final, out);
-    if (lines.active())
-      lines.feed(out, final);
-    else
-      kit::Out::get().write(out);
-  };
-  while (source.next(buf, cap, chunk)) pass(chunk.text, false);
-  pass({}, true);
+  Filter filter(t, o.ascii, o.wordstar, kit::stdoutSink());
+  streamInput(filter);
 }
 
 }  // namespace

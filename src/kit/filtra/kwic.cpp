@@ -63,7 +63,8 @@ Matcher::Matcher(const std::vector<std::string>& patterns) : pats_(patterns), by
   }
 }
 
-Concordance::Concordance(const std::vector<Entry>& list, const KwicOptions& opt) : opt_(opt) {
+Concordance::Concordance(const std::vector<Entry>& list, const KwicOptions& opt, kit::Sink sink)
+    : opt_(opt), sink_(std::move(sink)) {
   Converter prepare(nullptr, opt.ascii, opt.wordstar);
   std::vector<std::string> seen;
   for (const Entry& e : list) {
@@ -103,7 +104,7 @@ void Concordance::feed(std::string_view text, bool final) {
     converted_.resize(cut);
     search(converted_);
   }
-  if (!out_.empty()) kit::Out::get().write(out_), out_.clear();
+  if (!out_.empty()) sink_(out_), out_.clear();
 }
 
 void Concordance::search(std::string_view text) {

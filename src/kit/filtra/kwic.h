@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/common/tool.h"
 #include "kit/filtra/convert.h"
 #include "kit/filtra/searchlist.h"
 
@@ -45,7 +46,7 @@ class Matcher {
 
 class Concordance {
  public:
-  Concordance(const std::vector<Entry>& list, const KwicOptions& opt);
+  Concordance(const std::vector<Entry>& list, const KwicOptions& opt, kit::Sink sink);
   // Takes the text as whole lines (the last chunk may end without a line end).
   void feed(std::string_view text, bool final);
   size_t contextWidth() const { return width_; }
@@ -74,6 +75,7 @@ class Concordance {
   std::vector<uint64_t> lastLine_;
   std::vector<unsigned> repeat_;
   std::vector<size_t> nextPos_;
+  kit::Sink sink_;
 };
 
 template <class F>

@@ -15,15 +15,17 @@ bool asciiLetter(char c) {
 
 bool isDotCommand(std::string_view line) {
   if (line.size() < 2 || line[0] != '.') return false;
-  return line[1] == '.' || (line.size() >= 3 && asciiLetter(line[1]) && asciiLetter(line[2]));
+  if (line[1] == '.') return line.size() == 2 || line[2] != '.';  // "..." is an ellipsis
+  return line.size() >= 3 && asciiLetter(line[1]) && asciiLetter(line[2]);
 }
 
-LineStage::LineStage(const Table* table, bool dropDotLines)
+LineStage::LineStage(const Table* table, bool dropDotLines, kit::Sink sink)
     : dots_(dropDotLines),
       words_(table && table->words),
       list_(table ? table->list : ListKind::None),
       wrap_(table ? table->wrapColumn : 0),
-      tableName_(table ? table->name : "") {}
+      tableName_(table ? table->name : ""),
+      sink_(std::move(sink)) {}
 
 void LineStage::feed(std::string_view text, bool final) {
   if (!carry_.empty()) {
@@ -52,9 +54,9 @@ void LineStage::feed(std::string_view text, bool final) {
     line(text.substr(0, nl), true);
     text.remove_prefix(nl + 1);
   }
-  if (!out_.empty()) kit::Out::get().write(out_), out_.clear();
+  if (!out_.empty()) sink_(out_), out_.clear();
   if (final && list_ != ListKind::None)
-    for (const Entry& e : set_.entries()) kit::Out::get().write(formatEntry(e) + "\n");
+    for (const Entry& e : set_.entries()) sink_(formatEntry(e) + "\n");
 }
 
 void LineStage::line(std::string_view text, bool hasEnd) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/common/tool.h"
 #include "kit/filtra/searchlist.h"
 #include "kit/filtra/table.h"
 
@@ -21,9 +22,9 @@ void wrapLine(std::string_view line, unsigned width, F&& piece);
 class LineStage {
  public:
   // table may be null; dropDotLines is /W.
-  LineStage(const Table* table, bool dropDotLines);
+  LineStage(const Table* table, bool dropDotLines, kit::Sink sink);
   bool active() const { return dots_ || words_ || list_ != ListKind::None || wrap_ != 0; }
-  // Takes converted text; the result goes to standard output (a list only at the end).
+  // Takes converted text; the result goes to the sink (a list only at the end).
   void feed(std::string_view text, bool final);
 
  private:
@@ -38,6 +39,7 @@ class LineStage {
   std::string carry_, out_;
   uint64_t lineNo_ = 0;
   EntrySet set_;
+  kit::Sink sink_;
 };
 
 }  // namespace filtra

@@ -1,0 +1,146 @@
+// FILTRA's conversions: case for every script with case, plain ASCII, WordStar and WordPerfect
+// files made here, and the same result whatever the chunks the text arrives in.
+#include <gtest/gtest.h>
+
+#include "filtra_support.h"
+
+namespace {
+
+using filtra_test::filter;
+
+// Chunk sizes that put boundaries inside characters, codes and replacements.
+const size_t kChunks[] = {0, 1, 2, 3, 7, 4096};
+
+void expectEveryChunking(const filtra::Table* t, bool ascii, bool ws, const std::string& in,
+                         const std::string& want) {
+  for (size_t chunk : kChunks)
+    EXPECT_EQ(filter(t, ascii, ws, in, chunk), want) << "chunks of " << chunk << " for: " << in;
+}
+
+TEST(Case, UpperAndLowerForEveryScriptWithCase) {
+  filtra::Table uc = filtra_test::shipped("UC.TBL"), lc = filtra_test::shipped("LC.TBL");
+  struct Case {
+    const filtra::Table* table;
+    std::string in, want;
+  } cases[] = {
+      {&uc, "Café naïve straße, ﬁne\n", "CAFÉ NAÏVE STRASSE, FINE\n"},
+      {&uc, "Ελλάδα Привет Ǆǅǆ ärger\n", "ΕΛΛΆΔΑ ПРИВЕТ ǄǄǄ ÄRGER\n"},
+      {&lc, "ΟΔΥΣΣΕΥΣ ΣΑΣ Σ ΣΑ\n", "οδυσσευς σας σ σα\n"},
+      {&lc, "ПРИВЕТ МИР ÀÉÎÕÜ ǄǅǄ ABC\n", "привет мир àéîõü ǆǆǆ abc\n"},
+      {&uc, "\x82t\x82\n", "ÉTÉ\n"},  // code page 437 bytes, not UTF-8
+      {&lc, "NO LINE END", "no line end"},
+  };
+  for (const auto& c : cases) expectEveryChunking(c.table, false, false, c.in, c.want);
+}
+
+TEST(Ascii, PlainAsciiFromUtf8AndEightBitBytes) {
+  struct Case {
+    std::string in, want;
+  } cases[] = {
+      {"café Ærø Œuvre ß\n", "cafe AEro OEuvre ss\n"},
+      {"\xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x80\x94 \xE2\x80\x98x\xE2\x80\x99\xE2\x80\xA6\n",
+       "\"quoted\" - 'x'...\n"},
+      {"e\xCC\x81 \xEF\xAC\x81 \xC2\xB2\n",
+       "e fi 2\n"},  // a lone accent, a ligature, a superscript
+      {"日本 Ωμέγα\n", "?? ?????\n"},
+      {"Hell\xEF world\r\n", "Hello world\r\n"},  // a byte that is not UTF-8 loses its high bit
+      {"a\x01"
+       "b\tc\x7F\x1B\f\n",
+       "ab\tc\f\n"},
+  };
+  for (const auto& c : cases) expectEveryChunking(nullptr, true, false, c.in, c.want);
+}
+
+TEST(Ascii, NulWithoutSwitchesOnlyRepairsTheEncoding) {
+  expectEveryChunking(nullptr, false, false, "caf\x82 café\x01\n", "café café\x01\n");
+}
+
+TEST(WordStar, PrintControlsSoftHyphensDotCommandsAndSoftReturnsGo) {
+  std::string doc =
+      ".he Chapter One\r\n"
+      ".pa\r\n"
+      "This is \x02"
+      "bold\x02 tex\xF4 an\xE4 a soft\x8D\x0A"
+      "return, a hy\x1Fphen\x0F"
+      "and\x13 underline\x13.\r\n"
+      "...three dots stay\r\n";
+  std::string want =
+      "This is bold text and a soft return, a hyphen and underline.\r\n"
+      "...three dots stay\r\n";
+  EXPECT_EQ(filter(nullptr, true, true, doc), want);
+  EXPECT_EQ(filter(nullptr, true, true, doc, 7), want);
+}
+
+// A WordPerfect 5 document: the prefix, fixed and counted codes (one holding line feeds), soft
+// and hard returns, and a paragraph long enough to be wrapped.
+std::string wordPerfectSample() {
+  std::string d = "\xFFWPC";
+  d += std::string("\x10\x00\x00\x00", 4);  // the text starts at byte 16
+  d += std::string(8, '\x01');
+  d += "Title\xC3\x0C\xC3 line";  // attribute on
+  d += std::string("\xD0\x01\x06\x00\x0A\x0A\x0A\x06\x00\xD0", 10);
+  d += "\x0A";
+  for (int i = 1; i <= 12; ++i) d += "word" + std::to_string(i) + (i % 4 ? " " : "\x0D");
+  d += "hard\xA9hyphen soft\xAC"
+       "ly\x0A";
+  return d;
+}
+
+TEST(WordPerfect, CodesDroppedReturnsAndWrapping) {
+  filtra::Table wp = filtra_test::shipped("WPERF.TBL");
+  std::string want =
+      "Title line\n"
+      "word1 word2 word3 word4 word5 word6 word7 word8 word9 word10 word11 word12\n"
+      "hard-hyphen softly\n";
+  expectEveryChunking(&wp, true, false, wordPerfectSample(), want);
+}
+
+TEST(WordPerfect, LongLinesBreakAtABlankBeforeColumn78) {
+  filtra::Table wp = filtra_test::shipped("WPERF.TBL");
+  std::string para;
+  for (int i = 0; i < 40; ++i) para += i ? " abcdefg" : "abcdefg";
+  std::string out = filter(&wp, true, false, para + "\x0A");
+  std::istringstream lines(out);
+  std::string line, joined;
+  while (std::getline(lines, line)) {
+    EXPECT_LE(line.size(), 77u) << line;
+    joined += (joined.empty() ? "" : " ") + line;
+  }
+  EXPECT_EQ(joined, para);  // only blanks became line ends
+}
+
+TEST(Lists, EmbeddedStringListFromLines) {
+  filtra::Table ksic = filtra_test::shipped("KSIC.TBL");
+  std::string in = "  love \n<God>\nlove\n\n; a comment\nthe Lord\n<b>x\n\\<i>\nlast";
+  EXPECT_EQ(filter(&ksic, false, false, in, 3), "love\n<God>\nthe Lord\n<b>x\n\\<i>\nlast\n");
+}
+
+TEST(Lists, WordsOnlyListThroughC1AndC2) {
+  filtra::Table c1 = filtra_test::shipped("C1.TBL"), c2 = filtra_test::shipped("C2.TBL");
+  std::string words =
+      filter(&c1, false, false, "In the beginning, God's word;\nthe well-known end.\n");
+  EXPECT_EQ(words, "In\nthe\nbeginning\nGod's\nword\nthe\nwell-known\nend\n");
+  EXPECT_EQ(filter(&c2, false, false, words),
+            "<In>\n<the>\n<beginning>\n<God's>\n<word>\n<well-known>\n<end>\n");
+}
+
+TEST(Lists, The129thEntryIsRefusedAndNothingWritten) {
+  filtra::Table c2 = filtra_test::shipped("C2.TBL");
+  std::string in;
+  for (int i = 1; i <= 128; ++i) in += "w" + std::to_string(i) + "\nw1\n";
+  std::string out = filter(&c2, false, false, in);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 128);
+  std::string written;
+  filtra::Filter f(&c2, false, false, [&](std::string_view s) { written.append(s); });
+  try {
+    f.feed(in + "w129\n", false);
+    f.feed({}, true);
+    ADD_FAILURE() << "129 entries accepted";
+  } catch (const kit::Failure& e) {
+    EXPECT_EQ(e.subject, "C2.TBL");
+    EXPECT_STREQ(e.what(), "line 257: more than 128 entries for a search list");
+  }
+  EXPECT_EQ(written, "");
+}
+
+}  // namespace
