@@ -10,6 +10,7 @@
 
 #include "fake_terminal.h"
 #include "platform/keys.h"
+#include "platform/pty_runner.h"
 #include "platform/system_clock.h"
 #include "pty_viewer.h"
 
@@ -172,6 +173,21 @@ TEST(NcursesTerminal, ReadsKeysInRawModeAsDosKeyStrings) {
     EXPECT_EQ(key, c.key) << "typed " << c.typed.size() << " bytes, last "
                           << int(static_cast<unsigned char>(c.typed.back()));
   }
+}
+
+TEST(NcursesTerminal, RelaysKeysToAChildAndShowsItsOutput) {
+  PtyViewer v(25, 80);
+  NcursesTerminal t(on(v, "xterm-256color"));
+  Screen s = blankScreen(7, 0);
+  putAt(s, 1, 1, "before", 7, 0);
+  s.cursorRow = 2;
+  t.present(s);
+  v.type("ok\r\x04");  // waiting in the keyboard before the child starts
+  EXPECT_EQ(PtyRunner().run({"/bin/cat"}, s, 7, 0, false, t), RunError::None);
+  v.pump();
+  EXPECT_EQ(v.rowText(0), "before");
+  EXPECT_EQ(v.rowText(1), "ok");
+  EXPECT_EQ(v.rowText(2), "ok");
 }
 
 TEST(NcursesTerminal, WaitingEndsAtTheNextTickWhenNoKeyComes) {
