@@ -377,7 +377,7 @@ TEST(PrinterMenu, PrintingBoxWhileTheFormatterRuns) {
 
 // A file that matches nothing: the one-line text at row 16, column 5, then the key wait, and
 // no command.
-TEST(FileCheck, NotFoundTextOfEachTool) {
+TEST(ToolFileCheck, NotFoundTextOfEachTool) {
   TempDrive drive;
   struct Case {
     const char* name;
@@ -406,7 +406,7 @@ TEST(FileCheck, NotFoundTextOfEachTool) {
   EXPECT_EQ(h.text(4, 46, 27), "Type any key to continue...");
 }
 
-TEST(FileCheck, OtherFailuresShowNoMessage) {
+TEST(ToolFileCheck, OtherFailuresShowNoMessage) {
   TempDrive drive;
   qxtest::Harness h;
   fromMainMenu(h, "6", {"=b:nodir\\in.txt"});
