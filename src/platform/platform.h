@@ -24,7 +24,7 @@ struct DateTime {
 class Clock {
  public:
   virtual ~Clock() = default;
-  virtual uint64_t ticks() = 0;  // the tick count since some fixed start
+  virtual uint64_t ticks() = 0;      // the tick count since some fixed start
   virtual DateTime now() = 0;
   // How long until the tick count next changes, so a waiter can sleep that long; a clock that
   // cannot tell answers with a short interval and the waiter looks again.
@@ -55,8 +55,8 @@ enum class RunError { None, NotFound, CannotStart };
 class CommandRunner {
  public:
   virtual ~CommandRunner() = default;
-  virtual RunError run(const std::vector<std::string>& argv, Screen& screen, uint8_t fg, uint8_t bg,
-                       bool blink, Terminal& terminal) = 0;
+  virtual RunError run(const std::vector<std::string>& argv, Screen& screen, uint8_t fg,
+                       uint8_t bg, bool blink, Terminal& terminal) = 0;
 };
 
 }  // namespace platform

@@ -12,8 +12,8 @@ inline constexpr int kCols = 80;
 // What one cell shows: a Unicode code point and its DOS attribute.
 struct Cell {
   char32_t ch = U' ';
-  uint8_t fg = 7;  // DOS colour 0-15
-  uint8_t bg = 0;  // DOS colour 0-7
+  uint8_t fg = 7;      // DOS colour 0-15
+  uint8_t bg = 0;      // DOS colour 0-7
   bool blink = false;
   bool operator==(const Cell&) const = default;
 };
@@ -35,8 +35,6 @@ constexpr int dosToAnsi(int dos) {
   constexpr int perm[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   return perm[dos & 7] + (dos & 8);
 }
-constexpr int ansiToDos(int ansi) {
-  return dosToAnsi(ansi);
-}
+constexpr int ansiToDos(int ansi) { return dosToAnsi(ansi); }
 
 }  // namespace platform
