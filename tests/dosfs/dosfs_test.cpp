@@ -146,7 +146,8 @@ TEST_F(DosfsDrive, CurrentDirectoryAndDosPaths) {
   EXPECT_FALSE(d.setCurrentDir('A', "/"));  // outside the drive
   EXPECT_FALSE(d.setCurrentDrive('B'));
   EXPECT_FALSE(d.root('B'));
-  EXPECT_EQ(*d.root('C'), "/");
+  EXPECT_EQ(*d.root('C'), "/");  // C: is the host root, at the host's current directory
+  EXPECT_EQ(*d.currentHostDir('C'), fs::canonical(fs::current_path()).string());
 }
 
 TEST_F(DosfsDrive, FindFilesListsMatchesAndReportsNone) {
