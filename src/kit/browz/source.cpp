@@ -122,6 +122,21 @@ uint64_t FileSource::search(std::string_view needle, uint64_t from) {
   return kNone;
 }
 
+// The last occurrence in the window that starts before limit: found by scanning the window
+// forwards with memmem, which is several times faster than a backward byte-by-byte search.
+static size_t lastIn(std::string_view w, std::string_view needle, uint64_t limit) {
+  size_t last = std::string_view::npos;
+  for (size_t at = 0; at + needle.size() <= w.size() && at < limit;) {
+    const void* hit = ::memmem(w.data() + at, w.size() - at, needle.data(), needle.size());
+    if (!hit) break;
+    size_t h = static_cast<size_t>(static_cast<const char*>(hit) - w.data());
+    if (h >= limit) break;
+    last = h;
+    at = h + 1;
+  }
+  return last;
+}
+
 uint64_t FileSource::searchBack(std::string_view needle, uint64_t before) {
   before = std::min(before, size_);
   if (needle.empty()) return kNone;
@@ -131,10 +146,7 @@ uint64_t FileSource::searchBack(std::string_view needle, uint64_t before) {
   while (end >= needle.size()) {
     uint64_t start = end > buf.size() ? end - buf.size() : 0;
     size_t got = readAt(fd_, buf.data(), static_cast<size_t>(end - start), start);
-    std::string_view w(buf.data(), got);
-    size_t hit = w.rfind(needle);
-    while (hit != std::string_view::npos && start + hit >= before)
-      hit = hit ? w.rfind(needle, hit - 1) : std::string_view::npos;
+    size_t hit = lastIn(std::string_view(buf.data(), got), needle, before - start);
     if (hit != std::string_view::npos) return start + hit;
     if (start == 0) break;
     end = start + needle.size() - 1;
