@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# FILTRA as a program: where its tables are found, and bad input refused with one plain line
+# and nothing written. Arguments: BUILD_DIR SOURCE_DIR.
+set -u
+build=$1
+src=$2
+. "$src/tests/kit/filtra/expect.bash"
+F=$build/libexec/quarlex/filtra
+work=$(mktemp -d)
+trap 'rm -rf "$work" "$EXPECT_TMP"' EXIT
+cd "$work"
+
+printf 'map "a" "@"\n' >uc.tbl  # a user's table of the same name, in another case
+printf 'case upper\nfrobnicate 3\n' >BAD.TBL
+mkdir -p drive/TABLES && printf 'case lower\n' >drive/TABLES/Mine.tbl
+printf '<God>\nbegin\n' >KWIC.TBL
+for i in $(seq 1 129); do echo "entry$i"; done >BIG.TBL
+for i in $(seq 1 129); do echo "w$i w1"; done >WORDS.TXT
+mkdir dir
+
+expect "the shipped table when the directory has none" 0 'HELLO\n' "" 'hello\n' \
+  env -C drive "$F" UC.TBL
+expect "the directory's table first, any case" 0 '@bc\n' "" 'abc\n' "$F" UC.TBL
+expect "a table named the DOS way" 0 'abc\n' "" 'ABC\n' env QUARLEX_DRIVE_A="$work/drive" \
+  "$F" 'a:\tables\MINE.TBL'
+expect "NUL converts nothing" 0 'x\xe2\x94\x82y\n' "" 'x\xb3y\n' "$F" nul
+expect "a missing table" 1 '' "filtra: NOPE.TBL: file not found" 'abc\n' "$F" NOPE.TBL
+expect "a table with an error" 1 '' "filtra: BAD.TBL: line 2: unknown directive frobnicate" \
+  'abc\n' "$F" BAD.TBL
+expect "a missing search list" 1 '' "filtra: NOLIST.TBL: file not found" 'God\n' \
+  "$F" /A/E/W/K/L1/O NOLIST.TBL
+expect "129 entries in a search list" 1 '' "filtra: BIG.TBL: line 129: more than 128 entries" \
+  'entry1\n' "$F" /A/E/W/K/L1/O BIG.TBL
+expect "an unknown switch" 2 '' "filtra: unknown switch /X" 'abc\n' "$F" /X NUL
+expect "a concordance switch without /K" 2 '' "filtra: /E, /O and /L belong" 'abc\n' "$F" /E NUL
+expect "no table at all" 2 '' "filtra: a table, NUL or a search list is needed" '' "$F"
+expect "an unreadable input" 1 '' "filtra: " '' sh -c "exec '$F' UC.TBL <dir"
+
+# The keyword list makers, as the file menu runs them.
+expect "KSIC.TBL" 0 'begin\n<God>\n' "" 'begin\n  <God> \nbegin\n' "$F" KSIC.TBL
+words=$("$F" C1.TBL <WORDS.TXT | "$F" C2.TBL 2>"$EXPECT_TMP/err2")
+status=$?
+if [ -n "$words" ] || [ $status = 0 ] ||
+   [ "$(cat "$EXPECT_TMP/err2")" != "filtra: C2.TBL: line 257: more than 128 entries for a search list" ]; then
+  echo "FAIL: C1 | C2 with a 129th word: status $status, output '$words', $(cat "$EXPECT_TMP/err2")"
+  FAILED=1
+fi
+
+exit $FAILED
