@@ -13,19 +13,6 @@
 namespace doscmd {
 namespace {
 
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // Length of the valid UTF-8 sequence at s (0 when invalid, -1 when cut off at the end).
 int sequenceLength(const unsigned char* s, size_t avail) {
   unsigned char b = s[0];
@@ -64,7 +51,7 @@ size_t appendDosText(std::string& out, std::string_view data, bool last) {
       out.append(data.substr(i, static_cast<size_t>(len)));
       i += static_cast<size_t>(len);
     } else {
-      appendUtf8(out, dosfs::kCp437[s[i]]);
+      dosfs::appendUtf8(out, dosfs::kCp437[s[i]]);
       ++i;
     }
   }

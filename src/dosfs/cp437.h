@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace dosfs {
 
@@ -44,5 +45,8 @@ inline constexpr char32_t kCp437[256] = {
 
 // The byte whose glyph is the code point, if code page 437 has it (0x00 maps to NUL only).
 std::optional<uint8_t> toCp437(char32_t cp);
+
+// Appends a code point as UTF-8.
+void appendUtf8(std::string& out, char32_t cp);
 
 }  // namespace dosfs
