@@ -1,4 +1,5 @@
 // Viewing a file, and the copy, remove and rename tools with their sub-menu.
+#include "files/outcome.h"
 #include "files/screens.h"
 #include "shell/routines.h"
 
@@ -20,6 +21,20 @@ void closeTool(shell::Session& s) {
   s.con.clearScreen();
 }
 
+// Whether a rename took effect: the new name is there, and the old one is gone unless the two
+// differ only in case.
+bool renamed(const std::string& dir, const std::string& oldName, const std::string& newName) {
+  bool sameName = console::upperCase(oldName) == console::upperCase(newName);
+  return filesMatch(dir + newName) && (sameName || !filesMatch(dir + oldName));
+}
+
+// The result lines of a rename, the names in upper case.
+void showRenamed(shell::Session& s, const std::string& oldName, const std::string& newName) {
+  filesFrame(s);
+  panelText(s, 18, 15, s.pal().RED_FG, "Old filename was " + console::upperCase(oldName));
+  s.at(20, 15, "New filename is " + console::upperCase(newName));
+}
+
 enum class Confirm { Done, No, Again };
 
 // The question, the key and the command of a removal whose file check has passed.
@@ -31,6 +46,7 @@ Confirm confirmAndDelete(shell::Session& s, std::string deleteSpec) {
   if (confirmKey == "N") return Confirm::No;
   if (confirmKey != "Y") return Confirm::Again;
   s.run("DEL " + deleteSpec);
+  if (filesMatch(deleteSpec)) return Confirm::Done;  // DEL's own report stays in view
   filesFrame(s);
   panelText(s, 20, 15, s.pal().RED_FG, deleteSpec + " Deleted");
   return Confirm::Done;
@@ -108,9 +124,7 @@ void renameFiles(shell::Session& s) {
   std::string newName = ask(s, 20, 5, "New filename(s): ");
   if (newName.empty()) return;
   s.run("REN " + renamePath + "\\" + oldName + " " + newName);
-  filesFrame(s);
-  panelText(s, 18, 15, s.pal().RED_FG, "Old filename was " + console::upperCase(oldName));
-  s.at(20, 15, "New filename is " + console::upperCase(newName));
+  if (renamed(renamePath + "\\", oldName, newName)) showRenamed(s, oldName, newName);
   closeTool(s);
 }
 

@@ -1,5 +1,6 @@
 // The keyword list maker: a search list for the concordance, written to KWIC.TBL on the
 // default drive by the filter with one table (words and embedded strings) or two (words only).
+#include "files/outcome.h"
 #include "files/screens.h"
 #include "shell/routines.h"
 
@@ -34,7 +35,9 @@ void makeList(shell::Session& s, const ListKind& kind) {
     shell::wipeListing(s, {19, 20, 21}, p.MAGENTA_FG, p.LIGHT_BLUE_BG, kind.wipeBlanks);
     s.at(19, 4, "Prepared file will be called");
     s.at(19, 33, listFile);
+    WriteCheck list(listFile);
     s.run(kind.filterStart + inputFile + " >" + listFile);
+    if (!list.written()) return;  // the filter's messages stay in view
     filesFrame(s);
     panelText(s, 14, 4, p.LIGHT_MAGENTA_FG, kind.title);
     s.at(18, 7, kind.resultText);

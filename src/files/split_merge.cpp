@@ -1,5 +1,6 @@
 // Splitting a file into numbered pieces, concatenating two files and merging two sorted
 // files through the temporary file on the default drive; with their two sub-menus.
+#include "files/outcome.h"
 #include "files/screens.h"
 #include "shell/routines.h"
 
@@ -96,7 +97,9 @@ void splitFile(shell::Session& s) {
     std::string sizeText = ask(s, 18, 8, "Output file size in bytes (default is 2000 bytes): ");
     if (sizeText.empty()) sizeText = "2000";
     s.colors(p.WHITE_FG, p.LIGHT_BLUE_BG);
+    WriteCheck piece(firstPieceName(sourceFile));
     s.run("SKIVER " + sourceFile + " " + sizeText + " -r");
+    if (!piece.written()) return;  // the tool's refusal stays in view
     filesFrame(s);
     s.colors(p.WHITE_FG, p.LIGHT_BLUE_BG);
     s.at(16, 4, "Your source file has been split into files with numbered");
@@ -108,8 +111,10 @@ void splitFile(shell::Session& s) {
 void combineFiles(shell::Session& s) {
   joinScreen(s, "COMBINE FILES", "Type Below Files to Combine ");
   bool asked = askAndJoin(s, [&](JoinNames& n) {
+    // Without a result name the command processor appends to the first file.
+    WriteCheck result(n.result.empty() ? n.first : n.result);
     s.run("COPY " + n.first + "+" + n.second + " " + n.result);
-    joinResult(s, n, "combined");
+    if (result.written()) joinResult(s, n, "combined");
   });
   if (asked) shell::waitContinueTop(s);
 }
@@ -119,10 +124,13 @@ void mergeFiles(shell::Session& s) {
   bool asked = askAndJoin(s, [&](JoinNames& n) {
     const std::string temp = s.st.defaultDrive + "TEMP";
     s.con.clearScreen();
+    WriteCheck joined(temp);
     s.run("COPY " + n.first + "+" + n.second + " " + temp);
+    if (!joined.written()) return;  // never sort what an earlier merge left in TEMP
     s.con.clearScreen();
+    WriteCheck result(n.result);
     s.run("ORDNA  <" + temp + " >" + n.result);
-    joinResult(s, n, "MERGED");
+    if (result.written()) joinResult(s, n, "MERGED");
   });
   if (asked) shell::waitContinueTop(s);
 }

@@ -16,6 +16,7 @@ struct LineCase {
   std::string defaultDrive;
   std::vector<std::string> items;  // after main-menu choice 2
   std::vector<std::string> lines;
+  bool realEffect = false;  // the commands run: the sort follows only a written TEMP
 };
 
 const LineCase kCases[] = {
@@ -61,11 +62,13 @@ const LineCase kCases[] = {
     {"merge, no default drive",
      "",
      {"6", "2", "2", "=b:a.txt", "=b:b.txt", "=c"},
-     {"COPY b:a.txt+b:b.txt TEMP", "ORDNA  <TEMP >c"}},
+     {"COPY b:a.txt+b:b.txt TEMP", "ORDNA  <TEMP >c"},
+     true},
     {"merge, default drive B:",
      "B:",
      {"6", "2", "2", "=b:a.txt", "=b:b.txt", "=c"},
-     {"COPY b:a.txt+b:b.txt B:TEMP", "ORDNA  <B:TEMP >c"}},
+     {"COPY b:a.txt+b:b.txt B:TEMP", "ORDNA  <B:TEMP >c"},
+     true},
     {"embedded strings list, B:",
      "B:",
      {"7", "1", "=b:a.txt"},
@@ -83,9 +86,10 @@ const LineCase kCases[] = {
 };
 
 TEST(FileCommandLines, FromTheAnswers) {
-  TempDrive drive;
   for (const LineCase& c : kCases) {
+    TempDrive drive;
     qxtest::Harness h;
+    if (c.realEffect) filestest::realCommands(h);
     h.s.st.defaultDrive = c.defaultDrive;
     inFileMenu(h, c.items);
     EXPECT_EQ(toolLines(h), c.lines) << c.name;

@@ -1,45 +1,19 @@
 // The file tools' command lines run by the real command processor on real files: the session
 // records each line, and the processor then runs it as the console would.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <sstream>
 
 #include "files/session.h"
 
-extern char** environ;
-
 namespace {
 
 using filestest::inFileMenu;
+using filestest::kDoscmd;
+using filestest::runDoscmd;
 using filestest::TempDrive;
 using filestest::toolLines;
-
-const std::string kDoscmd = QX_LIBEXEC_DIR "/doscmd";
-
-// Runs one command line through the command processor, its input empty and its output thrown
-// away; its exit status.
-int runDoscmd(const std::string& line) {
-  std::vector<std::string> words{kDoscmd, "/C", line};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::string slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -48,13 +22,13 @@ std::string slurp(const std::filesystem::path& path) {
   return text.str();
 }
 
-// Runs the session, then each command line it built, in order.
+// Runs the session with each command line it builds taking effect.
 void runTool(const std::vector<std::string>& items, const std::string& defaultDrive = "") {
   qxtest::Harness h;
+  filestest::realCommands(h);
   h.s.st.defaultDrive = defaultDrive;
   inFileMenu(h, items);
   ASSERT_FALSE(toolLines(h).empty());
-  for (const std::string& line : toolLines(h)) runDoscmd(line);
 }
 
 struct RealFiles : ::testing::Test {

@@ -2,8 +2,11 @@
 // gave, and where the session ended.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,20 +16,54 @@
 #include "app/menus.h"
 #include "support/fakes.h"
 
+extern char** environ;
+
 namespace filestest {
 
-// A temporary directory standing for drive B:, with a few small files.
+inline const std::string kDoscmd = QX_LIBEXEC_DIR "/doscmd";
+
+// Runs one command line through the command processor, its input empty and its output thrown
+// away; its exit status.
+inline int runDoscmd(const std::string& line) {
+  std::vector<std::string> words{kDoscmd, "/C", line};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Lets the session's commands take effect: each recorded line also runs in the real command
+// processor.
+inline void realCommands(qxtest::Harness& h) {
+  h.runner.output = [](const std::string& line, platform::Screen&) { runDoscmd(line); };
+}
+
+// A temporary directory standing for drive B:, the current drive, with a few small files; so
+// names without a drive land there too.
 struct TempDrive {
   std::filesystem::path dir;
   TempDrive() {
     std::string pattern = (std::filesystem::temp_directory_path() / "qxfilesXXXXXX").string();
     dir = ::mkdtemp(pattern.data());
     ::setenv("QUARLEX_DRIVE_B", dir.c_str(), 1);
+    ::setenv("QUARLEX_CURRENT_DRIVE", "B", 1);
     for (const char* name : {"in.txt", "A.TXT", "B.TXT", "one.bak", "two.bak"})
       write(name, "line\r\n");
   }
   ~TempDrive() {
     ::unsetenv("QUARLEX_DRIVE_B");
+    ::unsetenv("QUARLEX_CURRENT_DRIVE");
     std::filesystem::remove_all(dir);
   }
   void write(const std::string& name, const std::string& text) const {

@@ -7,6 +7,7 @@
 namespace {
 
 using filestest::inFileMenu;
+using filestest::realCommands;
 using filestest::TempDrive;
 
 const int kLightBlue = 1, kWhite = 7, kRed = 4, kLightRed = 12;
@@ -15,6 +16,7 @@ TEST(RemoveFiles, QuestionAndResultCarryTheUpperCaseName) {
   TempDrive drive;
   qxtest::Harness asking, done;
   inFileMenu(asking, {"3", "2", "=b:*.bak"});
+  realCommands(done);
   EXPECT_EQ(asking.text(17, 5, 47), "Do you really want to DELETE B:*.BAK ( Y / N )?");
   inFileMenu(done, {"3", "2", "=b:*.bak", "y"});
   EXPECT_EQ(done.text(20, 15, 15), "B:*.BAK Deleted");
@@ -35,8 +37,11 @@ TEST(RemoveFiles, AnotherKeyStartsTheScreenOver) {
 }
 
 TEST(RenameFiles, ResultLinesInUpperCase) {
+  TempDrive drive;
+  drive.write("old.txt", "text\r\n");
   qxtest::Harness h;
-  inFileMenu(h, {"3", "3", "=a:", "=old.txt", "=new.txt"});
+  realCommands(h);
+  inFileMenu(h, {"3", "3", "=b:", "=old.txt", "=new.txt"});
   EXPECT_EQ(h.text(18, 15, 24), "Old filename was OLD.TXT");
   EXPECT_EQ(h.text(20, 15, 23), "New filename is NEW.TXT");
   EXPECT_EQ(h.cell(20, 15).fg, kRed);
@@ -45,17 +50,19 @@ TEST(RenameFiles, ResultLinesInUpperCase) {
 TEST(JoinFiles, ResultMessageAndTheScreensTheCommandsFind) {
   TempDrive drive;
   qxtest::Harness combine, merge;
+  realCommands(combine);
+  realCommands(merge);
   inFileMenu(combine, {"6", "2", "1", "=b:a.txt", "=b:b.txt", "=b:c"});
   EXPECT_EQ(combine.text(16, 4, 48), "Files B:A.TXT and B:B.TXT have been combined    ");
   EXPECT_EQ(combine.text(17, 4, 12), "in file: B:C");
   EXPECT_EQ(combine.cell(17, 13).fg, kLightRed);
   EXPECT_EQ(combine.runner.screensAtRun[4].at(11, 5).ch, U'Q');  // header still in view
 
-  inFileMenu(merge, {"6", "2", "2", "=b:a.txt", "=b:b.txt", "="});
+  inFileMenu(merge, {"6", "2", "2", "=b:a.txt", "=b:b.txt", "=b:sorted"});
   EXPECT_EQ(merge.text(16, 4, 42), "Files B:A.TXT and B:B.TXT have been MERGED");
-  EXPECT_EQ(merge.text(17, 4, 10), "in file:  ");
+  EXPECT_EQ(merge.text(17, 4, 17), "in file: B:SORTED");
   for (size_t run : {4, 5}) {  // both commands start on a cleared light blue screen
-    const platform::Screen& screen = merge.runner.screensAtRun[run];
+    const platform::Screen& screen = merge.runner.screensAtRun.at(run);
     EXPECT_EQ(screen.at(11, 5).ch, U' ');
     EXPECT_EQ(screen.at(11, 5).bg, kLightBlue);
     EXPECT_EQ(screen.cursorRow, 1);
@@ -65,6 +72,7 @@ TEST(JoinFiles, ResultMessageAndTheScreensTheCommandsFind) {
 TEST(SplitFile, ResultLines) {
   TempDrive drive;
   qxtest::Harness h;
+  realCommands(h);
   inFileMenu(h, {"6", "1", "=b:in.txt", "=100"});
   EXPECT_EQ(h.text(16, 4, 56), "Your source file has been split into files with numbered");
   EXPECT_EQ(h.text(17, 4, 45), "extensions (ie. filename.1, filename.2, etc).");
@@ -95,6 +103,7 @@ TEST(KeywordLists, TheListNameBeforeAndAfterTheCommand) {
   TempDrive drive;
   for (std::string defaultDrive : {"", "B:"}) {
     qxtest::Harness h;
+    realCommands(h);
     h.s.st.defaultDrive = defaultDrive;
     inFileMenu(h, {"7", "1", "=b:a.txt"});
     const std::string name = defaultDrive + "KWIC.TBL ";
@@ -145,6 +154,36 @@ TEST(Directories, ScreensTheCommandsFind) {
   EXPECT_EQ(panel.at(19, 17).ch, U'S');  // "Sub Directories" under the panel
   EXPECT_EQ(panel.at(5, 50).ch, U'║');
   EXPECT_EQ(panel.cursorRow, 2);
+}
+
+// A command that did not take effect gets no result lines: its own message stays in view
+// above the key wait.
+TEST(ResultLines, OnlyWhenTheCommandTookEffect) {
+  TempDrive drive;
+  struct Case {
+    const char* name;
+    std::vector<std::string> items;
+    std::string resultText;
+  } cases[] = {
+      {"remove", {"3", "2", "=b:one.bak", "y"}, "Deleted"},
+      {"rename", {"3", "3", "=b:", "=in.txt", "=out.txt"}, "Old filename was"},
+      {"split, size refused", {"6", "1", "=b:in.txt", "=lots"}, "has been split"},
+      {"combine", {"6", "2", "1", "=b:a.txt", "=b:b.txt", "=b:c.txt"}, "have been combined"},
+      {"merge, empty result", {"6", "2", "2", "=b:a.txt", "=b:b.txt", "="}, "MERGED"},
+      {"keyword list", {"7", "2", "=b:a.txt"}, "Words-only search list"},
+  };
+  for (const Case& c : cases) {
+    qxtest::Harness h;
+    h.runner.output = [](const std::string&, platform::Screen& screen) {
+      qxtest::childWrite(screen, "refused by the tool");
+    };
+    inFileMenu(h, c.items);
+    std::string shown;
+    for (int row = 1; row <= 25; ++row) shown += h.row(row);
+    EXPECT_EQ(shown.find(c.resultText), std::string::npos) << c.name;
+    EXPECT_NE(shown.find("refused by the tool"), std::string::npos) << c.name;
+    EXPECT_EQ(filestest::landing(h), "key wait") << c.name;
+  }
 }
 
 }  // namespace

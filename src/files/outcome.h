@@ -1,0 +1,38 @@
+// What a command left on the drives, for the result lines that state it: whether a command
+// wrote a file, and whether a specification still names files.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace files {
+
+// A file's state before a command runs; afterwards it tells whether the command wrote it.
+class WriteCheck {
+ public:
+  explicit WriteCheck(std::string dosName);
+  // True when the file exists now and did not before or has changed since; also true when the
+  // name is one this check cannot judge (wildcards, a device).
+  bool written() const;
+
+ private:
+  struct State {
+    bool exists = false;
+    std::filesystem::file_time_type time{};
+    std::uintmax_t size = 0;
+  };
+  std::optional<State> stateNow() const;  // nothing for a name that cannot be judged
+
+  std::string dosName_;
+  std::optional<State> before_;
+};
+
+// True when the specification (wildcards allowed) matches at least one file, directories aside.
+bool filesMatch(const std::string& spec);
+
+// The name of the first piece a split writes: the source with the extension ".1".
+std::string firstPieceName(const std::string& source);
+
+}  // namespace files
