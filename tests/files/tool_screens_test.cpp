@@ -186,4 +186,14 @@ TEST(ResultLines, OnlyWhenTheCommandTookEffect) {
   }
 }
 
+TEST(MergeFiles, ATempLeftByAnEarlierMergeIsNeverSorted) {
+  TempDrive drive;
+  drive.write("TEMP", "old\r\nmerge\r\n");
+  qxtest::Harness h;
+  h.s.st.defaultDrive = "B:";
+  inFileMenu(h, {"6", "2", "2", "=b:a.txt", "=b:b.txt", "=b:c.txt"});  // the COPY writes nothing
+  EXPECT_EQ(filestest::toolLines(h), std::vector<std::string>{"COPY b:a.txt+b:b.txt B:TEMP"});
+  EXPECT_EQ(filestest::landing(h), "key wait");
+}
+
 }  // namespace
