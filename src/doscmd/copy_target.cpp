@@ -181,7 +181,7 @@ bool CopyTarget::writeDevice(const std::vector<Source>& parts, bool ascii) {
   if (!printer) return fail(msg::kNoPrinter);
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return fail(msg::kPrinterFailed);
-  pid_t pid = startProgram({(*printer)[0], *printer, fds[0], 1, 2, "", sh_.drives.currentDrive()});
+  pid_t pid = startProgram({(*printer)[0], *printer, fds[0], 1, 2, "", &sh_.drives});
   ::close(fds[0]);
   bool ok = true;
   Sink toPrinter = [&fds](std::string_view b) { return writeAll(fds[1], b); };

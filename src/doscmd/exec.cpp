@@ -114,7 +114,7 @@ int openTarget(const ShellState& sh, const Target& t, int out, int err, pid_t& p
   if (t.device == "PRN") {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
-    Spawn s{t.printer[0], t.printer, fds[0], out, err, "", sh.drives.currentDrive()};
+    Spawn s{t.printer[0], t.printer, fds[0], out, err, "", &sh.drives};
     printer = startProgram(s);
     ::close(fds[0]);
     return fds[1];
@@ -169,8 +169,7 @@ pid_t startStage(ShellState& sh, const Stage& st, const std::optional<std::strin
                  int out, int err) {
   std::string cwd = sh.drives.currentHostDir(sh.drives.currentDrive()).value_or("/");
   if (program)
-    return startProgram(
-        {*program, programArgs(st, *program), in, out, err, cwd, sh.drives.currentDrive()});
+    return startProgram({*program, programArgs(st, *program), in, out, err, cwd, &sh.drives});
   pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(in, 0);

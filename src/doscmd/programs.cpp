@@ -64,11 +64,17 @@ std::vector<std::string> searchDirs() {
   return dirs;
 }
 
-std::vector<std::string> childEnvironment(char drive) {
+std::vector<std::string> childEnvironment(const dosfs::Drives* drives) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "QUARLEX_CURRENT_DRIVE=", 22) != 0) env.push_back(*e);
-  env.push_back(std::string("QUARLEX_CURRENT_DRIVE=") + drive);
+    if (!drives || (std::strncmp(*e, "QUARLEX_CURRENT_DRIVE=", 22) != 0 &&
+                    std::strncmp(*e, "QUARLEX_CWD_", 12) != 0))
+      env.push_back(*e);
+  if (!drives) return env;
+  env.push_back(std::string("QUARLEX_CURRENT_DRIVE=") + drives->currentDrive());
+  for (char d = 'A'; d <= 'D'; ++d)
+    if (auto dir = drives->currentHostDir(d))
+      env.push_back(std::string("QUARLEX_CWD_") + d + "=" + *dir);
   return env;
 }
 
@@ -104,7 +110,7 @@ std::optional<std::string> findProgram(const dosfs::Drives& drives, const std::s
 }
 
 pid_t startProgram(const Spawn& s) {
-  std::vector<std::string> envStore = childEnvironment(s.drive);
+  std::vector<std::string> envStore = childEnvironment(s.drives);
   std::vector<char*> argv, envp;
   for (const std::string& a : s.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

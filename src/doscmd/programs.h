@@ -21,8 +21,10 @@ struct Spawn {
   std::string path;
   std::vector<std::string> argv;  // argv[0] included
   int in = 0, out = 1, err = 2;
-  std::string cwd;   // host directory to start in
-  char drive = 'C';  // handed over as QUARLEX_CURRENT_DRIVE
+  std::string cwd;  // host directory to start in
+  // Handed over as QUARLEX_CURRENT_DRIVE and, for each drive, QUARLEX_CWD_A ... D (the host
+  // directory of its current directory), so a program sees the drives as the processor does.
+  const dosfs::Drives* drives = nullptr;
 };
 // Starts the program; -1 when fork fails. The child's other descriptors are closed.
 pid_t startProgram(const Spawn& s);

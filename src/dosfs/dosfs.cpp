@@ -148,9 +148,17 @@ Drives Drives::fromEnvironment() {
   for (int i = 0; i < 4; ++i) {
     if (!d.roots_[i]) continue;
     d.cwd_[i] = within(*d.roots_[i], host) ? host : *d.roots_[i];
+    // The command processor hands over each drive's current directory.
+    std::string var = std::string("QUARLEX_CWD_") + static_cast<char>('A' + i);
+    const char* given = std::getenv(var.c_str());
+    if (given && *given && isDirectory(given) && within(*d.roots_[i], canonical(given)))
+      d.cwd_[i] = canonical(given);
   }
   const char* cur = std::getenv("QUARLEX_CURRENT_DRIVE");
   if (cur && *cur && slot(cur[0]) >= 0 && d.roots_[slot(cur[0])]) d.current_ = upper(cur)[0];
+  // The current drive's directory is the one the program was started in.
+  if (d.roots_[slot(d.current_)] && within(*d.roots_[slot(d.current_)], host))
+    d.cwd_[slot(d.current_)] = host;
   if (!d.roots_[slot(d.current_)]) {
     for (int i = 0; i < 4; ++i)
       if (d.roots_[i]) {

@@ -21,7 +21,10 @@ enum class Error {
 // The drive table: which host directory each drive stands for, and each drive's current
 // directory. Built from QUARLEX_DRIVE_A ... QUARLEX_DRIVE_D; without a setting, C: is the host
 // root. The current drive is C: (or QUARLEX_CURRENT_DRIVE, which the command processor hands to
-// the programs it starts), and its current directory is the host's current directory.
+// the programs it starts), and its current directory is the host's current directory; the other
+// drives' current directories come from QUARLEX_CWD_A ... QUARLEX_CWD_D (host directories, also
+// handed over by the command processor), else the host's current directory when it lies on
+// the drive, else the drive's root.
 class Drives {
  public:
   static Drives fromEnvironment();

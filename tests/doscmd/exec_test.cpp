@@ -86,6 +86,7 @@ TEST_F(DoscmdExec, ProgramsFromPathWithoutRegardToCase) {
   run("MD sub");
   run("CD sub");
   EXPECT_EQ(run("pwd").out, root_ + "/sub\n");  // programs start in the current directory
+  EXPECT_NE(run("env").out.find("QUARLEX_CWD_A=" + root_ + "/sub\n"), std::string::npos);
 }
 
 TEST_F(DoscmdExec, TheCurrentDirectoryIsNeverSearched) {

@@ -150,6 +150,19 @@ TEST_F(DosfsDrive, CurrentDirectoryAndDosPaths) {
   EXPECT_EQ(*d.currentHostDir('C'), fs::canonical(fs::current_path()).string());
 }
 
+TEST_F(DosfsDrive, CurrentDirectoriesHandedOver) {
+  touch("Texts/a.txt");
+  setenv("QUARLEX_CWD_A", (root_ + "/Texts").c_str(), 1);
+  setenv("QUARLEX_CURRENT_DRIVE", "C", 1);
+  Drives d = Drives::fromEnvironment();
+  EXPECT_EQ(d.currentDrive(), 'C');
+  EXPECT_EQ(d.currentDir('A'), "\\Texts");
+  EXPECT_TRUE(resolve(d, "A:a.txt").exists);
+  setenv("QUARLEX_CWD_A", "/", 1);  // not on the drive: ignored
+  EXPECT_EQ(Drives::fromEnvironment().currentDir('A'), "\\");
+  unsetenv("QUARLEX_CWD_A");
+}
+
 TEST_F(DosfsDrive, FindFilesListsMatchesAndReportsNone) {
   touch("b.txt");
   touch("a.txt");
