@@ -83,8 +83,10 @@ size_t Cutter::take(const char* p, size_t n, bool eof) {
       put(p + at, limit), at += limit;  // the last line, without a line end
     } else if (open_ && used_ > 0) {
       close();  // the line does not fit here: it starts the next piece
+    } else if (limit == n - at && !eof) {
+      break;  // the byte after the cut tells whether it splits a character
     } else {
-      size_t cut = characterCut(p + at, limit);
+      size_t cut = limit < n - at ? characterCut(p + at, limit) : limit;
       put(p + at, cut), at += cut;
       close();
     }
