@@ -2,7 +2,9 @@
 // share: the lower panel's frame, the sub-menus' key loop and the file check's texts.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "shell/file_check.h"
 #include "shell/session.h"
