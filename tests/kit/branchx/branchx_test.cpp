@@ -16,8 +16,18 @@ using branchx::treeLines;
 namespace {
 
 // A fresh directory holding the given sub-directories (and a file, which is never shown).
+// The tests' own directory, removed when the program ends (kept on the heap so that it
+// outlives the static objects when the cleanup runs).
+fs::path testRoot() {
+  static const fs::path* root = [] {
+    std::atexit([] { fs::remove_all(testRoot()); });
+    return new fs::path(fs::temp_directory_path() / ("branchx-" + std::to_string(::getpid())));
+  }();
+  return *root;
+}
+
 std::string makeTree(const std::string& name, const std::vector<std::string>& dirs) {
-  fs::path root = fs::temp_directory_path() / ("branchx-" + std::to_string(::getpid())) / name;
+  fs::path root = testRoot() / name;
   fs::remove_all(root);
   fs::create_directories(root);
   for (const std::string& d : dirs) fs::create_directories(root / d);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -13,12 +14,16 @@
 
 namespace browztest {
 
+// A directory of the test program's own, removed when the program ends.
 inline std::string tempDir() {
-  static std::string dir = [] {
+  // Kept on the heap so that it outlives the static objects when the cleanup runs.
+  static const std::string* dir = [] {
     std::string t = "/tmp/browz-test-XXXXXX";
-    return std::string(::mkdtemp(t.data()));
+    auto* made = new std::string(::mkdtemp(t.data()));
+    std::atexit([] { std::filesystem::remove_all(tempDir()); });
+    return made;
   }();
-  return dir;
+  return *dir;
 }
 
 // Writes the bytes to a fresh file and returns its path.
