@@ -141,7 +141,8 @@ Drives Drives::fromEnvironment() {
     const char* v = std::getenv(var.c_str());
     if (v && *v && isDirectory(v)) d.roots_[i] = canonical(v);
   }
-  if (!d.roots_[2] && !std::getenv("QUARLEX_DRIVE_C")) d.roots_[2] = std::string(1, '/');
+  const char* c = std::getenv("QUARLEX_DRIVE_C");
+  if (!c || !*c) d.roots_[2] = std::string(1, '/');
   char buf[PATH_MAX];
   std::string host(1, '/');
   if (::getcwd(buf, sizeof buf)) host = canonical(buf);

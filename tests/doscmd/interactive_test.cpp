@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,6 +59,27 @@ class Terminal {
   pid_t pid_ = -1;
   std::string seen_;
 };
+
+// Runs doscmd with the arguments; its exit status.
+int runDoscmd(std::vector<const char*> args) {
+  args.insert(args.begin(), "doscmd");
+  args.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    execv(QX_LIBEXEC_DIR "/doscmd", const_cast<char* const*>(args.data()));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(DoscmdProgram, SlashCRunsOneLineAndExitsWithItsStatus) {
+  EXPECT_EQ(runDoscmd({"/C", "ECHO x | FIND \"x\" >NUL"}), 0);
+  EXPECT_EQ(runDoscmd({"/C", "ECHO x | FIND \"y\" >NUL"}), 1);
+  EXPECT_EQ(runDoscmd({"/c", "ECHO", "x", "|", "FIND", "\"y\"", ">NUL"}), 1);  // words joined
+  EXPECT_EQ(runDoscmd({"/C", ""}), 0);
+}
 
 TEST(DoscmdInteractive, PromptCommandsAndExit) {
   char tmpl[] = "/tmp/doscmd-pty-XXXXXX";
