@@ -188,3 +188,33 @@ TEST(PrinterMenu, ChoiceFiveRedrawsTheMainMenuOverTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The main menu's function keys stay armed on the tools' screens: F10 there abandons the tool
+// for the quit question, and nothing is run. Pressed while a line is typed, it acts when Enter
+// ends the line.
+TEST(AnalysisFunctionKeys, F10AbandonsTheToolScreen) {
+  TempDrive drive;
+  const std::string f10 = keys::F(10);
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"3", {f10}},
+      {"3", {"1", f10, "=a.txt"}},
+      {"5", {f10}},
+      {"5", {"k", f10}},
+      {"9", {f10}},
+      {"9", {"1", f10}},
+      {"7", {f10}},
+      {"4", {"=b:nothing", f10}},
+      {"6", {f10, "=b:in.txt"}},
+      {"8", {"=b:nothing", f10}},
+  };
+  for (const auto& [choice, items] : cases) {
+    qxtest::Harness h;
+    fromMainMenu(h, choice, items);
+    EXPECT_EQ(h.text(16, 22, 33), "Do you really wish to quit? (Y/N)") << choice << items.size();
+    EXPECT_TRUE(toolLines(h).empty()) << choice << items.size();
+  }
+}
+
+}  // namespace
