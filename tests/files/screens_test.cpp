@@ -202,4 +202,23 @@ TEST(FileCheck, MissingDirectoryShowsNoMessage) {
   }
 }
 
+// A function key pressed while a tool asks runs when the answer is ended; the tool is
+// abandoned and its command never runs.
+TEST(FileMenu, FunctionKeyAbandonsTheTool) {
+  TempDrive drive;
+  struct Case {
+    std::vector<std::string> items;
+    std::string landing;
+  } cases[] = {
+      {{"3", "1", "b", ":", "a", keys::F(5), ".", "t", "x", "t", "\r", "k"}, "file menu"},
+      {{"4", "1", "=b:in.txt", keys::F(10), "\r", "n"}, "main menu"},
+  };
+  for (const Case& c : cases) {
+    qxtest::Harness h;
+    inFileMenu(h, c.items);
+    EXPECT_TRUE(toolLines(h).empty()) << c.items[0];
+    EXPECT_EQ(landing(h), c.landing) << c.items[0];
+  }
+}
+
 }  // namespace
