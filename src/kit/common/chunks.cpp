@@ -2,6 +2,8 @@
 // calling thread) fills a small pool of buffers, the workers empty them.
 #include "kit/common/chunks.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,8 +20,53 @@
 
 namespace kit {
 
-ChunkSource::ChunkSource(std::vector<int> fds, size_t chunkSize)
-    : fds_(std::move(fds)), chunkSize_(chunkSize ? chunkSize : 1) {}
+ChunkSource::ChunkSource(std::vector<int> fds, size_t chunkSize, size_t mapFrom)
+    : fds_(std::move(fds)), chunkSize_(chunkSize ? chunkSize : 1), mapFrom_(mapFrom) {}
+
+ChunkSource::~ChunkSource() {
+  for (auto m : maps_) ::munmap(const_cast<char*>(m.data()), m.size());
+}
+
+void ChunkSource::openFile() {
+  opened_ = true;
+  map_ = {};
+  mapPos_ = 0;
+  struct stat st;
+  if (::fstat(fds_[file_], &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return;
+  auto size = static_cast<size_t>(st.st_size);
+  off_t at = ::lseek(fds_[file_], 0, SEEK_CUR);
+  if (size < mapFrom_ || at != 0) return;
+  void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fds_[file_], 0);
+  if (p == MAP_FAILED) return;  // read it instead
+  map_ = std::string_view(static_cast<const char*>(p), size);
+  maps_.push_back(map_);
+}
+
+bool ChunkSource::nextMapped(Chunk& chunk) {
+  if (mapPos_ == map_.size()) {
+    ++file_, opened_ = false;
+    return false;
+  }
+  size_t end = std::min(map_.size(), mapPos_ + chunkSize_);
+  if (end < map_.size()) {
+    size_t nl = map_.rfind('\n', end - 1);
+    if (nl == std::string_view::npos || nl < mapPos_) nl = map_.find('\n', end);
+    end = nl == std::string_view::npos ? map_.size() : nl + 1;
+  }
+  chunk = Chunk{map_.substr(mapPos_, end - mapPos_), index_++, file_, true};
+  mapPos_ = end;
+  return true;
+}
+
+void releaseChunk(const Chunk& chunk) {
+  if (!chunk.mapped) return;
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  auto begin = reinterpret_cast<uintptr_t>(chunk.text.data());
+  uintptr_t end = begin + chunk.text.size();
+  begin = (begin + page - 1) / page * page;  // whole pages inside the chunk only
+  end = end / page * page;
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
 
 bool ChunkSource::readMore(char* dst, size_t room, size_t& got) {
   got = 0;
@@ -47,6 +94,11 @@ void grow(std::unique_ptr<char[]>& buf, size_t& cap, size_t len, size_t want) {
 
 bool ChunkSource::next(std::unique_ptr<char[]>& buf, size_t& cap, Chunk& chunk) {
   while (file_ < fds_.size()) {
+    if (!opened_) openFile();
+    if (!map_.empty()) {
+      if (nextMapped(chunk)) return true;
+      continue;
+    }
     grow(buf, cap, 0, std::max(chunkSize_, carry_.size() + 1));
     size_t len = carry_.size();
     if (len) std::memcpy(buf.get(), carry_.data(), len);
@@ -67,7 +119,7 @@ bool ChunkSource::next(std::unique_ptr<char[]>& buf, size_t& cap, Chunk& chunk) 
       }
     }
     size_t file = file_;
-    if (eof) ++file_;
+    if (eof) ++file_, opened_ = false;
     if (len == 0) continue;
     chunk = Chunk{std::string_view(buf.get(), len), index_++, file};
     return true;
@@ -140,7 +192,10 @@ class Pool {
 void runInline(ChunkSource& source,
                const std::function<void(const Chunk&, unsigned worker)>& work) {
   Slot s;
-  while (source.next(s.buf, s.cap, s.chunk)) work(s.chunk, 0);
+  while (source.next(s.buf, s.cap, s.chunk)) {
+    work(s.chunk, 0);
+    releaseChunk(s.chunk);
+  }
 }
 
 }  // namespace
@@ -156,6 +211,7 @@ void forEachChunk(ChunkSource& source, unsigned workers,
       while (pool.takeReady(i)) {
         try {
           work(pool.slot(i).chunk, w);
+          releaseChunk(pool.slot(i).chunk);
         } catch (...) {
           pool.fail(std::current_exception());
         }

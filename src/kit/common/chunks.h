@@ -18,23 +18,40 @@ struct Chunk {
   std::string_view text;  // whole lines; the last line of a file may lack its line end
   size_t index;           // 0, 1, 2 ... in the order of the text
   size_t file;            // which of the descriptors it comes from
+  bool mapped = false;    // a view of a mapped file rather than of the buffer
 };
 
 // Reads the descriptors one after another and cuts them into chunks at line ends; a line
-// longer than the chunk size makes a larger chunk, it is never cut.
+// longer than the chunk size makes a larger chunk, it is never cut. A regular file of at least
+// mapFrom bytes is mapped instead of read: its chunks are views of the mapping, so the workers
+// fetch the pages themselves and nothing is copied.
 class ChunkSource {
  public:
-  explicit ChunkSource(std::vector<int> fds, size_t chunkSize = kChunkSize);
-  // Fills buf (growing it as needed) with the next chunk; false at the end of the last file.
+  explicit ChunkSource(std::vector<int> fds, size_t chunkSize = kChunkSize,
+                       size_t mapFrom = size_t{1} << 20);
+  ~ChunkSource();
+  ChunkSource(const ChunkSource&) = delete;
+  ChunkSource& operator=(const ChunkSource&) = delete;
+  // The next chunk: in buf (grown as needed) or in a mapping; false after the last file.
   bool next(std::unique_ptr<char[]>& buf, size_t& cap, Chunk& chunk);
 
  private:
   bool readMore(char* dst, size_t room, size_t& got);
+  bool nextMapped(Chunk& chunk);
+  void openFile();
   std::vector<int> fds_;
-  size_t chunkSize_;
+  size_t chunkSize_, mapFrom_;
   size_t file_ = 0, index_ = 0;
   std::vector<char> carry_;  // the start of a line that the last chunk did not end
+  bool opened_ = false;      // the current file has been looked at (mapped or not)
+  std::string_view map_;     // the current file's mapping, when mapped
+  size_t mapPos_ = 0;
+  std::vector<std::string_view> maps_;  // every mapping, released at the end
 };
+
+// Gives back the pages of a mapped chunk once it has been worked through, so a large text does
+// not stay resident.
+void releaseChunk(const Chunk& chunk);
 
 // How many workers to use: QUARLEX_THREADS when set (1 runs everything on the calling
 // thread), else the processors available.

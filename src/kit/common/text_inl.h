@@ -52,10 +52,13 @@ void forEachWord(std::string_view line, F&& f) {
     const char* at = p;
     uint8_t c = detail::kByteClass.of[static_cast<uint8_t>(*p)];
     bool ok = true;
-    if (c == detail::kHigh)
+    if (c == detail::kHigh) {
       c = detail::classifyHigh(p, end, ok);
-    else
+    } else {
       ++p;
+      if (c == detail::kWord)  // the rest of a run of ASCII letters and digits at once
+        while (p < end && detail::kByteClass.of[static_cast<uint8_t>(*p)] == detail::kWord) ++p;
+    }
     if (c == detail::kWord) {
       if (!start) start = at, valid = true;
       valid = valid && ok;

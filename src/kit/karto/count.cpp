@@ -13,7 +13,7 @@ namespace {
 constexpr char32_t kDirect = 0x3000;  // below this every code point has its own counter
 
 struct Counter {
-  uint64_t ascii[4][128] = {};
+  uint64_t ascii[128] = {};
   std::vector<uint64_t> low = std::vector<uint64_t>(kDirect, 0);
   std::unordered_map<char32_t, uint64_t> high;
   uint64_t bytes = 0;
@@ -26,28 +26,43 @@ struct Counter {
   }
 
   void count(std::string_view text) {
+    bytes += text.size();
+    // Sub-blocks of 16 MiB keep the 32-bit counters below overflow.
+    for (size_t at = 0; at < text.size(); at += kBlock)
+      countBlock(text.substr(at, std::min(kBlock, text.size() - at)));
+  }
+
+ private:
+  static constexpr size_t kBlock = 16 << 20;
+
+  // Sixteen tables, one per byte of two 64-bit words, so that repeated bytes seldom wait on one
+  // counter; the high bits of both words are tested at once.
+  void countBlock(std::string_view text) {
+    uint32_t t[16][128] = {};
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
-    bytes += text.size();
     while (p < end) {
-      if (end - p >= 8) {
-        uint64_t v;
+      if (end - p >= 16) {
+        uint64_t v, w;
         std::memcpy(&v, p, 8);
-        if ((v & 0x8080808080808080ull) == 0) {
-          ++ascii[0][p[0]], ++ascii[1][p[1]], ++ascii[2][p[2]], ++ascii[3][p[3]];
-          ++ascii[0][p[4]], ++ascii[1][p[5]], ++ascii[2][p[6]], ++ascii[3][p[7]];
-          p += 8;
+        std::memcpy(&w, p + 8, 8);
+        if (((v | w) & 0x8080808080808080ull) == 0) {
+          for (int k = 0; k < 8; ++k) ++t[k][(v >> (8 * k)) & 0x7F];
+          for (int k = 0; k < 8; ++k) ++t[8 + k][(w >> (8 * k)) & 0x7F];
+          p += 16;
           continue;
         }
       }
       if (*p < 0x80) {
-        ++ascii[0][*p++];
+        ++t[0][*p++];
         continue;
       }
       const char* q = reinterpret_cast<const char*>(p);
       add(kit::decodeChar(q, reinterpret_cast<const char*>(end)));
       p = reinterpret_cast<const unsigned char*>(q);
     }
+    for (int b = 0; b < 128; ++b)
+      for (int k = 0; k < 16; ++k) ascii[b] += t[k][b];
   }
 };
 
@@ -59,14 +74,12 @@ Tally countChars(kit::ChunkSource& text, unsigned workers) {
                     [&per](const kit::Chunk& ch, unsigned w) { per[w].count(ch.text); });
   Counter& all = per[0];
   for (size_t w = 1; w < per.size(); ++w) {
-    for (int t = 0; t < 4; ++t)
-      for (int b = 0; b < 128; ++b) all.ascii[t][b] += per[w].ascii[t][b];
+    for (int b = 0; b < 128; ++b) all.ascii[b] += per[w].ascii[b];
     for (char32_t c = 0; c < kDirect; ++c) all.low[c] += per[w].low[c];
     for (auto [cp, n] : per[w].high) all.high[cp] += n;
     all.bytes += per[w].bytes;
   }
-  for (int b = 0; b < 128; ++b)
-    all.low[b] += all.ascii[0][b] + all.ascii[1][b] + all.ascii[2][b] + all.ascii[3][b];
+  for (int b = 0; b < 128; ++b) all.low[b] += all.ascii[b];
   Tally t;
   t.bytes = all.bytes;
   for (char32_t c = 0; c < kDirect; ++c)

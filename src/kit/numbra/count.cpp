@@ -92,6 +92,14 @@ struct Pass {
     const char* end = p + text.size();
     while (p < end) {
       uint8_t k = kKinds.of[static_cast<uint8_t>(*p)];
+      if (k == kWord) {  // a run of ASCII letters and digits at once: the common case
+        const char* q = p + 1;
+        while (q < end && kKinds.of[static_cast<uint8_t>(*q)] == kWord) ++q;
+        wordChar(false);
+        c.letters += static_cast<uint64_t>(q - p), c.chars += static_cast<uint64_t>(q - p);
+        pending = false, p = q;
+        continue;
+      }
       if (k == kHigh) {
         high(p, end);
         continue;

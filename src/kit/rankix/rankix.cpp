@@ -41,7 +41,6 @@ void countChunk(Counts& c, std::string_view text) {
   });
 }
 
-
 }  // namespace
 
 // Output gathered in pieces of this size before it goes to the sink.

@@ -6,22 +6,46 @@
 
 namespace rankix {
 
+namespace {
+
+uint64_t load64(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+uint64_t load32(const char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// The last 1 to 7 bytes of a word as one number, read without a call (two overlapping loads).
+uint64_t tail(const char* p, size_t n) {
+  if (n >= 4) return load32(p) | (load32(p + n - 4) << 32);
+  return static_cast<uint64_t>(static_cast<uint8_t>(p[0])) |
+         (static_cast<uint64_t>(static_cast<uint8_t>(p[n / 2])) << 8) |
+         (static_cast<uint64_t>(static_cast<uint8_t>(p[n - 1])) << 16);
+}
+
+// Byte equality of two words of length n, for the short words that are nearly all of a text.
+bool sameBytes(const char* a, const char* b, size_t n) {
+  for (; n >= 8; a += 8, b += 8, n -= 8)
+    if (load64(a) != load64(b)) return false;
+  return n == 0 || tail(a, n) == tail(b, n);
+}
+
+}  // namespace
+
 uint64_t hashWord(std::string_view w) {
   const char* p = w.data();
   size_t n = w.size();
   uint64_t h = 0x9E3779B97F4A7C15ull ^ (n * 0xC2B2AE3D27D4EB4Full);
-  while (n >= 8) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    h = (h ^ v) * 0xBF58476D1CE4E5B9ull;
+  for (; n >= 8; p += 8, n -= 8) {
+    h = (h ^ load64(p)) * 0xBF58476D1CE4E5B9ull;
     h ^= h >> 31;
-    p += 8, n -= 8;
   }
-  if (n) {
-    uint64_t v = 0;
-    std::memcpy(&v, p, n);
-    h = (h ^ v) * 0x94D049BB133111EBull;
-  }
+  if (n) h = (h ^ tail(p, n)) * 0x94D049BB133111EBull;
   h ^= h >> 29;
   h *= 0xBF58476D1CE4E5B9ull;
   return h ^ (h >> 32);
@@ -44,7 +68,7 @@ uint32_t WordTable::add(std::string_view w, uint64_t h) {
     if (static_cast<uint32_t>(s >> 32) == tag) {
       uint32_t e = static_cast<uint32_t>(s) - 1;
       if (entries_[e].length == w.size() &&
-          std::memcmp(arena_.data() + entries_[e].offset, w.data(), w.size()) == 0)
+          sameBytes(arena_.data() + entries_[e].offset, w.data(), w.size()))
         return e;
     }
   }
