@@ -33,7 +33,8 @@ std::optional<WriteCheck::State> WriteCheck::stateNow() const {
   State state;
   dosfs::Resolved r = dosfs::resolve(dosfs::Drives::fromEnvironment(), dosName_);
   std::error_code ec;
-  if (r.error != dosfs::Error::None || !r.exists || !std::filesystem::is_regular_file(r.hostPath))
+  if (r.error != dosfs::Error::None || !r.exists ||
+      !std::filesystem::is_regular_file(r.hostPath, ec))
     return state;
   state.time = std::filesystem::last_write_time(r.hostPath, ec);
   state.size = std::filesystem::file_size(r.hostPath, ec);
