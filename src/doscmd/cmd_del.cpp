@@ -44,6 +44,7 @@ bool askYesNo(Io& io, std::string_view question) {
 // The specification DEL works on: a directory stands for all its files.
 std::string deleteSpec(const ShellState& sh, const std::string& arg) {
   char last = arg.back();
+  if (last == ':') return arg;  // a lone drive names no file
   if (last == '\\' || last == '/') return arg + "*.*";
   return namesDirectory(sh, arg) ? arg + "\\*.*" : arg;
 }

@@ -157,6 +157,8 @@ TEST_F(DoscmdCommands, DelMatchesTheDosWay) {
   EXPECT_TRUE(exists("keep.doc"));
   EXPECT_EQ(run("DEL *.TXT").err, line(msg::kFileNotFound));
   EXPECT_EQ(run("DEL").err, line(msg::kRequiredParameter));
+  EXPECT_EQ(run("DEL A:").err, line(msg::kFileNotFound));
+  EXPECT_TRUE(exists("keep.doc"));
 }
 
 TEST_F(DoscmdCommands, DelAllFilesAsksFirst) {
