@@ -46,13 +46,17 @@ void emergencyRestore() {
   if (g_haveSaved) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
 }
 
-void onFatalSignal(int sig) {
+void onFatalSignal(int sig, siginfo_t* info, void*) {
   int saved = errno;
   emergencyRestore();
   // Whatever was there before us (the default action, or a sanitizer's report) takes over.
   sigaction(sig, &g_previous[sig], nullptr);
   errno = saved;
-  raise(sig);
+  // A fault from the processor strikes again on return, with its own address; a sent signal
+  // is sent again.
+  bool fault = info && info->si_code > 0 &&
+               (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL);
+  if (!fault) raise(sig);
 }
 
 void onWindowChange(int) {
@@ -62,13 +66,11 @@ void onWindowChange(int) {
   errno = saved;
 }
 
-void install(int sig, void (*handler)(int), bool keepIgnored) {
-  struct sigaction sa {};
+void install(int sig, struct sigaction sa, bool keepIgnored) {
   sigaction(sig, nullptr, &g_previous[sig]);
   if (keepIgnored && g_previous[sig].sa_handler == SIG_IGN) return;  // e.g. under nohup
-  sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
+  sa.sa_flags |= SA_RESTART;
   sigaction(sig, &sa, nullptr);
 }
 
@@ -90,9 +92,14 @@ void armHandlers() {
   static bool armed = false;
   if (armed) return;
   armed = true;
-  if (pipe2(g_winchPipe, O_NONBLOCK | O_CLOEXEC) == 0) install(SIGWINCH, onWindowChange, false);
-  for (int sig : kEndSignals) install(sig, onFatalSignal, true);
-  for (int sig : kCrashSignals) install(sig, onFatalSignal, false);
+  struct sigaction winch {
+  }, fatal{};
+  winch.sa_handler = onWindowChange;
+  fatal.sa_sigaction = onFatalSignal;
+  fatal.sa_flags = SA_SIGINFO;
+  if (pipe2(g_winchPipe, O_NONBLOCK | O_CLOEXEC) == 0) install(SIGWINCH, winch, false);
+  for (int sig : kEndSignals) install(sig, fatal, true);
+  for (int sig : kCrashSignals) install(sig, fatal, false);
   g_previousTerminate = std::set_terminate([] {
     emergencyRestore();
     if (g_previousTerminate) g_previousTerminate();

@@ -9,6 +9,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,6 +20,11 @@
 
 namespace platform {
 namespace {
+
+// A page that may not be touched: writing to it is a fault the processor raises.
+void* protectedPage() {
+  return mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+}
 
 [[noreturn]] void throwSomething() {
   throw std::runtime_error("nobody catches this");
@@ -86,7 +92,8 @@ TEST(RealPlatform, GivesTheTerminalBackOnEveryWayOut) {
       {"SIGINT from outside", [] { raise(SIGINT); }, SIGINT},
       {"abort", [] { std::abort(); }, SIGABRT},
       {"an exception nobody catches", [] { callWithoutCatching(); }, SIGABRT},
-      {"a crash", [] { raise(SIGSEGV); }, SIGSEGV},
+      {"a crash sent as a signal", [] { raise(SIGSEGV); }, SIGSEGV},
+      {"a real crash", [] { *static_cast<volatile int*>(protectedPage()) = 1; }, SIGSEGV},
   };
   for (const auto& c : cases) {
     Outcome o = runOnTerminal(c.how);
