@@ -77,14 +77,21 @@ void Formatter::segment(std::string_view text, bool numbered) {
     char32_t cp = kit::decodeChar(p, end);
     size_t w = cp == '\t' ? 8 - col % 8 : columnsOf(cp);
     if (col + w > width_ && col > 0) {
+      // Wrap at the last blank of the row when there is one, else where the row is full.
+      std::string rest;
+      size_t blank = expanded_.rfind(' ');
+      if (cp != ' ' && cp != '\t' && blank != std::string::npos && blank > 0) {
+        rest = expanded_.substr(blank + 1);
+        expanded_.resize(blank);
+      }
       row(expanded_, numbered);
       numbered = false;
-      expanded_.clear();
-      col = 0;
-      if (cp == '\t') w = 8;
+      expanded_ = rest;
+      col = kit::displayWidth(rest);
+      if (cp == ' ' || cp == '\t') continue;  // the blank where the row breaks
     }
     if (cp == '\t')
-      expanded_.append(std::min(w, width_ - col), ' ');
+      expanded_.append(w, ' ');
     else
       kit::appendUtf8(expanded_, cp);
     col += w;

@@ -1,0 +1,103 @@
+// FOLIOX's formatter: numbers, margin, tab stops, wrapping, and pages of 66 lines with their
+// header and a form feed between them.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "kit/foliox/foliox.h"
+
+namespace {
+
+using foliox::Layout;
+
+std::string format(Layout layout, const std::vector<std::string>& lines) {
+  std::string out;
+  kit::Sink sink = [&](std::string_view s) { out.append(s); };
+  foliox::Formatter f(layout, sink);
+  for (const auto& l : lines) f.line(l);
+  f.finish();
+  return out;
+}
+
+std::vector<std::string> rows(const std::string& s) {
+  std::vector<std::string> v;
+  std::istringstream in(s);
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+TEST(Foliox, NumbersMarginTabsAndWrapping) {
+  std::string longLine(100, 'w'), words = "word";
+  for (int i = 1; i < 20; ++i) words += " word";
+  std::string sixteen = words.substr(0, 79), four = words.substr(80);
+  struct Case {
+    Layout layout;
+    std::vector<std::string> in;
+    std::string want;
+  } cases[] = {
+      {{true, false, false, ""},
+       {"a\tb", "", "ab\tc"},
+       "     1  a       b\n     2  \n     3  ab      c\n"},
+      {{false, true, false, ""}, {"x"}, "        x\n"},
+      {{true, true, false, ""}, {"x"}, "             1  x\n"},
+      {{true, false, false, ""},
+       {longLine},
+       "     1  " + longLine.substr(0, 72) + "\n        " + longLine.substr(72) + "\n"},
+      {{false, false, false, ""},
+       {longLine},
+       longLine.substr(0, 80) + "\n" + longLine.substr(80) + "\n"},
+      {{false, false, false, ""}, {words}, sixteen + "\n" + four + "\n"},  // at a blank
+      {{false, true, false, ""},
+       {"é\xE9"},
+       "        éΘ\n"},                                 // a byte that is not UTF-8: code page 437
+      {{false, false, false, ""}, {"x\fy"}, "x\fy\n"},  // a form feed is kept outside pages
+  };
+  for (const auto& c : cases) EXPECT_EQ(format(c.layout, c.in), c.want) << c.in[0];
+}
+
+TEST(Foliox, PagesOf66LinesWithHeaderAndFormFeed) {
+  std::vector<std::string> in;
+  for (int i = 1; i <= 150; ++i) in.push_back("line " + std::to_string(i));
+  in.push_back(std::string(100, 'x'));  // two rows
+  Layout layout{true, false, true, "NOVEL.TXT"};
+  std::string out = format(layout, in);
+  std::vector<std::string> pages;
+  std::istringstream split(out);
+  for (std::string p; std::getline(split, p, '\f');) pages.push_back(p);
+  ASSERT_EQ(pages.size(), 3u);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    auto r = rows(pages[i]);
+    EXPECT_EQ(r.size(), i < 2 ? 66u : 2 + 150 - 128 + 2) << "page " << i + 1;
+    EXPECT_EQ(r[0], foliox::pageHeader("NOVEL.TXT", i + 1));
+    EXPECT_EQ(r[0].size(), 80u);
+    EXPECT_EQ(r[0].substr(0, 9), "NOVEL.TXT");
+    EXPECT_EQ(r[0].substr(74), "Page " + std::to_string(i + 1));
+    EXPECT_EQ(r[1], "");
+    EXPECT_EQ(r[2], "   " +
+                        std::string(i == 0   ? "  1"
+                                    : i == 1 ? " 65"
+                                             : "129") +
+                        "  line " + std::to_string(i * 64 + 1));  // numbers run on across pages
+  }
+  EXPECT_EQ(out.back(), '\n');  // no form feed after the last page
+}
+
+TEST(Foliox, AFormFeedInTheTextStartsAPage) {
+  std::string out = format({false, false, true, "F"}, {"one", "two\fthree", "\f", "four"});
+  std::vector<std::string> pages;
+  std::istringstream split(out);
+  for (std::string p; std::getline(split, p, '\f');) pages.push_back(p);
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(rows(pages[0]),
+            (std::vector<std::string>{foliox::pageHeader("F", 1), "", "one", "two"}));
+  EXPECT_EQ(rows(pages[1]), (std::vector<std::string>{foliox::pageHeader("F", 2), "", "three"}));
+  EXPECT_EQ(rows(pages[2]), (std::vector<std::string>{foliox::pageHeader("F", 3), "", "four"}));
+}
+
+TEST(Foliox, HeaderWithALongTitle) {
+  std::string title(78, 'T');
+  EXPECT_EQ(foliox::pageHeader(title, 7), title + " Page 7");
+  EXPECT_EQ(foliox::pageHeader("", 1), std::string(74, ' ') + "Page 1");
+}
+
+}  // namespace

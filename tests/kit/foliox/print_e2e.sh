@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Printing end to end: the menu's command line through the command processor, whose PRN device
+# hands the bytes to the printer command in QUARLEX_PRINTER; here a command that writes its
+# standard input to a file, compared with FOLIOX's own output. Arguments: BUILD_DIR SOURCE_DIR.
+set -u
+build=$(cd "$1" && pwd)
+src=$2
+dos=$build/libexec/quarlex/doscmd
+X=$build/libexec/quarlex/foliox
+if [ ! -x "$dos" ] || "$dos" /C "VER" 2>&1 | grep -q "not built yet"; then
+  echo "SKIP: doscmd is not built yet, so there is no PRN device to print through"
+  exit 0
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+cp "$src/tests/kit/foliox/golden/SAMPLE.TXT" chapter.txt
+failed=0
+for switches in /P /N/P /M /N; do
+  rm -f printed
+  # The menu types the name in capitals; the file on disk is in lower case.
+  QUARLEX_PRINTER="dd of=$work/printed status=none" "$dos" /C "FOLIOX $switches CHAPTER.TXT >PRN:"
+  "$X" "$switches" CHAPTER.TXT >expected
+  if ! cmp -s printed expected; then
+    echo "FAIL: FOLIOX $switches CHAPTER.TXT >PRN: printed other bytes than FOLIOX wrote"
+    cmp printed expected
+    failed=1
+  fi
+done
+# A printer command that cannot be run: the user reads why, and nothing is half-printed.
+out=$(QUARLEX_PRINTER="$work/no-such-printer" "$dos" /C "FOLIOX /P CHAPTER.TXT >PRN:" 2>&1)
+if [ -z "$out" ]; then
+  echo "FAIL: a missing printer command went unreported"
+  failed=1
+fi
+exit $failed
