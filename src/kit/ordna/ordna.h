@@ -39,7 +39,7 @@ bool lessThan(const Line& a, const Line& b);
 // Returns how many runs went to temporary files (0 when the text fitted in memory).
 size_t sortStream(int fd, const Options& opt, const kit::Sink& out);
 
-// The lines of a batch of text, in order; the text must end with "\n".
+// The lines of a batch of text, in order; the last may lack its "\n".
 std::vector<Line> splitLines(std::string_view text);
 // Sorts lines on `workers` threads; reverse sorts from the largest. Equal lines keep their order.
 void sortLines(std::vector<Line>& lines, bool reverse, unsigned workers);

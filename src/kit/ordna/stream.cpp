@@ -1,6 +1,7 @@
 // ORDNA's streaming: batches of whole lines read up to the memory allowed; a text that fits is
 // sorted and written at once, a larger one goes to sorted runs in unlinked temporary files that
 // are merged (64 at a time) into the output.
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <queue>
 
+#include "kit/common/chunks.h"
 #include "kit/ordna/ordna.h"
 
 namespace ordna {
@@ -157,12 +159,63 @@ void mergeRuns(std::vector<std::unique_ptr<Run>>& runs, const Options& opt, cons
   w.flush();
 }
 
-// Reads the next batch: whole lines up to the memory allowed, the start of a cut line carried
-// over in `carry`. Returns false when the input is over and nothing is left.
-bool readBatch(int fd, const Options& opt, std::string& batch, std::string& carry, bool& eof) {
-  batch.swap(carry);
+// A growing byte buffer; realloc lets large blocks grow by remapping rather than copying.
+class Buffer {
+ public:
+  ~Buffer() { std::free(p_); }
+  char* data() { return p_; }
+  size_t size() const { return len_; }
+  std::string_view view() const { return {p_, len_}; }
+  void resize(size_t n) {
+    if (n > cap_) {
+      size_t cap = std::max(n, cap_ * 2);
+      auto* q = static_cast<char*>(std::realloc(p_, cap));
+      if (!q) throw std::bad_alloc();
+      p_ = q, cap_ = cap;
+    }
+    len_ = n;
+  }
+  void assign(std::string_view s) {
+    resize(s.size());
+    if (!s.empty()) std::memmove(p_, s.data(), s.size());
+  }
+
+ private:
+  char* p_ = nullptr;
+  size_t len_ = 0, cap_ = 0;
+};
+
+// The runs written so far; folded 64 at a time so few files stay open.
+class Runs {
+ public:
+  explicit Runs(const Options& opt) : opt_(opt) {}
+  void add(std::string_view batch) {
+    runs_.push_back(std::make_unique<Run>(opt_.tempDir));
+    writeSorted(batch, opt_, runs_.back()->sink());
+    ++written_;
+    if (runs_.size() < kFanIn) return;
+    auto merged = std::make_unique<Run>(opt_.tempDir);
+    mergeRuns(runs_, opt_, merged->sink());
+    runs_.clear();
+    runs_.push_back(std::move(merged));
+  }
+  size_t finish(const kit::Sink& out) {
+    if (!runs_.empty()) mergeRuns(runs_, opt_, out);
+    return written_;
+  }
+
+ private:
+  const Options& opt_;
+  std::vector<std::unique_ptr<Run>> runs_;
+  size_t written_ = 0;
+};
+
+// Reads the next batch of a stream: whole lines up to the memory allowed, the start of a cut
+// line carried over. Returns false when the input is over and nothing is left.
+bool readBatch(int fd, const Options& opt, Buffer& batch, std::string& carry, bool& eof) {
+  batch.assign(carry);
   carry.clear();
-  size_t lines = static_cast<size_t>(std::count(batch.begin(), batch.end(), '\n'));
+  auto lines = static_cast<size_t>(std::count(batch.data(), batch.data() + batch.size(), '\n'));
   while (!eof) {
     if (batch.size() + lines * kLineCost >= opt.memory && lines > 0) break;
     size_t room = std::max<size_t>(1 << 16, std::min<size_t>(opt.memory / 4, 64 << 20));
@@ -170,53 +223,87 @@ bool readBatch(int fd, const Options& opt, std::string& batch, std::string& carr
     batch.resize(old + room);
     readFully(fd, batch.data() + old, room, got, eof);
     batch.resize(old + got);
-    lines += static_cast<size_t>(
-        std::count(batch.begin() + static_cast<ptrdiff_t>(old), batch.end(), '\n'));
+    lines += static_cast<size_t>(std::count(batch.data() + old, batch.data() + old + got, '\n'));
   }
-  if (batch.empty()) return false;
-  if (batch.back() != '\n') {
-    size_t cut = batch.rfind('\n');
-    if (eof || cut == std::string::npos) {
-      batch += '\n';  // the last line of the text, or one line larger than the memory allowed
-    } else {
-      carry.assign(batch, cut + 1);
+  if (batch.size() == 0) return false;
+  if (batch.data()[batch.size() - 1] != '\n') {
+    size_t cut = batch.view().rfind('\n');
+    if (!eof && cut != std::string_view::npos) {
+      carry.assign(batch.data() + cut + 1, batch.size() - cut - 1);
       batch.resize(cut + 1);
     }
   }
   return true;
 }
 
-void reserveForFile(int fd, const Options& opt, std::string& batch) {
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    batch.reserve(std::min<size_t>(static_cast<size_t>(st.st_size) + 1, opt.memory));
+size_t sortRead(int fd, const Options& opt, const kit::Sink& out) {
+  Buffer batch;
+  std::string carry;
+  bool eof = false;
+  Runs runs(opt);
+  bool first = true;
+  while (readBatch(fd, opt, batch, carry, eof)) {
+    if (first && eof && carry.empty()) {
+      writeSorted(batch.view(), opt, out);
+      return 0;
+    }
+    first = false;
+    runs.add(batch.view());
+  }
+  return runs.finish(out);
+}
+
+// How many bytes of a text make a batch that, with its line table, fits the memory allowed;
+// the line length is judged from the first megabyte.
+size_t batchBytes(std::string_view text, const Options& opt) {
+  std::string_view sample = text.substr(0, 1 << 20);
+  auto lines = static_cast<size_t>(std::count(sample.begin(), sample.end(), '\n')) + 1;
+  double perLine = static_cast<double>(sample.size()) / static_cast<double>(lines);
+  double share = perLine / (perLine + static_cast<double>(kLineCost));
+  return std::max<size_t>(1, static_cast<size_t>(static_cast<double>(opt.memory) * share));
+}
+
+// A regular file is mapped: batches are views of it, and nothing is copied.
+size_t sortMapped(std::string_view text, const Options& opt, const kit::Sink& out) {
+  size_t per = batchBytes(text, opt);
+  if (text.size() <= per) {
+    writeSorted(text, opt, out);
+    return 0;
+  }
+  Runs runs(opt);
+  for (size_t at = 0; at < text.size();) {
+    size_t end = std::min(text.size(), at + per);
+    if (end < text.size()) {
+      size_t nl = text.rfind('\n', end - 1);
+      if (nl == std::string_view::npos || nl < at) nl = text.find('\n', end);
+      end = nl == std::string_view::npos ? text.size() : nl + 1;
+    }
+    std::string_view batch = text.substr(at, end - at);
+    runs.add(batch);
+    kit::releaseChunk(kit::Chunk{batch, 0, 0, true});
+    at = end;
+  }
+  return runs.finish(out);
 }
 
 }  // namespace
 
 size_t sortStream(int fd, const Options& opt, const kit::Sink& out) {
-  std::string batch, carry;
-  reserveForFile(fd, opt, batch);
-  bool eof = false;
-  std::vector<std::unique_ptr<Run>> runs;
-  size_t written = 0;
-  while (readBatch(fd, opt, batch, carry, eof)) {
-    if (eof && carry.empty() && runs.empty()) {
-      writeSorted(batch, opt, out);
-      return 0;
-    }
-    runs.push_back(std::make_unique<Run>(opt.tempDir));
-    writeSorted(batch, opt, runs.back()->sink());
-    ++written;
-    if (runs.size() == kFanIn) {  // fold the runs so far into one, keeping the files open few
-      auto merged = std::make_unique<Run>(opt.tempDir);
-      mergeRuns(runs, opt, merged->sink());
-      runs.clear();
-      runs.push_back(std::move(merged));
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+      ::lseek(fd, 0, SEEK_CUR) == 0) {
+    auto size = static_cast<size_t>(st.st_size);
+    void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (p != MAP_FAILED) {
+      struct Unmap {
+        void* p;
+        size_t n;
+        ~Unmap() { ::munmap(p, n); }
+      } unmap{p, size};
+      return sortMapped(std::string_view(static_cast<const char*>(p), size), opt, out);
     }
   }
-  if (!runs.empty()) mergeRuns(runs, opt, out);
-  return written;
+  return sortRead(fd, opt, out);
 }
 
 }  // namespace ordna
