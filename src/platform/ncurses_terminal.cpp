@@ -65,6 +65,8 @@ void NcursesTerminal::setUpColors() {
     colors = COLORS;
     pairs = COLOR_PAIRS;
   }
+  // Pair 0 is white on black, as DOS's 7 on 0, not whatever the terminal's own colours are.
+  if (colors > 0) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
   plan_.emplace(colors, pairs);
   for (const PairDef& p : plan_->pairs()) init_pair(p.pair, p.fg, p.bg);
 }

@@ -93,9 +93,14 @@ TEST(NcursesTerminal, EightColourTerminalsShowTheBrightHalfBold) {
   Screen s = blankScreen(7, 0);
   putAt(s, 1, 1, "B", 14, 1);
   putAt(s, 1, 2, "d", 6, 1);
+  putAt(s, 1, 3, "w", 7, 0);
   t.present(s);
   v.pump();
-  VTermScreenCell bright = v.cell(0, 0), dark = v.cell(0, 1);
+  VTermScreenCell bright = v.cell(0, 0), dark = v.cell(0, 1), plain = v.cell(0, 2);
+  EXPECT_FALSE(VTERM_COLOR_IS_DEFAULT_FG(&plain.fg)) << "7 on 0 is not the terminal's own";
+  EXPECT_FALSE(VTERM_COLOR_IS_DEFAULT_BG(&plain.bg));
+  EXPECT_EQ(fgIndex(plain), 7);
+  EXPECT_EQ(bgIndex(plain), 0);
   EXPECT_EQ(fgIndex(bright), 3);
   EXPECT_TRUE(bright.attrs.bold);
   EXPECT_EQ(fgIndex(dark), 3);
