@@ -169,9 +169,11 @@ void Session::commitPrompt() {
       return;
     }
     uint64_t n = std::stoull(input_.substr(0, 19));
-    if (!active().gotoLine(n == 0 ? 1 : n))
-      message_ = "Line " + input_ + " is past the end: the file has " +
-                 std::to_string(active().doc().index().lineCount()) + " lines";
+    if (!active().gotoLine(n == 0 ? 1 : n)) {
+      uint64_t count = active().doc().index().lineCount();
+      message_ = "Line " + input_ + " is past the end: the file has " + std::to_string(count) +
+                 (count == 1 ? " line" : " lines");
+    }
   } else if (p == Prompt::Open) {
     openSecond(input_);
   }
