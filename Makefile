@@ -9,7 +9,7 @@ deps:
 	@scripts/install-deps
 
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS)
 
 run: build

@@ -66,7 +66,10 @@ void Console::listFiles(const std::string& spec) {
   }
   lineEnd();
   auto freeSpace = dosfs::freeBytes(drives, found.drive);
-  putText(" " + std::to_string(freeSpace.value_or(0)) + " Bytes free", true);
+  std::string freeLine = " ";
+  freeLine += std::to_string(freeSpace.value_or(0));
+  freeLine += " Bytes free";
+  putText(freeLine, true);
 }
 
 void Console::writeReport(const std::string& dosName, const std::vector<std::string>& lines) {
