@@ -135,12 +135,14 @@ bool Window::gotoLine(uint64_t n) {
 
 bool Window::find(std::string_view needle, bool forward) {
   uint64_t topB = topByte();
-  bool inView = lastMatch_ != kNone && lastMatch_ >= topB && lastMatch_ < bottomByte();
+  bool inView = lastMatch_ != kNone && needle == lastNeedle_ && lastMatch_ >= topB &&
+                lastMatch_ < bottomByte();
   FileSource& src = doc_->source();
   uint64_t m = forward ? src.search(needle, inView ? lastMatch_ + 1 : topB)
                        : src.searchBack(needle, inView ? lastMatch_ : topB);
   if (m == kNone) return false;
   lastMatch_ = m;
+  lastNeedle_ = needle;
   uint64_t piece = doc_->lines().pieceStartOf(m);
   const std::vector<Row>& rows = doc_->rows(piece, width_);
   uint32_t row = 0;

@@ -74,8 +74,8 @@ class Window {
   void end();
   // Puts line n at the top; false (and End) when the file has fewer lines.
   bool gotoLine(uint64_t n);
-  // Finds the string after (or before) the last match in view, else from the top row; puts the
-  // row of the match at the top. False, and nothing moved, when there is none.
+  // Finds the string after (or before) its last match when that is in view, else from the top
+  // row; puts the row of the match at the top. False, and nothing moved, when there is none.
   bool find(std::string_view needle, bool forward);
   uint64_t lastMatch() const { return lastMatch_; }
 
@@ -95,6 +95,7 @@ class Window {
   std::optional<Pos> endTop_;
   std::optional<uint64_t> topLine_ = 1;
   uint64_t lastMatch_ = kNone;
+  std::string lastNeedle_;
 };
 
 }  // namespace browz

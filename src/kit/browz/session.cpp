@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "kit/common/text.h"
 #include "kit/common/tool.h"
@@ -62,79 +63,96 @@ bool Session::handle(const Key& key) {
   return true;
 }
 
+namespace {
+enum class Act {
+  None,
+  Up,
+  Down,
+  PgUp,
+  PgDn,
+  Home,
+  End,
+  Other,
+  Find,
+  FindBack,
+  Next,
+  Prev,
+  Line,
+  Split
+};
+
+// What a key does: movement keys by kind, commands by letter (either case) or sign.
+Act actionOf(const Key& key) {
+  static const std::pair<Key::Kind, Act> kKinds[] = {
+      {Key::Up, Act::Up},     {Key::Down, Act::Down}, {Key::Enter, Act::Down},
+      {Key::PgUp, Act::PgUp}, {Key::PgDn, Act::PgDn}, {Key::Home, Act::Home},
+      {Key::End, Act::End},   {Key::Tab, Act::Other}};
+  static const std::pair<std::u32string_view, Act> kChars[] = {
+      {U" ", Act::PgDn},  {U"/fF", Act::Find},  {U"\\?bB", Act::FindBack}, {U"nN", Act::Next},
+      {U"pP", Act::Prev}, {U"gGlL", Act::Line}, {U"wW", Act::Split}};
+  for (const auto& [kind, act] : kKinds)
+    if (key.kind == kind) return act;
+  if (key.kind == Key::Char)
+    for (const auto& [chars, act] : kChars)
+      if (chars.find(key.ch) != std::u32string_view::npos) return act;
+  return Act::None;
+}
+}  // namespace
+
 void Session::command(const Key& key) {
   Window& w = active();
-  switch (key.kind) {
-    case Key::Up:
+  switch (actionOf(key)) {
+    case Act::Up:
       w.up();
-      return;
-    case Key::Down:
-    case Key::Enter:
-      w.down();
-      return;
-    case Key::PgUp:
-      w.pageUp();
-      return;
-    case Key::PgDn:
-      w.pageDown();
-      return;
-    case Key::Home:
-      w.home();
-      return;
-    case Key::End:
-      w.end();
-      return;
-    case Key::Tab:
-      active_ = (active_ + 1) % static_cast<int>(windows_.size());
-      return;
-    case Key::Char:
       break;
-    default:
-      return;
-  }
-  switch (key.ch) {
-    case U' ':
+    case Act::Down:
+      w.down();
+      break;
+    case Act::PgUp:
+      w.pageUp();
+      break;
+    case Act::PgDn:
       w.pageDown();
-      return;
-    case U'/':
-    case U'f':
-    case U'F':
+      break;
+    case Act::Home:
+      w.home();
+      break;
+    case Act::End:
+      w.end();
+      break;
+    case Act::Other:
+      active_ = (active_ + 1) % static_cast<int>(windows_.size());
+      break;
+    case Act::Find:
       startPrompt(Prompt::Find);
-      return;
-    case U'\\':
-    case U'?':
-    case U'b':
-    case U'B':
+      break;
+    case Act::FindBack:
       startPrompt(Prompt::FindBack);
-      return;
-    case U'n':
-    case U'N':
+      break;
+    case Act::Next:
       search(true);
-      return;
-    case U'p':
-    case U'P':
+      break;
+    case Act::Prev:
       search(false);
-      return;
-    case U'g':
-    case U'G':
-    case U'l':
-    case U'L':
+      break;
+    case Act::Line:
       startPrompt(Prompt::Line);
-      return;
-    case U'w':
-    case U'W':
-      if (windows_.size() == 2) {
-        Window keep = windows_[static_cast<size_t>(active_)];
-        windows_.assign(1, keep);
-        active_ = 0;
-        layout();
-      } else {
-        startPrompt(Prompt::Open);
-      }
-      return;
-    default:
-      return;
+      break;
+    case Act::Split:
+      toggleSplit();
+      break;
+    case Act::None:
+      break;
   }
+}
+
+// W: a second window (the user names its file), or back to the active one alone.
+void Session::toggleSplit() {
+  if (windows_.size() == 1) return startPrompt(Prompt::Open);
+  Window keep = windows_[static_cast<size_t>(active_)];
+  windows_.assign(1, keep);
+  active_ = 0;
+  layout();
 }
 
 void Session::startPrompt(Prompt p) {

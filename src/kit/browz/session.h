@@ -35,6 +35,7 @@ class Session {
  private:
   enum class Prompt { None, Find, FindBack, Line, Open };
   void command(const Key& key);
+  void toggleSplit();
   void promptKey(const Key& key);
   void startPrompt(Prompt p);
   void commitPrompt();

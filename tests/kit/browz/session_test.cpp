@@ -71,6 +71,14 @@ TEST(Session, SearchGoToLineAndTheirMessages) {
   p.keys("/absent\r");
   EXPECT_EQ(p.row(0), "line 7");
   EXPECT_NE(p.s.message().find("absent"), std::string::npos);
+  p.keys("/line 8");
+  p.s.handle({Key::Char, U'\u00E9'});
+  p.key(Key::Backspace);  // a whole character goes, however many bytes it has
+  p.key(Key::Backspace);
+  p.keys("9\r");
+  EXPECT_EQ(p.row(0), "line 9");
+  p.key(Key::Home);
+  p.keys("/line 7\r");
   p.keys("/line 9\x1b");  // Esc gives up the prompt: nothing is searched
   EXPECT_EQ(p.row(0), "line 7");
   p.keys("g42\r");
