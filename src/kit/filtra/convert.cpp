@@ -266,6 +266,8 @@ Converter::Converter(const Table* table, bool ascii, bool wordstar)
     special_[b] = b >= 0x80 || !mapsByByte_[b].empty() || wordFinal_.count(c) ||
                   (ascii_ && asciiForm(c) != std::string(1, char(b)));
   }
+  for (int b = 0; b < 256; ++b)
+    same_[b] = !special_[b] && asciiCase_[b & 0x7F] == static_cast<char>(b);
 }
 
 char32_t Converter::mapCase(char32_t cp) const {
@@ -279,7 +281,7 @@ char32_t Converter::mapCase(char32_t cp) const {
 bool Converter::leavesUnchanged(std::string_view in) const {
   if (codes_.active() || !carry_.empty()) return false;
   for (unsigned char b : in)
-    if (special_[b] || asciiCase_[b & 0x7F] != static_cast<char>(b)) return false;
+    if (!same_[b]) return false;
   return true;
 }
 

@@ -67,6 +67,7 @@ class Converter {
   std::vector<uint16_t> mapsByByte_[256];  // indices into maps_ by first byte
   std::unordered_map<char32_t, std::string> wordFinal_;
   bool special_[256];    // bytes the fast path must not copy
+  bool same_[256];       // bytes the conversion leaves as they are
   char asciiCase_[128];  // ASCII bytes after case mapping
   std::unordered_map<char32_t, std::string> asciiCache_;
   std::string carry_;      // an incomplete character at the end of the last chunk

@@ -29,6 +29,18 @@ std::string upperForm(std::string_view s) {
   return out;
 }
 
+// The line number right-justified in kNumberWidth columns, wider when it must be.
+int formatNumber(char* out, uint64_t v) {
+  char digits[24];
+  int d = 0;
+  do digits[d++] = static_cast<char>('0' + v % 10), v /= 10;
+  while (v);
+  int n = 0;
+  for (int pad = static_cast<int>(kNumberWidth) - d; pad > 0; --pad) out[n++] = ' ';
+  while (d) out[n++] = digits[--d];
+  return n;
+}
+
 bool asciiWordChar(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -48,20 +60,6 @@ std::vector<char32_t> decodeRange(const unsigned char* from, const unsigned char
 }
 
 }  // namespace
-
-Matcher::Matcher(const std::vector<std::string>& patterns) : pats_(patterns), byPair_(65536) {
-  for (size_t k = 0; k < pats_.size(); ++k) {
-    auto* s = reinterpret_cast<const unsigned char*>(pats_[k].data());
-    if (pats_[k].size() == 1) {
-      single_[s[0]].push_back(static_cast<uint16_t>(k));
-      hasSingles_ = true;
-      continue;
-    }
-    unsigned key = s[0] << 8 | s[1];
-    bits_[key >> 6] |= uint64_t(1) << (key & 63);
-    byPair_[key].push_back(static_cast<uint16_t>(k));
-  }
-}
 
 Concordance::Concordance(const std::vector<Entry>& list, const KwicOptions& opt, kit::Sink sink)
     : opt_(opt), sink_(std::move(sink)) {
@@ -173,8 +171,7 @@ bool Concordance::wholeWord(const unsigned char* base, size_t pos, size_t len) c
 void Concordance::write(const unsigned char* base, size_t pos, size_t k, unsigned repeat) {
   static const char kRepeat[] = "23456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   char num[32];
-  int n = std::snprintf(num, sizeof num, "%*llu", static_cast<int>(kNumberWidth),
-                        static_cast<unsigned long long>(curLine_));
+  int n = formatNumber(num, curLine_);
   num[n++] = repeat == 1 ? ' ' : '+';
   num[n++] = repeat == 1 ? ' ' : kRepeat[std::min<unsigned>(repeat, 35) - 2];
   num[n++] = ' ';
@@ -194,6 +191,19 @@ void Concordance::write(const unsigned char* base, size_t pos, size_t k, unsigne
   out_ += '\n';
 }
 
+// The common case of a context of printable ASCII only, copied as it stands.
+bool Concordance::plainContext(const unsigned char* base, size_t pos, size_t len, size_t end,
+                               size_t leftChars, size_t rightChars) {
+  size_t from = pos - std::min(leftChars, pos - lineStart_);
+  size_t to = std::min(end, pos + len + rightChars);
+  for (size_t i = from; i < to; ++i)
+    if (base[i] < 0x20 || base[i] >= 0x7F) return false;
+  out_.append(leftChars - (pos - from), ' ');
+  out_.append(reinterpret_cast<const char*>(base + from), to - from);
+  while (!out_.empty() && out_.back() == ' ') out_.pop_back();
+  return true;
+}
+
 void Concordance::context(const unsigned char* base, size_t pos, size_t len, size_t hitChars) {
   size_t end = lineEnd_;
   if (end > lineStart_ && base[end - 1] == '\r') --end;
@@ -203,6 +213,7 @@ void Concordance::context(const unsigned char* base, size_t pos, size_t len, siz
     return;
   }
   size_t leftChars = (width_ - hitChars) / 2, rightChars = width_ - hitChars - leftChars;
+  if (plainContext(base, pos, len, end, leftChars, rightChars)) return;
   size_t from = pos > lineStart_ + 4 * leftChars + 4 ? pos - 4 * leftChars - 4 : lineStart_;
   while (from > lineStart_ && (base[from] & 0xC0) == 0x80) --from;
   auto left = decodeRange(base + from, base + pos);

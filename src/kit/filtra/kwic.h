@@ -12,6 +12,7 @@
 
 #include "kit/common/tool.h"
 #include "kit/filtra/convert.h"
+#include "kit/filtra/matcher.h"
 #include "kit/filtra/searchlist.h"
 
 namespace filtra {
@@ -25,24 +26,6 @@ struct KwicOptions {
 };
 
 inline constexpr unsigned kNumberWidth = 8;
-
-// Finds the entries in whole-line text: byte pairs that start an entry are looked up in a
-// bitmap, and only there are the entries compared.
-class Matcher {
- public:
-  explicit Matcher(const std::vector<std::string>& patterns);
-  // Calls hit(pos, index) for each place where pattern `index` matches, in order of pos.
-  template <class F>
-  void scan(const unsigned char* p, size_t n, F&& hit) const;
-
- private:
-  bool pair(unsigned a, unsigned b) const { return bits_[(a << 8 | b) >> 6] >> (b & 63) & 1; }
-  std::vector<std::string> pats_;
-  uint64_t bits_[1024] = {};
-  std::vector<std::vector<uint16_t>> byPair_;
-  std::vector<uint16_t> single_[256];
-  bool hasSingles_ = false;
-};
 
 class Concordance {
  public:
@@ -58,6 +41,8 @@ class Concordance {
   char32_t charBefore(const unsigned char* base, size_t pos) const;
   bool wholeWord(const unsigned char* base, size_t pos, size_t len) const;
   void write(const unsigned char* base, size_t pos, size_t index, unsigned repeat);
+  bool plainContext(const unsigned char* base, size_t pos, size_t len, size_t end, size_t leftChars,
+                    size_t rightChars);
   void context(const unsigned char* base, size_t pos, size_t len, size_t hitChars);
 
   KwicOptions opt_;
@@ -77,21 +62,5 @@ class Concordance {
   std::vector<size_t> nextPos_;
   kit::Sink sink_;
 };
-
-template <class F>
-void Matcher::scan(const unsigned char* p, size_t n, F&& hit) const {
-  for (size_t i = 0; i < n; ++i) {
-    if (!hasSingles_)
-      while (i + 1 < n && !pair(p[i], p[i + 1])) ++i;
-    else
-      while (i + 1 < n && !pair(p[i], p[i + 1]) && single_[p[i]].empty()) ++i;
-    for (uint16_t k : single_[p[i]]) hit(i, k);
-    if (i + 1 >= n || !pair(p[i], p[i + 1])) continue;
-    for (uint16_t k : byPair_[p[i] << 8 | p[i + 1]]) {
-      const std::string& s = pats_[k];
-      if (s.size() <= n - i && std::memcmp(p + i + 2, s.data() + 2, s.size() - 2) == 0) hit(i, k);
-    }
-  }
-}
 
 }  // namespace filtra

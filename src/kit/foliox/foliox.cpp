@@ -24,11 +24,21 @@ const kit::ToolInfo kInfo = {
 
 namespace {
 
-bool plainFits(std::string_view s, size_t width) {
-  if (s.size() > width) return false;
+bool printableAscii(std::string_view s) {
   for (unsigned char c : s)
     if (c < 0x20 || c >= 0x7F) return false;
   return true;
+}
+
+// The number right-justified in kNumberWidth columns and two blanks after it.
+void appendNumber(std::string& out, uint64_t v) {
+  char digits[24];
+  size_t d = 0;
+  do digits[d++] = static_cast<char>('0' + v % 10), v /= 10;
+  while (v);
+  if (d < kNumberWidth) out.append(kNumberWidth - d, ' ');
+  while (d) out += digits[--d];
+  out += "  ";
 }
 
 size_t columnsOf(char32_t cp) {
@@ -68,7 +78,7 @@ void Formatter::line(std::string_view text) {
 }
 
 void Formatter::segment(std::string_view text, bool numbered) {
-  if (plainFits(text, width_)) return row(text, numbered);
+  if (printableAscii(text)) return plainRows(text, numbered);
   expanded_.clear();
   size_t col = 0;
   const char* p = text.data();
@@ -99,6 +109,22 @@ void Formatter::segment(std::string_view text, bool numbered) {
   row(expanded_, numbered);
 }
 
+// Rows of printable ASCII text: one byte a column, so the cuts are found by position.
+void Formatter::plainRows(std::string_view text, bool numbered) {
+  while (text.size() > width_) {
+    size_t blank = text.rfind(' ', width_);
+    if (blank == std::string_view::npos || blank == 0) {
+      row(text.substr(0, width_), numbered);
+      text.remove_prefix(width_);
+    } else {
+      row(text.substr(0, blank), numbered);
+      text.remove_prefix(blank + 1);
+    }
+    numbered = false;
+  }
+  row(text, numbered);
+}
+
 void Formatter::row(std::string_view body, bool numbered) {
   if (layout_.pages && (page_ == 0 || rows_ == kBodyLines || breakPending_)) {
     if (page_ > 0) out_ += '\f';
@@ -107,10 +133,7 @@ void Formatter::row(std::string_view body, bool numbered) {
   if (layout_.margin) out_.append(kMarginWidth, ' ');
   if (layout_.number) {
     if (numbered) {
-      char num[32];
-      int n = std::snprintf(num, sizeof num, "%*llu  ", static_cast<int>(kNumberWidth),
-                            static_cast<unsigned long long>(lineNo_));
-      out_.append(num, static_cast<size_t>(n));
+      appendNumber(out_, lineNo_);
     } else {
       out_.append(kNumberWidth + 2, ' ');
     }

@@ -35,6 +35,7 @@ class Formatter {
 
  private:
   void segment(std::string_view text, bool numbered);
+  void plainRows(std::string_view text, bool numbered);
   void row(std::string_view body, bool numbered);
   void header();
 
