@@ -218,7 +218,7 @@ bool readBatch(int fd, const Options& opt, Buffer& batch, std::string& carry, bo
   auto lines = static_cast<size_t>(std::count(batch.data(), batch.data() + batch.size(), '\n'));
   while (!eof) {
     if (batch.size() + lines * kLineCost >= opt.memory && lines > 0) break;
-    size_t room = std::max<size_t>(1 << 16, std::min<size_t>(opt.memory / 4, 64 << 20));
+    size_t room = std::max<size_t>(4096, std::min<size_t>(opt.memory / 4, 64 << 20));
     size_t old = batch.size(), got;
     batch.resize(old + room);
     readFully(fd, batch.data() + old, room, got, eof);

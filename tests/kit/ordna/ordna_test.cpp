@@ -1,0 +1,160 @@
+// ORDNA's sort: byte order with its edge cases, and the same output whether the text fits in
+// memory or goes through runs on disk, comes from a file or a pipe, forwards or reversed.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "kit/ordna/ordna.h"
+
+namespace {
+
+int memFd(const std::string& bytes) {
+  int fd = ::memfd_create("text", 0);
+  EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+struct Sorted {
+  std::string out;
+  size_t runs;
+};
+
+// Sorts text read from a file (mapped) or from a pipe fed by a thread.
+Sorted sortText(const std::string& text, ordna::Options opt, bool pipe) {
+  Sorted r;
+  auto sink = [&r](std::string_view s) { r.out += s; };
+  if (!pipe) {
+    int fd = memFd(text);
+    r.runs = ordna::sortStream(fd, opt, sink);
+    ::close(fd);
+    return r;
+  }
+  int p[2];
+  EXPECT_EQ(::pipe(p), 0);
+  std::thread feed([&] {
+    for (size_t at = 0; at < text.size();) {
+      ssize_t n = ::write(p[1], text.data() + at, std::min<size_t>(text.size() - at, 1000));
+      if (n <= 0) break;
+      at += static_cast<size_t>(n);
+    }
+    ::close(p[1]);
+  });
+  r.runs = ordna::sortStream(p[0], opt, sink);
+  feed.join();
+  ::close(p[0]);
+  return r;
+}
+
+// The expected output: lines split at "\n", sorted stably by their bytes.
+std::string reference(const std::string& text, bool reverse) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t nl = text.find('\n', at);
+    if (nl == std::string::npos) nl = text.size();
+    lines.push_back(text.substr(at, nl - at));
+    at = nl + 1;
+  }
+  auto byBytes = [](const std::string& a, const std::string& b) { return a < b; };
+  std::stable_sort(lines.begin(), lines.end(), byBytes);
+  if (reverse)
+    std::stable_sort(lines.begin(), lines.end(), [&](auto& a, auto& b) { return b < a; });
+  std::string out;
+  for (auto& l : lines) out += l + "\n";
+  return out;
+}
+
+std::string randomText(size_t lines, unsigned seed) {
+  std::mt19937 rng(seed);
+  const std::string alphabet = std::string("aAbz09 \t\r\xc3\xa9\xff") + std::string(1, 0);
+  std::string text;
+  for (size_t i = 0; i < lines; ++i) {
+    size_t len = rng() % 4 == 0 ? rng() % 40 : rng() % 9;  // many share their first 8 bytes
+    if (i % 7 == 0 && i > 0) {
+      text += text.substr(0, std::min<size_t>(len, text.find('\n'))) + "\n";  // repeated prefixes
+      continue;
+    }
+    for (size_t k = 0; k < len; ++k) text += alphabet[rng() % alphabet.size()];
+    text += '\n';
+  }
+  return text;
+}
+
+TEST(Ordna, ByteOrderEdgeCases) {
+  ordna::Options opt;
+  opt.memory = 1 << 20;
+  struct Case {
+    const char* name;
+    std::string in, want;
+  } cases[] = {
+      {"empty", "", ""},
+      {"no final line end", "b\na", "a\nb\n"},
+      {"prefix first", "abcdefghij\nabcdefgh\nabcdefghi\nabc\n",
+       "abc\nabcdefgh\nabcdefghi\nabcdefghij\n"},
+      {"NUL sorts first and is kept", std::string("a\0b\na\n\0\n", 8),
+       std::string("\0\na\na\0b\n", 8)},
+      {"bytes unsigned", "\xc3\xa9\nz\n~\n", "z\n~\n\xc3\xa9\n"},
+      {"CR is part of the line", "a\r\na\nA\n", "A\na\na\r\n"},
+      {"empty lines", "b\n\n\na\n", "\n\na\nb\n"},
+      {"case apart", "b\nB\na\nA\n", "A\nB\na\nb\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sortText(c.in, opt, false).out, c.want) << c.name;
+  opt.reverse = true;
+  EXPECT_EQ(sortText("a\nc\nb", opt, false).out, "c\nb\na\n");
+}
+
+TEST(Ordna, SameOutputInMemoryAndThroughRunsFromFileOrPipe) {
+  std::string text = randomText(6000, 7);
+  auto dir = std::filesystem::temp_directory_path() / ("ordna-test-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (bool reverse : {false, true}) {
+    std::string want = reference(text, reverse);
+    for (size_t memory : {size_t{1} << 30, size_t{64} << 10, size_t{300}}) {
+      for (unsigned workers : {1u, 4u}) {
+        for (bool pipe : {false, true}) {
+          ordna::Options opt{reverse, memory, workers, dir.string()};
+          Sorted got = sortText(text, opt, pipe);
+          std::string config = std::string(reverse ? "reverse" : "forward") + ", memory " +
+                               std::to_string(memory) + ", workers " + std::to_string(workers) +
+                               (pipe ? ", pipe" : ", file");
+          EXPECT_EQ(got.out, want) << config;
+          if (memory != size_t{64} << 10) {
+            EXPECT_EQ(got.runs > 0, memory == 300) << config;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir)) << "temporary runs are left behind";
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Ordna, RunsNeedAWritableTemporaryDirectory) {
+  ordna::Options opt{false, 16, 1, "/nonexistent-dir"};
+  EXPECT_THROW(sortText(randomText(100, 1), opt, false), kit::Failure);
+}
+
+TEST(Ordna, MemorySizes) {
+  struct Case {
+    const char* in;
+    size_t want;
+  } cases[] = {{"4096", 4096},
+               {"64K", 65536},
+               {"512M", size_t{512} << 20},
+               {"2G", size_t{2} << 30},
+               {"1g", size_t{1} << 30},
+               {"", 0},
+               {"M", 0},
+               {"12X", 0},
+               {"99999999999999999999", 0}};
+  for (const auto& c : cases) EXPECT_EQ(ordna::parseSize(c.in), c.want) << c.in;
+}
+
+}  // namespace
