@@ -243,8 +243,8 @@ void CodeStripper::strip(const unsigned char* p, const unsigned char* end, bool 
 
 // ---------------------------------------------------------------------------------------------
 
-Converter::Converter(const Table* table, bool ascii, bool wordstar)
-    : codes_(table ? *table : Table{}), ascii_(ascii) {
+Converter::Converter(const Table* table, bool ascii, bool wordstar, bool keepOthers)
+    : codes_(table ? *table : Table{}), ascii_(ascii), keepOthers_(keepOthers) {
   if (table) {
     case_ = table->caseMode;
     maps_ = table->maps;
@@ -402,7 +402,11 @@ void Converter::emit(char32_t cp, std::string& out) {
     return;
   }
   auto it = asciiCache_.find(cp);
-  if (it == asciiCache_.end()) it = asciiCache_.emplace(cp, asciiForm(cp)).first;
+  if (it == asciiCache_.end()) {
+    std::string form = asciiForm(cp);
+    if (keepOthers_ && form == "?") form.clear(), kit::appendUtf8(form, cp);
+    it = asciiCache_.emplace(cp, form).first;
+  }
   out += it->second;
 }
 

@@ -41,7 +41,8 @@ class CodeStripper {
 class Converter {
  public:
   // table may be null (NUL); ascii is /A, wordstar is /W (its control codes and soft returns).
-  Converter(const Table* table, bool ascii, bool wordstar);
+  // keepOthers keeps, under /A, the characters that have no ASCII form instead of "?".
+  Converter(const Table* table, bool ascii, bool wordstar, bool keepOthers = false);
   // Converts a chunk and appends the result; `final` says no more input follows.
   void convert(std::string_view in, bool final, std::string& out);
   // True when converting this chunk would give back the same bytes.
@@ -61,7 +62,7 @@ class Converter {
 
   CodeStripper codes_;
   std::string stripped_;
-  bool ascii_;
+  bool ascii_, keepOthers_;
   CaseMode case_ = CaseMode::None;
   std::vector<MapRule> maps_;              // longest first
   std::vector<uint16_t> mapsByByte_[256];  // indices into maps_ by first byte

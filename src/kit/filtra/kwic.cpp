@@ -63,7 +63,8 @@ std::vector<char32_t> decodeRange(const unsigned char* from, const unsigned char
 
 Concordance::Concordance(const std::vector<Entry>& list, const KwicOptions& opt, kit::Sink sink)
     : opt_(opt), sink_(std::move(sink)) {
-  Converter prepare(nullptr, opt.ascii, opt.wordstar);
+  // Entries are made plain like the text; letters of scripts without an ASCII form stay.
+  Converter prepare(nullptr, opt.ascii, opt.wordstar, true);
   std::vector<std::string> seen;
   for (const Entry& e : list) {
     std::string pat;
@@ -82,7 +83,7 @@ Concordance::Concordance(const std::vector<Entry>& list, const KwicOptions& opt,
   }
   matcher_ = std::make_unique<Matcher>(pats_);
   if (opt.ascii || opt.wordstar)
-    conv_ = std::make_unique<Converter>(nullptr, opt.ascii, opt.wordstar);
+    conv_ = std::make_unique<Converter>(nullptr, opt.ascii, opt.wordstar, true);
   size_t fixed = keyWidth_ + 2 + kNumberWidth + 2 + 1;
   width_ = (fixed + 40 < 79 ? 79 - fixed : 40) * std::max(1u, opt.lines);
   lastLine_.assign(pats_.size(), 0);

@@ -18,7 +18,7 @@
 namespace filtra {
 
 struct KwicOptions {
-  bool ascii = false;            // /A: text and entries read as plain ASCII
+  bool ascii = false;            // /A: text and entries without accents or typographic marks
   bool wordstar = false;         // /W: WordStar codes and dot-command lines dropped
   bool entryFirst = false;       // /E: the entry leads the line (else the line number)
   bool everyOccurrence = false;  // /O: every occurrence (else the first on each line)

@@ -56,6 +56,13 @@ TEST_F(Files, OpensDosNamesAndNamesEachFailure) {
   EXPECT_EQ(failure("A:\\TEXTS"), "A:\\TEXTS: is a directory");
 }
 
+TEST_F(Files, AnExistingHostPathIsANameNotSwitches) {
+  std::string path = (dir_ / "Texts" / "novel.txt").string();
+  kit::Args a = parse({"/F", path, "/no/such/file"});
+  EXPECT_EQ(a.words, (std::vector<std::string>{path}));
+  EXPECT_EQ(a.switches, (std::vector<std::string>{"F", "NO", "SUCH", "FILE"}));
+}
+
 TEST_F(Files, WildcardsGiveEveryMatchingFile) {
   EXPECT_EQ(kit::inputFiles("A:\\TEXTS\\*.TXT").size(), 2u);
   EXPECT_EQ(kit::inputFiles("A:\\TEXTS\\N*.*").size(), 1u);

@@ -2,8 +2,8 @@
 # FILTRA as a program: where its tables are found, and bad input refused with one plain line
 # and nothing written. Arguments: BUILD_DIR SOURCE_DIR.
 set -u
-build=$1
-src=$2
+build=$(cd "$1" && pwd)
+src=$(cd "$2" && pwd)
 . "$src/tests/kit/filtra/expect.bash"
 F=$build/libexec/quarlex/filtra
 work=$(mktemp -d)

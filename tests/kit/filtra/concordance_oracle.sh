@@ -4,8 +4,8 @@
 # own command line through the command processor, its SORT and the header QUARLEX writes.
 # Arguments: BUILD_DIR SOURCE_DIR.
 set -u
-build=$1
-src=$2
+build=$(cd "$1" && pwd)
+src=$(cd "$2" && pwd)
 F=$build/libexec/quarlex/filtra
 export LC_ALL=C.UTF-8
 work=$(mktemp -d)

@@ -107,6 +107,19 @@ TEST(Kwic, PlainAsciiFoldsTheTextAndTheEntries) {
   EXPECT_EQ(lines(concord(list("<café>"), plain, text)).size(), 1u);  // case counts
   EXPECT_EQ(lines(concord(list("<café>"), menuOptions(), text)).size(), 2u);
   EXPECT_EQ(lines(concord(list("afe"), menuOptions(), text)).size(), 3u);
+  // Scripts without an ASCII form keep their letters, so their entries still find them.
+  std::string greek = "Ἀθῆναι καὶ Σπάρτη\nΑθήνα\n";
+  auto hits = lines(concord(list("<Σπάρτη>\nΑθ"), menuOptions(), greek));
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_NE(hits[0].find("Σπάρτη "), std::string::npos) << hits[0];
+  EXPECT_NE(hits[1].find("Αθήνα"), std::string::npos) << hits[1];
+}
+
+TEST(Kwic, WordStarDotCommandLinesAreNotSearched) {
+  std::string text = ".he God's book\nAnd God said\n..God\n";
+  auto hits = lines(concord(list("<God>"), menuOptions(), text));
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].substr(0, 13), "God         2");
 }
 
 // What the command processor's SORT does with FILTRA's lines: a stable sort ignoring case.

@@ -4,7 +4,7 @@
 # Arguments: BUILD_DIR SOURCE_DIR.
 set -u
 build=$(cd "$1" && pwd)
-src=$2
+src=$(cd "$2" && pwd)
 X=$build/libexec/quarlex/foliox
 dir=$src/tests/kit/foliox/golden
 cd "$dir" || exit 1

@@ -4,7 +4,7 @@
 # standard input to a file, compared with FOLIOX's own output. Arguments: BUILD_DIR SOURCE_DIR.
 set -u
 build=$(cd "$1" && pwd)
-src=$2
+src=$(cd "$2" && pwd)
 dos=$build/libexec/quarlex/doscmd
 X=$build/libexec/quarlex/foliox
 if [ ! -x "$dos" ] || "$dos" /C "VER" 2>&1 | grep -q "not built yet"; then

@@ -3,8 +3,8 @@
 # written; bad sizes and self-overwriting names refused before anything is written.
 # Arguments: BUILD_DIR SOURCE_DIR.
 set -u
-build=$1
-src=$2
+build=$(cd "$1" && pwd)
+src=$(cd "$2" && pwd)
 . "$src/tests/kit/filtra/expect.bash"
 S=$build/libexec/quarlex/skiver
 work=$(mktemp -d)
