@@ -2,9 +2,11 @@
 // key, each reachable from the list with the keys; the reader and the viewer's keys.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "../branchx/run_program.h"
 #include "kit/qxaid/book.h"
 #include "kit/qxaid/viewer.h"
 
@@ -128,4 +130,18 @@ TEST(Book, ReadsTopicsAndWrapsLines) {
       {"caf\xC3\xA9 au lait", 4, {"caf\xC3\xA9", "au", "lait"}},
   };
   for (const Case& c : cases) EXPECT_EQ(wrapText(c.line, c.width), c.out) << c.line;
+}
+
+TEST(Program, SaysWhereTheHelpTextWasLookedFor) {
+  // A copy of the program in a tree without share/quarlex has no help text to show.
+  std::filesystem::path tree = std::filesystem::temp_directory_path() /
+                               ("qxaid-" + std::to_string(::getpid())) / "libexec" / "quarlex";
+  std::filesystem::create_directories(tree);
+  std::filesystem::copy_file(QX_LIBEXEC_DIR "/qxaid", tree / "qxaid");
+  kittest::Result r = kittest::runProgram((tree / "qxaid").string(), {});
+  std::filesystem::remove_all(tree.parent_path().parent_path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("share/quarlex/QXAID.txt: help text not found"), std::string::npos) << r.err;
+  r = kittest::runProgram(QX_LIBEXEC_DIR "/qxaid", {"extra"});
+  EXPECT_EQ(r.status, 2) << "a usage error";
 }
