@@ -2,6 +2,7 @@
 #include "support/fakes.h"
 
 #include "app/menus.h"
+#include "dosfs/cp437.h"
 #include "shell/driver.h"
 
 namespace qxtest {
@@ -93,27 +94,9 @@ std::string Harness::runOperation(const std::function<void()>& op) {
   return "";
 }
 
-static void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 std::string Harness::text(int r, int c, int n) const {
   std::string out;
-  for (int i = 0; i < n && c + i <= platform::kCols; ++i) appendUtf8(out, cell(r, c + i).ch);
+  for (int i = 0; i < n && c + i <= platform::kCols; ++i) dosfs::appendUtf8(out, cell(r, c + i).ch);
   return out;
 }
 
