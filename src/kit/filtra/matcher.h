@@ -3,9 +3,11 @@
 // entries shorter than four bytes go through a table of first bytes and of byte pairs.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace filtra {
@@ -25,6 +27,11 @@ class Matcher {
   }
   static bool test(const uint64_t* bits, unsigned key) { return bits[key >> 6] >> (key & 63) & 1; }
   template <class F>
+  void each(const std::vector<std::pair<unsigned, uint16_t>>& keyed, unsigned key, F&& f) const {
+    auto it = std::lower_bound(keyed.begin(), keyed.end(), std::make_pair(key, uint16_t(0)));
+    for (; it != keyed.end() && it->first == key; ++it) f(it->second);
+  }
+  template <class F>
   void shortHits(const unsigned char* p, size_t n, size_t i, F& hit) const;
   bool verify(const unsigned char* p, size_t n, size_t i, uint16_t k) const {
     const std::string& s = pats_[k];
@@ -33,7 +40,8 @@ class Matcher {
 
   std::vector<std::string> pats_;
   uint64_t quadBits_[1024] = {}, pairBits_[1024] = {};
-  std::vector<std::vector<uint16_t>> byQuad_, byPair_;
+  // (key, entry) sorted by key: the entries behind a bitmap bit, looked up only on a hit.
+  std::vector<std::pair<unsigned, uint16_t>> byQuad_, byPair_;
   std::vector<uint16_t> single_[256];
   bool hasShort_ = false;
 };
@@ -42,8 +50,9 @@ template <class F>
 void Matcher::shortHits(const unsigned char* p, size_t n, size_t i, F& hit) const {
   for (uint16_t k : single_[p[i]]) hit(i, k);
   if (i + 1 < n && test(pairBits_, p[i] << 8 | p[i + 1]))
-    for (uint16_t k : byPair_[p[i] << 8 | p[i + 1]])
+    each(byPair_, p[i] << 8 | p[i + 1], [&](uint16_t k) {
       if (verify(p, n, i, k)) hit(i, k);
+    });
 }
 
 template <class F>
@@ -52,8 +61,9 @@ void Matcher::scan(const unsigned char* p, size_t n, F&& hit) const {
     if (i + 4 <= n) {
       unsigned h = quadHash(p + i);
       if (test(quadBits_, h))
-        for (uint16_t k : byQuad_[h])
+        each(byQuad_, h, [&](uint16_t k) {
           if (verify(p, n, i, k)) hit(i, k);
+        });
     } else if (!hasShort_) {
       break;  // too close to the end for any entry
     }
