@@ -220,6 +220,8 @@ void CodeStripper::strip(const unsigned char* p, const unsigned char* end, bool 
     if (have >= need && prefix)
       skip_ = std::max<uint64_t>(need, p[need - 4] | p[need - 3] << 8 | p[need - 2] << 16 |
                                            static_cast<uint64_t>(p[need - 1]) << 24);
+    else  // not the word processor's file: its codes would eat ordinary text
+      std::fill(std::begin(codeAt_), std::end(codeAt_), int16_t(-1));
   }
   while (p < end) {
     if (skip_) {

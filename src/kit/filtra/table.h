@@ -32,7 +32,7 @@ struct Table {
   CaseMode caseMode = CaseMode::None;
   std::vector<MapRule> maps;
   std::vector<MapRule> wordFinal;  // single characters replaced at the end of a word only
-  std::string headerMagic;         // empty: no header rule
+  std::string headerMagic;         // empty: no header rule; else codes apply after it only
   std::vector<CodeRule> codes;
   bool words = false;  // one word a line
   ListKind list = ListKind::None;

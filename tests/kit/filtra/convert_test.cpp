@@ -95,6 +95,12 @@ TEST(WordPerfect, CodesDroppedReturnsAndWrapping) {
   expectEveryChunking(&wp, true, false, wordPerfectSample(), want);
 }
 
+TEST(WordPerfect, APlainTextKeepsItsCharacters) {
+  filtra::Table wp = filtra_test::shipped("WPERF.TBL");
+  expectEveryChunking(&wp, true, false, "Café déjà vu\r\nnaïve \xC3\x9F\n",
+                      "Cafe deja vu\nnaive ss\n");
+}
+
 TEST(WordPerfect, LongLinesBreakAtABlankBeforeColumn78) {
   filtra::Table wp = filtra_test::shipped("WPERF.TBL");
   std::string para;
