@@ -95,8 +95,8 @@ class Console {
   bool wrapPending_ = false;  // the last character filled column 80
   std::deque<std::string> typeahead_;
   std::array<bool, 11> armed_{};
-  int pending_ = 0;  // a recorded press not yet acted on
-  int running_ = 0;  // the key whose operation is running: its presses are held back
+  std::vector<int> pending_;  // recorded presses not yet acted on, each key once, in press order
+  int running_ = 0;           // the key whose operation is running: its presses are held back
 };
 
 // a-z to A-Z; every other character unchanged.

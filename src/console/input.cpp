@@ -1,5 +1,6 @@
 // Keys, line input, delays, beeps and the function-key traps: an armed key's press is recorded
 // when it arrives and acted on at the next firing point, never handed to a reading operation.
+#include <algorithm>
 #include <ctime>
 
 #include "console/console.h"
@@ -19,7 +20,7 @@ void Console::present() {
 
 void Console::disarmTrap(int key) {
   armed_[key] = false;
-  if (pending_ == key) pending_ = 0;
+  std::erase(pending_, key);
   if (running_ == key) running_ = 0;
 }
 
@@ -28,11 +29,13 @@ void Console::armTrap(int key) {
 }
 
 // An armed function key is recorded when it is read, except the one whose operation is
-// running, which is held back; true when the key was taken by its trap.
+// running, which is held back; true when the key was taken by its trap. Presses of other keys
+// wait their turn: each acts at a firing point of the operation started before it.
 bool Console::trapped(const std::string& key) {
   int fn = platform::keys::functionKeyNumber(key);
   if (fn == 0 || !armed_[fn]) return false;
-  if (fn != running_ && pending_ == 0) pending_ = fn;
+  if (fn != running_ && std::find(pending_.begin(), pending_.end(), fn) == pending_.end())
+    pending_.push_back(fn);
   return true;
 }
 
@@ -56,16 +59,16 @@ std::optional<std::string> Console::nextKey() {
 }
 
 void Console::fireIfPending() {
-  if (pending_ == 0) return;
-  int key = pending_;
-  pending_ = 0;
+  if (pending_.empty()) return;
+  int key = pending_.front();
+  pending_.erase(pending_.begin());
   running_ = key;
   throw FunctionKeyPress{key};
 }
 
 std::string Console::pollKey() {
   auto key = nextKey();
-  if (key && pending_) typeahead_.push_front(*key);
+  if (key && !pending_.empty()) typeahead_.push_front(*key);
   fireIfPending();
   if (key) return *key;
   present();
@@ -76,7 +79,7 @@ std::string Console::pollKey() {
 std::string Console::waitKey() {
   for (;;) {
     auto key = nextKey();
-    if (key && pending_) typeahead_.push_front(*key);
+    if (key && !pending_.empty()) typeahead_.push_front(*key);
     fireIfPending();
     if (key) return *key;
     present();

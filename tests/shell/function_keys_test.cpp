@@ -259,4 +259,21 @@ TEST(FunctionKeys, ActWhenTheTypedLineEnds) {
   EXPECT_EQ(ended.runner.lines.size(), 4u);  // the editor never ran
 }
 
+// Two function keys pressed at once: the second is kept and acts at the first key wait of the
+// operation the first one started.
+TEST(FunctionKeys, ASecondPressWaitsItsTurn) {
+  Harness asked, answered;
+  for (Harness* h : {&asked, &answered}) {
+    h->s.st.defaultDrive = "A:";
+    h->term.keys({"y", keys::F(4), keys::F(10)});
+  }
+  answered.term.keys({"b"});
+  asked.runProgram();
+  answered.runProgram();
+  EXPECT_EQ(asked.text(16, 22, 33), "Do you really wish to quit? (Y/N)");
+  EXPECT_EQ(asked.s.st.defaultDrive, "");  // the F4 screen ran first and forgot the drive
+  EXPECT_TRUE(mainScreenShown(answered));
+  EXPECT_EQ(answered.s.st.defaultDrive, "");  // "b" answered the quit question, not F4's
+}
+
 }  // namespace
