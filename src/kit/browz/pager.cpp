@@ -15,17 +15,24 @@ Document::Document(std::string name, int fd, uint32_t blockSize, uint32_t maxPie
 const std::vector<Row>& Document::rows(uint64_t start, int width) {
   if (width != cacheWidth_) {
     cache_.clear();
+    cacheCells_ = 0;
     cacheWidth_ = width;
   }
   auto it = cache_.find(start);
   if (it != cache_.end()) return it->second;
   std::vector<Row> r = start < size() ? layoutLine(lines_.text(lines_.piece(start)), width)
                                       : std::vector<Row>{Row{}};
+  for (const Row& row : r) cacheCells_ += row.cells.size();
   return cache_.emplace(start, std::move(r)).first->second;
 }
 
+// Laid-out rows are kept for a few thousand short lines or about 32 MB of cells, whichever
+// comes first: long binary pieces take far more cells than lines of text.
 void Document::trimCache() {
-  if (cache_.size() > 2048) cache_.clear();
+  if (cache_.size() > 2048 || cacheCells_ > 2 * 1024 * 1024) {
+    cache_.clear();
+    cacheCells_ = 0;
+  }
 }
 
 Window::Window(std::shared_ptr<Document> doc, int height, int width)

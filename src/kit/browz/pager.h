@@ -40,6 +40,7 @@ class Document {
   Lines lines_;
   LineIndex index_;
   int cacheWidth_ = 0;
+  size_t cacheCells_ = 0;
   std::unordered_map<uint64_t, std::vector<Row>> cache_;
 };
 
