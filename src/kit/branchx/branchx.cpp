@@ -145,9 +145,10 @@ namespace {
 const kit::ToolInfo kInfo = {
     "branchx", "the sub-directory tree of a drive",
     "Usage: branchx [d:[\\path]] [/ALL]\n"
-    "Draws the tree of sub-directories of the drive's root (or of the path), in 48 columns.\n"
-    "The tree fits in 17 lines: levels that do not fit are left out, and a directory whose\n"
-    "sub-directories are not shown ends in \" +\". /ALL shows every level.\n"};
+    "Draws the tree of sub-directories of the drive's root (or of the path) in\n"
+    "48 columns. The tree fits in 17 lines: levels that do not fit are left out,\n"
+    "and a directory whose sub-directories are not shown ends in \" +\".\n"
+    "/ALL shows every level.\n"};
 
 // The DOS name of the starting directory and its host directory; nothing for a bad drive.
 struct Start {

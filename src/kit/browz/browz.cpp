@@ -14,11 +14,12 @@ namespace {
 const kit::ToolInfo kInfo = {
     "browz", "the bi-directional pager",
     "Usage: browz FILE\n"
-    "Shows FILE a screen at a time and moves both ways; searches forwards and backwards and\n"
-    "splits the screen into two windows on the same file or another one.\n"
-    "Keys: Up, Down, PgUp, PgDn (or Space), Home, End; G goes to a line; / (or F) finds a\n"
-    "string forwards, \\ (or B) backwards; N and P repeat the search forwards and backwards;\n"
-    "W opens or closes the second window; Tab moves between the windows; Esc (or Q) leaves.\n"};
+    "Shows FILE a screen at a time and moves both ways; finds strings forwards and\n"
+    "backwards; splits the screen into two windows on the same file or another.\n"
+    "Keys: Up, Down, PgUp, PgDn (or Space), Home, End; G goes to a line;\n"
+    "/ (or F) finds a string forwards, \\ (or B) backwards; N and P find it again\n"
+    "forwards and backwards; W opens or closes the second window; Tab moves\n"
+    "between the windows; Esc (or Q) leaves.\n"};
 
 // The key loop: draw, wait for a key (or count lines while none comes), handle it.
 void runPager(std::shared_ptr<Document> doc) {

@@ -18,9 +18,9 @@ namespace {
 const kit::ToolInfo kInfo = {
     "ed", "the default editor: runs your own",
     "Usage: ed [FILE]\n"
-    "Runs your editor on FILE: the command in VISUAL, else in EDITOR, else the first of\n"
-    "editor, nano and vi found on PATH. FILE is named the DOS way (drive, path, any case);\n"
-    "a name that does not exist yet makes a new file.\n"};
+    "Runs your editor on FILE: the command in VISUAL, else in EDITOR, else the\n"
+    "first of editor, nano and vi found on PATH. FILE is named the DOS way\n"
+    "(drive, path, any case); a name that does not exist yet makes a new file.\n"};
 
 const char* const kFallbacks[] = {"editor", "nano", "vi"};
 

@@ -15,8 +15,9 @@ namespace {
 const kit::ToolInfo kInfo = {
     "qxaid", "the QUARLEX help",
     "Usage: qxaid\n"
-    "Shows the help topics of QUARLEX: the arrows choose a topic, Enter reads it, the arrows,\n"
-    "PgUp and PgDn move through it, Esc goes back to the topics and from there leaves.\n"};
+    "Shows the help topics of QUARLEX: the arrows choose a topic, Enter reads it,\n"
+    "the arrows, PgUp and PgDn move through it, Esc goes back to the topics and\n"
+    "from there leaves.\n"};
 
 void runViewer(std::vector<Topic> topics) {
   browz::Terminal term;
