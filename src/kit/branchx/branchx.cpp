@@ -137,10 +137,6 @@ std::vector<std::string> treeLines(const std::string& hostDir, const std::string
   return out;
 }
 
-}  // namespace branchx
-
-namespace branchx {
-
 namespace {
 const kit::ToolInfo kInfo = {
     "branchx", "the sub-directory tree of a drive",
