@@ -22,6 +22,7 @@ int Frame::text(int row, int col, std::string_view utf8, uint8_t attr) {
 }
 
 void Frame::fill(int row, uint8_t attr) {
+  if (row < 0 || row >= rows_) return;
   for (int c = 0; c < cols_; ++c) at(row, c) = FrameCell{U' ', 0, 1, attr};
 }
 

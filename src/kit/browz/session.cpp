@@ -285,11 +285,15 @@ void Session::renderWindow(Frame& frame, size_t w, int top, int height, int stat
 
 void Session::render(Frame& frame) {
   for (int r = 0; r < frame.rows(); ++r) frame.fill(r, kPlain);
+  frame.cursorRow = frame.cursorCol = -1;
+  if (rows_ < 5 || cols_ < 20 || frame.rows() < rows_ || frame.cols() < cols_) {
+    frame.text(0, 0, "The terminal is too small for the pager.");
+    return;
+  }
   std::vector<Slot> s = slots(rows_, windows_.size());
   for (size_t i = 0; i < windows_.size(); ++i)
     renderWindow(frame, i, s[i].top, s[i].height, s[i].status);
   int help = rows_ - 1;
-  frame.cursorRow = frame.cursorCol = -1;
   static const char* const kPrompts[] = {"", "Find: ", "Find backwards: ", "Go to line: ",
                                          "Second window, file name (Enter: this file): "};
   if (prompt_ != Prompt::None) {

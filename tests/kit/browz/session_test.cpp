@@ -117,6 +117,18 @@ TEST(Session, TwoWindowsKeepTheirOwnPositions) {
   EXPECT_EQ(p.s.message(), "nosuch.txt: file not found");
 }
 
+TEST(Session, ATinyTerminalGetsAMessageNotAFaultyDrawing) {
+  Pager p(browztest::numbered(10));
+  for (auto [rows, cols] : {std::pair{1, 80}, std::pair{3, 10}, std::pair{25, 5}}) {
+    p.s.resize(rows, cols);
+    Frame f(rows, cols);
+    p.s.render(f);
+    EXPECT_EQ(f.line(0), std::string("The terminal is too small for the pager.").substr(0, cols));
+  }
+  p.s.resize(25, 80);
+  EXPECT_EQ(p.row(0), "line 1");
+}
+
 TEST(Session, EscAndQLeave) {
   Pager p("x\n");
   EXPECT_FALSE(p.s.handle({Key::Esc}));
