@@ -356,6 +356,8 @@ const unsigned char* Converter::special(const unsigned char* p, const unsigned c
     if (tryWordFinal(cp, p + len, end, out)) return p + len;
   }
   char32_t mapped = mapCase(cp);
+  if (mapped == cp && case_ == CaseMode::Upper && cp >= 0x80 && upperByParts(cp, out))
+    return p + len;
   if (mapped == cp && !ascii_ && len > 1 && cp >= 0x80)
     out.append(reinterpret_cast<const char*>(p), len);  // valid UTF-8 kept as it is
   else
@@ -371,6 +373,22 @@ bool Converter::waitsForMore(const unsigned char* p, const unsigned char* end) c
     if (from.size() > have && std::memcmp(p, from.data(), have) == 0) return true;
   }
   return false;
+}
+
+// A small letter without a capital of its own whose canonical parts have capitals (a Greek
+// vowel with its accents, a j with a caron): the capitals of its parts, as full case mapping has.
+bool Converter::upperByParts(char32_t cp, std::string& out) {
+  if (utf8proc_category(static_cast<utf8proc_int32_t>(cp)) != UTF8PROC_CATEGORY_LL) return false;
+  utf8proc_int32_t parts[8];
+  int last = 0;
+  auto n = utf8proc_decompose_char(static_cast<utf8proc_int32_t>(cp), parts, 8, UTF8PROC_DECOMPOSE,
+                                   &last);
+  if (n < 2 || n > 8) return false;
+  bool changed = false;
+  for (int i = 0; i < n; ++i) changed |= utf8proc_toupper(parts[i]) != parts[i];
+  if (!changed) return false;
+  for (int i = 0; i < n; ++i) emit(static_cast<char32_t>(utf8proc_toupper(parts[i])), out);
+  return true;
 }
 
 bool Converter::tryMaps(const unsigned char*& p, const unsigned char* end, std::string& out) {

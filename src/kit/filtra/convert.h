@@ -54,6 +54,7 @@ class Converter {
   const unsigned char* special(const unsigned char* p, const unsigned char* end, bool final,
                                std::string& out);
   bool waitsForMore(const unsigned char* p, const unsigned char* end) const;
+  bool upperByParts(char32_t cp, std::string& out);
   bool tryMaps(const unsigned char*& p, const unsigned char* end, std::string& out);
   bool tryWordFinal(char32_t cp, const unsigned char* next, const unsigned char* end,
                     std::string& out);

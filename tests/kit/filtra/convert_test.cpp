@@ -25,6 +25,8 @@ TEST(Case, UpperAndLowerForEveryScriptWithCase) {
   } cases[] = {
       {&uc, "Café naïve straße, ﬁne\n", "CAFÉ NAÏVE STRASSE, FINE\n"},
       {&uc, "Ελλάδα Привет Ǆǅǆ ärger\n", "ΕΛΛΆΔΑ ПРИВЕТ ǄǄǄ ÄRGER\n"},
+      // Capitals of more than one character.
+      {&uc, "Ἀθῆναι ᾳ ǰ ΐ ẖ\n", "ἈΘ\u0397\u0342ΝΑΙ ᾼ J\u030C \u0399\u0308\u0301 H\u0331\n"},
       {&lc, "ΟΔΥΣΣΕΥΣ ΣΑΣ Σ ΣΑ\n", "οδυσσευς σας σ σα\n"},
       {&lc, "ПРИВЕТ МИР ÀÉÎÕÜ ǄǅǄ ABC\n", "привет мир àéîõü ǆǆǆ abc\n"},
       {&uc, "\x82t\x82\n", "ÉTÉ\n"},  // code page 437 bytes, not UTF-8
