@@ -24,7 +24,6 @@ LineStage::LineStage(const Table* table, bool dropDotLines, kit::Sink sink)
       words_(table && table->words),
       list_(table ? table->list : ListKind::None),
       wrap_(table ? table->wrapColumn : 0),
-      tableName_(table ? table->name : ""),
       sink_(std::move(sink)) {}
 
 void LineStage::feed(std::string_view text, bool final) {
@@ -79,8 +78,8 @@ void LineStage::listLine(std::string_view text) {
   if (!parseEntryLine(text, e)) return;
   if (list_ == ListKind::Words) e.word = true;
   if (!set_.add(e))
-    throw kit::Failure(tableName_, "line " + std::to_string(lineNo_) + ": more than " +
-                                       std::to_string(kMaxEntries) + " entries for a search list");
+    throw kit::Failure("line " + std::to_string(lineNo_) + " of the text",
+                       "a search list holds at most " + std::to_string(kMaxEntries) + " entries");
 }
 
 void LineStage::wrapped(std::string_view text, bool hasEnd) {

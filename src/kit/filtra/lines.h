@@ -35,7 +35,6 @@ class LineStage {
   bool dots_, words_;
   ListKind list_;
   unsigned wrap_;
-  std::string tableName_;
   std::string carry_, out_;
   uint64_t lineNo_ = 0;
   EntrySet set_;

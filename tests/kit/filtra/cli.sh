@@ -41,7 +41,7 @@ expect "KSIC.TBL" 0 'begin\n<God>\n' "" 'begin\n  <God> \nbegin\n' "$F" KSIC.TBL
 words=$("$F" C1.TBL <WORDS.TXT | "$F" C2.TBL 2>"$EXPECT_TMP/err2")
 status=$?
 if [ -n "$words" ] || [ $status = 0 ] ||
-   [ "$(cat "$EXPECT_TMP/err2")" != "filtra: C2.TBL: line 257: more than 128 entries for a search list" ]; then
+   [ "$(cat "$EXPECT_TMP/err2")" != "filtra: line 257 of the text: a search list holds at most 128 entries" ]; then
   echo "FAIL: C1 | C2 with a 129th word: status $status, output '$words', $(cat "$EXPECT_TMP/err2")"
   FAILED=1
 fi

@@ -145,8 +145,8 @@ TEST(Lists, The129thEntryIsRefusedAndNothingWritten) {
     f.feed({}, true);
     ADD_FAILURE() << "129 entries accepted";
   } catch (const kit::Failure& e) {
-    EXPECT_EQ(e.subject, "C2.TBL");
-    EXPECT_STREQ(e.what(), "line 257: more than 128 entries for a search list");
+    EXPECT_EQ(e.subject, "line 257 of the text");
+    EXPECT_STREQ(e.what(), "a search list holds at most 128 entries");
   }
   EXPECT_EQ(written, "");
 }
