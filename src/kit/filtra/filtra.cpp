@@ -80,9 +80,8 @@ Options readSwitches(const kit::Args& args) {
   return o;
 }
 
-// Hands standard input to a stage in whole-line chunks, then tells it the text has ended.
-template <class Stage>
-void streamInput(Stage& stage) {
+// Hands standard input to the concordance in whole-line chunks, then tells it the text ended.
+void streamLines(Concordance& stage) {
   kit::ChunkSource source({0}, kit::kBlockSize);
   std::unique_ptr<char[]> buf;
   size_t cap = 0;
@@ -94,7 +93,7 @@ void streamInput(Stage& stage) {
 void runConcordance(const std::string& listName, const Options& o) {
   auto list = parseSearchList(readAll(kit::openInput(listName), listName), listName);
   Concordance c(list, o.kw, kit::stdoutSink());
-  streamInput(c);
+  streamLines(c);
 }
 
 void runFilter(const std::string& tableName, const Options& o) {
@@ -103,7 +102,10 @@ void runFilter(const std::string& tableName, const Options& o) {
     table = loadTable(tableName);
   const Table* t = table ? &*table : nullptr;
   Filter filter(t, o.ascii, o.wordstar, kit::stdoutSink());
-  streamInput(filter);
+  // Conversions take blocks as they come, so a text without line ends stays in bounded memory.
+  kit::LineReader reader(0);
+  for (std::string_view block; !(block = reader.nextBlock()).empty();) filter.feed(block, false);
+  filter.feed({}, true);
 }
 
 }  // namespace
