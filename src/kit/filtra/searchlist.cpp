@@ -52,6 +52,7 @@ bool EntrySet::add(const Entry& e) {
 
 std::vector<Entry> parseSearchList(std::string_view text, const std::string& name) {
   EntrySet set;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // an editor's byte order mark
   size_t lineNo = 0;
   while (!text.empty()) {
     size_t nl = text.find('\n');

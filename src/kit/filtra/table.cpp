@@ -276,6 +276,7 @@ Table parseTable(std::string_view text, const std::string& name) {
   Table t;
   t.name = name;
   Parser parser(t);
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // an editor's byte order mark
   size_t lineNo = 0;
   while (!text.empty()) {
     size_t nl = text.find('\n');

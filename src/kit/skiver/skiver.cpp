@@ -190,6 +190,7 @@ class FileSink {
       throw kit::Failure(name_, kit::systemReason(e));
     }
     kit::Out::get().write(name_ + "\n");
+    kit::Out::get().flush();  // shown even when a later piece fails
   }
   const Source& src_;
   std::string name_, path_;

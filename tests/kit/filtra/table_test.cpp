@@ -40,7 +40,7 @@ TEST(Tables, Literals) {
 
 TEST(Tables, AUserTableWithCommentsAndEveryRule) {
   filtra::Table t = parseTable(
-      "; my table\n"
+      "\xEF\xBB\xBF; my table, saved with a byte order mark and CR LF\r\n"
       "# another comment\n"
       "\n"
       "case lower          ; trailing comment\n"
