@@ -49,6 +49,7 @@ TEST(Ascii, PlainAsciiFromUtf8AndEightBitBytes) {
       {"a\x01"
        "b\tc\x7F\x1B\f\n",
        "ab\tc\f\n"},
+      {"last line\r\n\x1A", "last line\r\n"},  // a DOS end-of-file mark
   };
   for (const auto& c : cases) expectEveryChunking(nullptr, true, false, c.in, c.want);
 }

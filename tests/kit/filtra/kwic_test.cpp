@@ -153,7 +153,8 @@ TEST(Kwic, SortedLinesGroupByEntryInTextOrder) {
 
 TEST(Kwic, ChunksOfLinesGiveTheSameConcordance) {
   auto l = list("<the>\nLORD\nbegin\n");
-  std::string text = fixture() + "no line end the";
+  // A line that is not plain ASCII goes through the conversion, the others past it.
+  std::string text = fixture() + "Café \x82 the\n" + "no line end the";
   std::string whole = concord(l, menuOptions(), text), parts;
   filtra::Concordance c(l, menuOptions(), [&](std::string_view s) { parts.append(s); });
   for (size_t at = 0; at < text.size();) {
