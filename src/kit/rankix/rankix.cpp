@@ -22,7 +22,8 @@ const kit::ToolInfo kInfo = {
     "       RANKIX QX         sign on\n"
     "A word is a run of letters, marks and digits with single apostrophes or hyphens\n"
     "inside (don't, well-known); upper and lower case are different words. Without a\n"
-    "file the text is read from standard input. Results go to standard output:\n"
+    "file the text is read from standard input; with wildcards the matching files are\n"
+    "read as one text. Results go to standard output:\n"
     "  RANKIX /F NOVEL.TXT | ORDNA /R >FREQ.TBL   most frequent words first\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 a usage error.\n"};
 
