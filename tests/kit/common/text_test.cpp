@@ -1,23 +1,15 @@
 // The kit's reader, decoder and word rule, with the reader tried at every buffer boundary.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "kit/common/chunks.h"
+#include "kit/common/mem_fd.h"
 #include "kit/common/text.h"
 
 namespace {
-
-// A descriptor reading the given bytes.
-int memFd(const std::string& bytes) {
-  int fd = ::memfd_create("text", 0);
-  EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  ::lseek(fd, 0, SEEK_SET);
-  return fd;
-}
 
 std::vector<std::string> readLines(const std::string& bytes, size_t block) {
   int fd = memFd(bytes);

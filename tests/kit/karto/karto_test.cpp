@@ -1,22 +1,15 @@
 // KARTO's table: its rows for a small text worked out by hand, the names of the characters
 // that have no visible form, 80 columns, and the same counts however the text is read.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <sstream>
 
+#include "kit/common/mem_fd.h"
 #include "kit/common/text.h"
 #include "kit/karto/karto.h"
 
 namespace {
-
-int memFd(const std::string& bytes) {
-  int fd = ::memfd_create("text", 0);
-  EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  ::lseek(fd, 0, SEEK_SET);
-  return fd;
-}
 
 karto::Tally tally(const std::string& text, size_t chunk = kit::kChunkSize, unsigned workers = 1,
                    size_t mapFrom = SIZE_MAX) {

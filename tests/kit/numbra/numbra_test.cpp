@@ -1,22 +1,15 @@
 // NUMBRA's counts on small texts worked out by hand, the same counts however the text is cut
 // into chunks, and a report that fits the screen rows it is given.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <sstream>
 
+#include "kit/common/mem_fd.h"
 #include "kit/common/text.h"
 #include "kit/numbra/numbra.h"
 
 namespace {
-
-int memFd(const std::string& bytes) {
-  int fd = ::memfd_create("text", 0);
-  EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  ::lseek(fd, 0, SEEK_SET);
-  return fd;
-}
 
 numbra::Counts count(const std::string& text, size_t chunk = kit::kChunkSize,
                      unsigned workers = 1) {

@@ -2,7 +2,6 @@
 // memory or goes through runs on disk, comes from a file or a pipe, forwards or reversed.
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,16 +9,10 @@
 #include <random>
 #include <thread>
 
+#include "kit/common/mem_fd.h"
 #include "kit/ordna/ordna.h"
 
 namespace {
-
-int memFd(const std::string& bytes) {
-  int fd = ::memfd_create("text", 0);
-  EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  ::lseek(fd, 0, SEEK_SET);
-  return fd;
-}
 
 struct Sorted {
   std::string out;

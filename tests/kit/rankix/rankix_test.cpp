@@ -1,22 +1,15 @@
 // RANKIX's frequency list and word index: their layout, and the same result however the text
 // is cut into chunks and shared among workers.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 
+#include "kit/common/mem_fd.h"
 #include "kit/rankix/rankix.h"
 
 namespace {
-
-int memFd(const std::string& bytes) {
-  int fd = ::memfd_create("text", 0);
-  EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  ::lseek(fd, 0, SEEK_SET);
-  return fd;
-}
 
 using Core = void (*)(kit::ChunkSource&, unsigned, const kit::Sink&);
 
