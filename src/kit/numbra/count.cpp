@@ -32,10 +32,11 @@ constexpr auto makeKinds() {
 }
 constexpr auto kKinds = makeKinds();
 
-// Words whose full stop does not end a sentence; compared with their case.
+// Words whose full stop does not end a sentence; compared with their case. "etc." is left out
+// on purpose: it ends sentences as often as not.
 constexpr std::string_view kAbbreviations[] = {
-    "Mr", "Mrs", "Ms", "Dr", "Prof", "St",  "Mt",  "Jr",   "Sr",     "Rev", "Capt", "Col", "Gen.",
-    "Lt", "Sgt", "vs", "cf", "e.g",  "i.e", "viz", "etc.", "approx", "No",  "Vol",  "pp",  "Fig"};
+    "Mr", "Mrs", "Ms", "Dr", "Prof", "St",  "Mt",  "Jr",     "Sr", "Rev", "Capt", "Col",
+    "Lt", "Sgt", "vs", "cf", "e.g",  "i.e", "viz", "approx", "No", "Vol", "pp",   "Fig"};
 
 bool isAbbreviation(const char* begin, const char* dot) {
   const char* p = dot;

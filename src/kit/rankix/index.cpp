@@ -88,7 +88,7 @@ void collectSegments(const std::string& post, std::vector<Segment>& out) {
 }
 
 constexpr size_t kWordColumn = 20;  // line numbers start after the word column
-constexpr size_t kWidth = 80;
+constexpr size_t kWidth = 79;       // a full 80th column makes some screens wrap a line twice
 
 // Lays out the index lines: the word, then its line numbers separated by ", ", wrapped.
 class IndexWriter {

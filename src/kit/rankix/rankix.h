@@ -18,7 +18,7 @@ extern const kit::ToolInfo kInfo;
 void frequencyList(kit::ChunkSource& text, unsigned workers, const kit::Sink& out);
 
 // The word index: every distinct word in byte order with the numbers of the lines where it
-// occurs (each line once), wrapped to 80 columns under a column of words.
+// occurs (each line once), wrapped to fit 80 columns under a column of words.
 void wordIndex(kit::ChunkSource& text, unsigned workers, const kit::Sink& out);
 
 // The program: "QX", "/F file", "/I file" (standard input when the file is left out).

@@ -49,7 +49,7 @@ TEST(WordIndex, LineNumbersOncePerLineWrappedTo80Columns) {
   std::istringstream lines(out);
   std::string line, numbers;
   while (std::getline(lines, line)) {
-    EXPECT_LE(line.size(), 80u) << line;
+    EXPECT_LE(line.size(), 79u) << line;
     if (line.rfind("w ", 0) == 0 || line.rfind("  ", 0) == 0) numbers += line.substr(20) + " ";
   }
   std::string want;
