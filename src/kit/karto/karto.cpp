@@ -18,9 +18,9 @@ const kit::ToolInfo kInfo = {
     "       KARTO QX      sign on\n"
     "Each character that occurs, in code order, with its count, its share of all\n"
     "characters and a bar scaled to the most frequent one; control characters and\n"
-    "the blank are shown by name. UTF-8 is read as such, other bytes as code page 437.\n"
-    "Without a file the text is read from standard input; wildcards count every\n"
-    "matching file together. The table goes to standard output:\n"
+    "the blank are shown by name. UTF-8 is read as such, other bytes as code page\n"
+    "437. Without a file the text is read from standard input; wildcards count\n"
+    "every matching file together. The table goes to standard output:\n"
     "  KARTO NOVEL.TXT >CHARFREQ.GRF\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 a usage error.\n"};
 

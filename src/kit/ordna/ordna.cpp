@@ -12,13 +12,14 @@ namespace ordna {
 const kit::ToolInfo kInfo = {
     "ordna", "sorts lines by their bytes",
     "Usage: ORDNA [/R] [/M:size] < in > out\n"
-    "Sorts the lines of standard input by their bytes into standard output; /R sorts\n"
-    "from the largest. The sort is stable. A last line without a line end gets one.\n"
-    "/M:size (or the environment variable ORDNA_MEMORY) sets the memory the text may\n"
-    "take, e.g. 512M or 2G; the default is a quarter of the physical memory. A larger\n"
-    "text is sorted in runs kept in temporary files in TMPDIR (default /tmp), which are\n"
-    "removed when ORDNA ends. QUARLEX_THREADS sets the number of threads.\n"
-    "Exit status: 0 done, 1 input, output or a temporary file failed, 2 a usage error.\n"};
+    "Sorts the lines of standard input by their bytes into standard output; /R\n"
+    "sorts from the largest. The sort is stable. A last line without a line end\n"
+    "gets one. /M:size (or the environment variable ORDNA_MEMORY) sets the memory\n"
+    "the text may take, e.g. 512M or 2G; the default is a quarter of the physical\n"
+    "memory. A larger text is sorted in runs kept in temporary files in TMPDIR\n"
+    "(default /tmp), removed when ORDNA ends. QUARLEX_THREADS sets the threads.\n"
+    "Exit status: 0 done, 1 reading, writing or a temporary file failed, 2 a usage\n"
+    "error.\n"};
 
 size_t parseSize(std::string_view s) {
   size_t v = 0, i = 0;

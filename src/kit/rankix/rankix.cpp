@@ -18,12 +18,12 @@ namespace rankix {
 const kit::ToolInfo kInfo = {
     "rankix", "word index and word frequency list",
     "Usage: RANKIX /F file    the word frequency list of the file\n"
-    "       RANKIX /I file    the word index of the file: each word with its line numbers\n"
+    "       RANKIX /I file    the word index: each word and the lines it is on\n"
     "       RANKIX QX         sign on\n"
     "A word is a run of letters, marks and digits with single apostrophes or hyphens\n"
-    "inside (don't, well-known); upper and lower case are different words. Without a\n"
-    "file the text is read from standard input; with wildcards the matching files are\n"
-    "read as one text. Results go to standard output:\n"
+    "inside (don't, well-known); upper and lower case make different words. Without\n"
+    "a file the text is read from standard input; with wildcards the matching files\n"
+    "are read as one text. Results go to standard output:\n"
     "  RANKIX /F NOVEL.TXT | ORDNA /R >FREQ.TBL   most frequent words first\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 a usage error.\n"};
 
