@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "kit/common/mem_fd.h"
 #include "kit/common/tool.h"
 
 namespace {
@@ -68,6 +70,68 @@ TEST_F(Files, WildcardsGiveEveryMatchingFile) {
   EXPECT_EQ(kit::inputFiles("A:\\TEXTS\\N*.*").size(), 1u);
   EXPECT_THROW(kit::inputFiles("A:\\TEXTS\\*.DOC"), kit::Failure);
   EXPECT_EQ(kit::outputPath("A:\\TEXTS\\NEW.NDX"), (dir_ / "Texts" / "NEW.NDX").string());
+}
+
+}  // namespace
+
+namespace {
+
+// Runs kit::run with standard output and error caught in memory files.
+struct Ran {
+  int status;
+  std::string out, err;
+};
+
+std::string drain(int fd) {
+  std::string s(static_cast<size_t>(::lseek(fd, 0, SEEK_END)), '\0');
+  EXPECT_EQ(::pread(fd, s.data(), s.size(), 0), static_cast<ssize_t>(s.size()));
+  ::close(fd);
+  return s;
+}
+
+Ran runTool(std::vector<std::string> words, const std::function<int(const kit::Args&)>& body) {
+  static const kit::ToolInfo info = {"tool", "does things", "Usage: TOOL file\n"};
+  std::vector<char*> argv{const_cast<char*>("tool")};
+  for (auto& w : words) argv.push_back(w.data());
+  int out = memFd(""), err = memFd("");
+  int savedOut = ::dup(1), savedErr = ::dup(2);
+  ::dup2(out, 1), ::dup2(err, 2);
+  int status = kit::run(info, static_cast<int>(argv.size()), argv.data(), body);
+  ::dup2(savedOut, 1), ::dup2(savedErr, 2);
+  ::close(savedOut), ::close(savedErr);
+  return {status, drain(out), drain(err)};
+}
+
+TEST(Run, FailuresAreOneLineAndLeaveStandardOutputEmpty) {
+  auto fails = [](const kit::Args&) -> int {
+    kit::Out::get().write("half-made output\n");
+    throw kit::Failure("NOVEL.TXT", "file not found");
+  };
+  Ran r = runTool({"/X"}, fails);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "tool: NOVEL.TXT: file not found\n");
+
+  r = runTool({}, [](const kit::Args&) -> int { kit::usageError("one file name expected"); });
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "tool: one file name expected\ntool: try 'tool --help' for more information\n");
+
+  r = runTool({}, [](const kit::Args&) -> int { throw std::runtime_error("odd"); });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "tool: odd\n");
+}
+
+TEST(Run, HelpVersionAndOutputOnSuccess) {
+  auto body = [](const kit::Args& a) {
+    kit::Out::get().write("words " + std::to_string(a.words.size()) + "\n");
+    return 0;
+  };
+  EXPECT_EQ(runTool({"--help"}, body).out, "Usage: TOOL file\n");
+  EXPECT_EQ(runTool({"--version"}, body).out, std::string("tool ") + QX_VERSION + "\n");
+  Ran r = runTool({"a", "b"}, body);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "words 2\n");
+  EXPECT_EQ(r.err, "");
 }
 
 }  // namespace
