@@ -37,6 +37,17 @@ void printError(const char* tool, const std::string& subject, const std::string&
 
 // "/N/P" is a switch group; "/home/me/novel.txt" is a host path when it exists, so the tools
 // take host paths from a Linux shell as well.
+// A mapped input file that another program shortens while it is read faults on the pages that
+// are gone: end with the error line instead of a crash (only async-signal-safe calls here).
+void onBusError(int) {
+  static const char tail[] = ": an input file was shortened while it was read\n";
+  const char* name = gInfo ? gInfo->name : "kit";
+  ssize_t n = ::write(2, name, std::strlen(name));
+  n = ::write(2, tail, sizeof tail - 1);
+  (void)n;
+  ::_exit(1);
+}
+
 bool isSwitchGroup(const char* a) {
   struct stat st;
   return a[0] == '/' && a[1] != '\0' && !(std::strchr(a + 1, '/') && ::stat(a, &st) == 0);
@@ -105,6 +116,7 @@ void signOn(const ToolInfo& info) {
 int run(const ToolInfo& info, int argc, char** argv, const std::function<int(const Args&)>& body) {
   gInfo = &info;
   ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGBUS, onBusError);
   Out& out = Out::get();
   try {
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {

@@ -1,13 +1,16 @@
 // The kit's reader, decoder and word rule, with the reader tried at every buffer boundary.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "kit/common/chunks.h"
 #include "kit/common/mem_fd.h"
 #include "kit/common/text.h"
+#include "kit/common/tool.h"
 
 namespace {
 
@@ -159,6 +162,39 @@ TEST(Chunks, WholeLinesInOrderAcrossFiles) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ChunksDeathTest, AMappedFileShortenedWhileReadEndsWithTheErrorLine) {
+  std::string path = std::string(QX_BUILD_DIR) + "/shrinking-" + std::to_string(::getpid());
+  auto shrinkWhileReading = [&path] {
+    static const kit::ToolInfo info = {"tool", "test", "Usage: TOOL\n"};
+    char name[] = "tool";
+    char* argv[] = {name, nullptr};
+    kit::run(info, 1, argv, [&path](const kit::Args&) {
+      int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+      std::string text(4 << 20, 'x');
+      if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return 3;
+      ::lseek(fd, 0, SEEK_SET);
+      kit::ChunkSource src({fd}, 1 << 20, 0);
+      std::unique_ptr<char[]> buf;
+      size_t cap = 0;
+      kit::Chunk chunk{};
+      src.next(buf, cap, chunk);
+      src.next(buf, cap, chunk);
+      if (::ftruncate(fd, 0) != 0) return 3;
+      volatile char c = chunk.text[chunk.text.size() - 1];
+      (void)c;
+      return 0;
+    });
+    std::exit(0);
+  };
+  EXPECT_EXIT(shrinkWhileReading(), ::testing::ExitedWithCode(1),
+              "^tool: an input file was shortened while it was read\n$");
+  ::unlink(path.c_str());
 }
 
 }  // namespace
