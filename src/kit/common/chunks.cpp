@@ -90,6 +90,14 @@ void grow(std::unique_ptr<char[]>& buf, size_t& cap, size_t len, size_t want) {
   cap = want;
 }
 
+// Where a line too long to hold whole may be cut: after its last blank or tab, so that no word,
+// no UTF-8 sequence and no sentence end is split; 0 when there is none.
+size_t afterLastBlank(const char* p, size_t len) {
+  for (size_t i = len; i > 0; --i)
+    if (p[i - 1] == ' ' || p[i - 1] == '\t') return i;
+  return 0;
+}
+
 }  // namespace
 
 bool ChunkSource::next(std::unique_ptr<char[]>& buf, size_t& cap, Chunk& chunk) {
@@ -103,7 +111,7 @@ bool ChunkSource::next(std::unique_ptr<char[]>& buf, size_t& cap, Chunk& chunk) 
     size_t len = carry_.size();
     if (len) std::memcpy(buf.get(), carry_.data(), len);
     carry_.clear();
-    bool eof = false;
+    bool eof = false, openEnd = false;
     for (;;) {
       if (len == cap) grow(buf, cap, len, cap * 2);
       size_t got;
@@ -111,8 +119,10 @@ bool ChunkSource::next(std::unique_ptr<char[]>& buf, size_t& cap, Chunk& chunk) 
       len += got;
       if (eof) break;
       auto* nl = static_cast<const char*>(::memrchr(buf.get(), '\n', len));
-      if (nl) {
-        size_t cut = static_cast<size_t>(nl - buf.get()) + 1;
+      size_t cut = nl ? static_cast<size_t>(nl - buf.get()) + 1 : 0;
+      if (!cut && len >= kLongLine * chunkSize_) cut = afterLastBlank(buf.get(), len);
+      if (cut) {
+        openEnd = !nl;
         carry_.assign(buf.get() + cut, buf.get() + len);
         len = cut;
         break;
@@ -121,7 +131,7 @@ bool ChunkSource::next(std::unique_ptr<char[]>& buf, size_t& cap, Chunk& chunk) 
     size_t file = file_;
     if (eof) ++file_, opened_ = false;
     if (len == 0) continue;
-    chunk = Chunk{std::string_view(buf.get(), len), index_++, file};
+    chunk = Chunk{std::string_view(buf.get(), len), index_++, file, false, openEnd};
     return true;
   }
   return false;

@@ -13,18 +13,21 @@ namespace kit {
 // 4 MiB: large enough that a worker's setup per chunk costs nothing, small enough that a
 // 100 MB text still keeps every core busy.
 inline constexpr size_t kChunkSize = 4 << 20;
+inline constexpr size_t kLongLine = 16;  // in chunk sizes
 
 struct Chunk {
   std::string_view text;  // whole lines; the last line of a file may lack its line end
   size_t index;           // 0, 1, 2 ... in the order of the text
   size_t file;            // which of the descriptors it comes from
   bool mapped = false;    // a view of a mapped file rather than of the buffer
+  bool openEnd = false;   // ends inside a line, which the next chunk goes on with
 };
 
-// Reads the descriptors one after another and cuts them into chunks at line ends; a line
-// longer than the chunk size makes a larger chunk, it is never cut. A regular file of at least
-// mapFrom bytes is mapped instead of read: its chunks are views of the mapping, so the workers
-// fetch the pages themselves and nothing is copied.
+// Reads the descriptors one after another and cuts them into chunks at line ends. A line longer
+// than the chunk size makes a larger chunk; one read from a pipe that outgrows kLongLine chunks
+// is cut after a blank (openEnd), so memory stays bounded and no word is split. A regular file of
+// at least mapFrom bytes is mapped instead of read: its chunks are views of the mapping, so the
+// workers fetch the pages themselves and nothing is copied.
 class ChunkSource {
  public:
   explicit ChunkSource(std::vector<int> fds, size_t chunkSize = kChunkSize,

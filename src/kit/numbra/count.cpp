@@ -87,7 +87,7 @@ struct Pass {
     }
   }
 
-  void run(std::string_view text) {
+  void run(std::string_view text, bool openEnd) {
     const char* begin = text.data();
     const char* p = begin;
     const char* end = p + text.size();
@@ -137,7 +137,7 @@ struct Pass {
           pending = false;
       }
     }
-    if (!text.empty() && text.back() != '\n') ++c.lines;
+    if (!text.empty() && text.back() != '\n' && !openEnd) ++c.lines;  // a cut line goes on
     endSentence();  // a chunk ends at a line end or at the end of a file
   }
 };
@@ -155,7 +155,7 @@ Counts countText(kit::ChunkSource& text, unsigned workers) {
   std::mutex mu;
   kit::forEachChunk(text, workers, [&](const kit::Chunk& ch, unsigned) {
     Pass pass;
-    pass.run(ch.text);
+    pass.run(ch.text, ch.openEnd);
     std::lock_guard<std::mutex> lock(mu);
     if (results.size() <= ch.index) results.resize(ch.index + 1);
     results[ch.index] = ChunkResult{pass.c, pass.sinceEnd, pass.leadingEnd};

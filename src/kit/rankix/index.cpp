@@ -64,7 +64,7 @@ struct Postings {
                        [&](std::string_view w, size_t) { add(w, ch.index, line); });
       p = nl ? nl + 1 : end;
     }
-    chunkLines.emplace_back(ch.index, line);
+    chunkLines.emplace_back(ch.index, ch.openEnd ? line - 1 : line);  // a cut line goes on
   }
 };
 
@@ -176,9 +176,13 @@ void wordIndex(kit::ChunkSource& text, unsigned workers, const kit::Sink& sink) 
     std::sort(segments.begin(), segments.end(),
               [](const Segment& a, const Segment& b) { return a.chunk < b.chunk; });
     out.begin(word);
+    uint64_t shown = 0;  // a line cut between two chunks comes from both: show it once
     for (const Segment& s : segments) {
       uint64_t line = starts[s.chunk];
-      for (const char* p = s.begin; p < s.end;) out.number(line += getVarint(p));
+      for (const char* p = s.begin; p < s.end;) {
+        line += getVarint(p);
+        if (line != shown) out.number(shown = line);
+      }
     }
     out.end();
   }

@@ -130,26 +130,31 @@ TEST(WordRule, OffsetsPointIntoTheLine) {
 TEST(Chunks, WholeLinesInOrderAcrossFiles) {
   std::string a, b = "x\ny";  // b has no final line end
   for (int i = 0; i < 500; ++i) a += std::string(static_cast<size_t>(i % 37), 'a') + "\n";
+  for (int i = 0; i < 300; ++i) a += "word ";  // long enough to be cut after a blank when read
+  a += "\n";
   for (size_t size : {size_t{1}, size_t{7}, size_t{4096}}) {
     for (unsigned workers : {1u, 3u}) {
       for (size_t mapFrom : {SIZE_MAX, size_t{0}}) {
         int fa = memFd(a), fb = memFd(b);
         kit::ChunkSource src({fa, fb}, size, mapFrom);
-        std::vector<std::string> got(4000);
-        std::vector<size_t> files(4000);
+        std::vector<std::string> got(8000);
+        std::vector<size_t> files(8000);
+        std::vector<bool> open(8000);
         size_t count = 0;
         std::mutex mu;
         kit::forEachChunk(src, workers, [&](const kit::Chunk& c, unsigned) {
           std::lock_guard<std::mutex> lock(mu);
           got[c.index] = std::string(c.text);
           files[c.index] = c.file;
+          open[c.index] = c.openEnd;
           count = std::max(count, c.index + 1);
         });
         std::string whole, first;
         for (size_t i = 0; i < count; ++i) {
           ASSERT_FALSE(got[i].empty());
           if (files[i] == 0) {
-            EXPECT_EQ(got[i].back(), '\n') << "size " << size << ", map from " << mapFrom;
+            EXPECT_EQ(got[i].back(), open[i] ? ' ' : '\n')
+                << "size " << size << ", map from " << mapFrom;
           }
           (files[i] == 0 ? first : whole) += got[i];
         }

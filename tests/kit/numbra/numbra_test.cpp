@@ -59,8 +59,12 @@ TEST(Numbra, CountsWorkedOutByHand) {
 
 TEST(Numbra, SameCountsForEveryChunkingAndWorkerCount) {
   std::string text;
-  for (int i = 0; i < 2000; ++i)
-    text += i % 5 == 0 ? ". Mr. Lee\xc3\xa9 said" : i % 3 ? "so it goes.\r\n" : "and then\n";
+  for (int i = 0; i < 2000; ++i) {  // lines of varied lengths, so cuts fall in varied places
+    if (i % 5 == 0)
+      text += ". Mr. Lee\xc3\xa9 said " + std::to_string(i) + ".5 (e.g. \"no.\") and";
+    else
+      text += i % 3 ? "so it goes.\r\n" : "and then\n";
+  }
   text += "last words";
   std::string want = show(count(text));
   for (size_t chunk : {size_t{1}, size_t{7}, size_t{4096}})

@@ -55,6 +55,12 @@ for f in kjv edge long; do
   cmp "$work/i.out" "$work/i.want" || { echo "rankix /I differs from the oracle on $f"; diff "$work/i.out" "$work/i.want" | head; exit 1; }
 done
 
+# Standard input, a pipe rather than a mapped file, gives the same results.
+for sw in /F /I; do
+  cat "$work/long.txt" "$work/edge.txt" | "$kit/rankix" $sw | cmp - <(cat "$work/long.txt" "$work/edge.txt" >"$work/both.txt"; "$kit/rankix" $sw "$work/both.txt") ||
+    { echo "rankix $sw from a pipe differs"; exit 1; }
+done
+
 # The frequency list sorted in reverse puts the most frequent words first.
 top=$("$kit/rankix" /F "$work/kjv.txt" | "$kit/ordna" /R | head -3 | awk '{print $2}' | tr '\n' ' ')
 want=$(python3 "$work/oracle.py" F "$work/kjv.txt" | sort -k1,1nr -k2,2r | head -3 | awk '{print $2}' | tr '\n' ' ')
