@@ -108,10 +108,6 @@ struct Pass {
       ++p;
       if (k != kNewline && *(p - 1) != '\r') ++c.chars;
       switch (k) {
-        case kWord:
-          wordChar(true);
-          pending = false;
-          break;
         case kJoin:  // inside a word a joiner, after a closing mark a closing quote
           if (inWord && !joined)
             joined = true, pending = false;

@@ -162,7 +162,10 @@ void mergeRuns(std::vector<std::unique_ptr<Run>>& runs, const Options& opt, cons
 // A growing byte buffer; realloc lets large blocks grow by remapping rather than copying.
 class Buffer {
  public:
+  Buffer() = default;
   ~Buffer() { std::free(p_); }
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
   char* data() { return p_; }
   size_t size() const { return len_; }
   std::string_view view() const { return {p_, len_}; }
