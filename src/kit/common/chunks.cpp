@@ -2,6 +2,7 @@
 // calling thread) fills a small pool of buffers, the workers empty them.
 #include "kit/common/chunks.h"
 
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -142,6 +143,9 @@ unsigned workerCount() {
     long n = std::strtol(env, nullptr, 10);
     if (n >= 1) return static_cast<unsigned>(std::min(n, 256L));
   }
+  cpu_set_t cpus;  // the processors this process may run on, which a container may narrow
+  if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&cpus));
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
