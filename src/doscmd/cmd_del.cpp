@@ -41,7 +41,7 @@ bool askYesNo(Io& io, std::string_view question) {
   }
 }
 
-// The specification DEL works on: a directory stands for all its files.
+// The file pattern DEL works on: a directory stands for all its files.
 std::string deleteSpec(const ShellState& sh, const std::string& arg) {
   char last = arg.back();
   if (last == ':') return arg;  // a lone drive names no file

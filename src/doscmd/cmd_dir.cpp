@@ -49,7 +49,7 @@ std::string wideCell(const dosfs::Entry& e) {
   return e.isDir ? "[" + shown + "]" : shown;
 }
 
-// The specification a DIR argument stands for ("NAME" is NAME.*, a directory is its *.*).
+// The file pattern a DIR argument stands for ("NAME" is NAME.*, a directory is its *.*).
 std::string searchSpec(const ShellState& sh, std::string arg) {
   if (arg.empty()) return "*.*";
   char last = arg.back();
