@@ -29,7 +29,7 @@ class WriteCheck {
   std::optional<State> before_;
 };
 
-// True when the specification (wildcards allowed) matches at least one file, directories aside.
+// True when the file pattern (wildcards allowed) matches at least one file, directories aside.
 bool filesMatch(const std::string& spec);
 
 // The name of the first piece a split writes: the source with the extension ".1".
