@@ -24,7 +24,7 @@ bool showWarning(shell::Session& s) {
   s.at(16, 17, "accurate on a file larger than 4200 words.");
   s.at(18, 17, "          Type <Esc> to return, ");
   s.at(19, 17, "        any other key to proceed.");
-  return pollUntilKey(s) != kEsc;
+  return s.con.pollUntilKey() != kEsc;
 }
 
 // The key read on the choice screen; Esc when the user goes back.
@@ -37,7 +37,7 @@ std::string readChoice(shell::Session& s) {
   s.colors(p.BLUE_FG, p.WHITE_BG);
   s.at(17, 25, "1. Word Index of file");
   s.at(18, 25, "2. Word Frequency list of file");
-  return pollUntilKey(s);
+  return s.con.pollUntilKey();
 }
 
 IndexJob jobFor(const shell::Session& s, const std::string& choice, const std::string& answer) {

@@ -43,7 +43,7 @@ void drawPrinterMenu(shell::Session& s) {
 int readPrinterChoice(shell::Session& s) {
   for (;;) {
     s.st.mainKey.clear();
-    s.st.mainKey = pollUntilKey(s);
+    s.st.mainKey = s.con.pollUntilKey();
     int choice = shell::keyValue(s.st.mainKey);
     if (choice >= 1 && choice <= 5) return choice;
     s.con.beep(1);

@@ -16,12 +16,6 @@ void putPieces(shell::Session& s, int row, int col, std::initializer_list<std::s
   for (const std::string& piece : pieces) s.con.putText(piece, --left == 0);
 }
 
-std::string pollUntilKey(shell::Session& s) {
-  std::string key;
-  while (key.empty()) key = s.con.pollKey();
-  return key;
-}
-
 void wipeOverMainFrame(shell::Session& s) {
   shell::wipeListing(s, {18, 19, 20}, s.pal().BLACK_FG, s.pal().MAGENTA_BG, 38);
 }

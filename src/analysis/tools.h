@@ -27,9 +27,6 @@ std::string ask(shell::Session& s, int row, int col, const std::string& prompt);
 // when it does not fit in the rest of the row; a line end follows the last.
 void putPieces(shell::Session& s, int row, int col, std::initializer_list<std::string> pieces);
 
-// Polls until a key arrives and returns it.
-std::string pollUntilKey(shell::Session& s);
-
 // The listing wipe of the tools in the dialog box: rows 18-20, the main-menu frame's left part.
 void wipeOverMainFrame(shell::Session& s);
 

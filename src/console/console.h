@@ -44,6 +44,7 @@ class Console {
 
   // Keys.
   std::string pollKey();
+  std::string pollUntilKey();  // pollKey again and again until it returns a key
   std::string waitKey();
   std::string inputField(std::string_view prompt);
 

@@ -76,6 +76,12 @@ std::string Console::pollKey() {
   return "";
 }
 
+std::string Console::pollUntilKey() {
+  std::string key;
+  while (key.empty()) key = pollKey();
+  return key;
+}
+
 std::string Console::waitKey() {
   for (;;) {
     auto key = nextKey();

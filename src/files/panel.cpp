@@ -21,8 +21,7 @@ void selectByNumber(shell::Session& s, int row, int col) {
 
 int readChoice(shell::Session& s, int highest) {
   for (;;) {
-    std::string key;
-    while (key.empty()) key = s.con.pollKey();
+    std::string key = s.con.pollUntilKey();
     if (key == "\x1b") return 0;
     int choice = shell::keyValue(key);
     if (choice >= 1 && choice <= highest) return choice;

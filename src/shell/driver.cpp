@@ -47,9 +47,7 @@ void startUp(Session& s) {
   drawMonitorQuestion(s);
   std::string monitorKey;
   while (monitorKey != "Y" && monitorKey != "N") {
-    do monitorKey = s.con.pollKey();
-    while (monitorKey.empty());
-    monitorKey = console::upperCase(monitorKey);
+    monitorKey = console::upperCase(s.con.pollUntilKey());
   }
   if (monitorKey == "N") {
     s.run("GRAYSET");

@@ -34,11 +34,6 @@ void writeBoxed(Session& s, std::initializer_list<const char*> lines) {
   for (const char* line : lines) s.con.putText(boxed(line), true);
 }
 
-void awaitAnyKey(Session& s) {
-  while (s.con.pollKey().empty()) {
-  }
-}
-
 const char* const kContinue = "    ....Type any key to continue....";
 
 // The top line, the title, the separator, the page's own heading and a blank box line.
@@ -129,17 +124,17 @@ void showInformation(Session& s) {
   s.colors(s.pal().RED_FG, s.pal().WHITE_BG);
   s.con.clearScreen();
   sharingPage(s);
-  awaitAnyKey(s);
+  s.con.pollUntilKey();
   s.con.clearScreen();
   s.colors(s.pal().BLUE_FG, s.pal().WHITE_BG);
   releasePage(s);
-  awaitAnyKey(s);
+  s.con.pollUntilKey();
   s.con.clearScreen();
   s.con.setTextMode();
   s.con.setColors(s.pal().YELLOW_FG, 0, s.pal().BLUE_BG);  // black in both colour sets
   s.con.clearScreen();
   plansPage(s);
-  awaitAnyKey(s);
+  s.con.pollUntilKey();
   s.con.putText("", true);
   enterMainMenu();
 }
