@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 
 #include "console/console.h"
 #include "dosfs/dosfs.h"
@@ -51,19 +50,9 @@ void Console::listFiles(const std::string& spec) {
   dosfs::Drives drives = dosfs::Drives::fromEnvironment();
   dosfs::Search found = dosfs::findFiles(drives, full, true);
   if (found.error != dosfs::Error::None) throw Failure{failureFor(found.error)};
-  // A drive's root has no "." and ".." entries, as on a DOS disk.
-  auto root = drives.root(found.drive);
-  bool atRoot = root && std::filesystem::path(*root).lexically_normal() ==
-                            std::filesystem::path(found.hostDir).lexically_normal();
-  std::erase_if(found.entries, [&](const dosfs::Entry& e) {
-    return atRoot && (e.hostName == "." || e.hostName == "..");
-  });
   if (found.entries.empty()) throw Failure{53};
-  for (const dosfs::Entry& entry : found.entries) {
-    int column = wrapPending_ ? platform::kCols + 1 : screen_.cursorCol;
-    if (column + 18 > platform::kCols + 1) lineEnd();
-    putText(dosfs::listingCell(entry), false);
-  }
+  // putText starts a cell that would pass column 80 on the next row: four cells a row.
+  for (const dosfs::Entry& entry : found.entries) putText(dosfs::listingCell(entry), false);
   lineEnd();
   auto freeSpace = dosfs::freeBytes(drives, found.drive);
   std::string freeLine = " ";
