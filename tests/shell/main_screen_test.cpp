@@ -1,6 +1,7 @@
 // Start-up, the palettes, the main screen with its colours, its loop and the quit question.
 #include <gtest/gtest.h>
 
+#include "dosfs/cp437.h"
 #include "shell/driver.h"
 #include "shell/palette.h"
 #include "support/fakes.h"
@@ -98,18 +99,7 @@ std::string overlay(std::string row, int col, const std::string& text) {
   std::u32string t = widen(text);
   for (size_t i = 0; i < t.size() && col - 1 + i < 80; ++i) r32[col - 1 + i] = t[i];
   std::string out;
-  for (char32_t cp : r32) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
+  for (char32_t cp : r32) dosfs::appendUtf8(out, cp);
   return out;
 }
 
