@@ -1,9 +1,10 @@
-# The two commands of the README: `make run` and `make test`; `make bench` for the benchmarks.
+# The two commands of the README: `make run` and `make test`; `make bench` for the benchmarks,
+# `make deb` for the Debian package.
 BUILD ?= build
 TEST_BUILD ?= build-test
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test bench format clean
+.PHONY: deps build run test bench deb format clean
 
 deps:
 	@scripts/install-deps
@@ -22,6 +23,10 @@ test: deps
 
 bench: build
 	@bench/run $(BUILD)
+
+deb: build
+	@cd $(BUILD) && cpack -G DEB >/dev/null
+	@ls $(BUILD)/quarlex_*.deb
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

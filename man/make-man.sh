@@ -1,0 +1,43 @@
+#!/bin/sh
+# Makes a program's manual page from its own --help, so the two always say the same.
+# Arguments: PROGRAM PAGE_NAME SUMMARY VERSION OUTPUT(.1.gz). The usage lines become the
+# synopsis; the rest the description: indented lines kept as they are, the others filled.
+set -eu
+prog=$1 page=$2 summary=$3 version=$4 out=$5
+help=$("$prog" --help </dev/null)
+upper=$(printf '%s' "$page" | tr '[:lower:]' '[:upper:]')
+printf '%s\n' "$help" | awk -v page="$page" -v upper="$upper" -v summary="$summary" \
+  -v version="$version" '
+function esc(s) {
+  gsub(/\\/, "\\e", s)
+  gsub(/-/, "\\-", s)
+  if (s ~ /^[.'\'']/) s = "\\&" s
+  return s
+}
+function mode(m) {
+  if (m == cur) return
+  print (m == "nf" ? ".nf" : ".fi")
+  cur = m
+}
+BEGIN {
+  print ".\\\" Made from the output of --help; edit the program, not this page."
+  printf ".TH \"%s\" 1 \"\" \"QUARLEX %s\" \"QUARLEX\"\n", upper, version
+  print ".SH NAME"
+  print esc(page) " \\- " esc(summary)
+  state = "start"; cur = "fi"
+}
+state == "start" && /^Usage: / {
+  print ".SH SYNOPSIS"; mode("nf")
+  sub(/^Usage: /, ""); print esc($0)
+  state = "usage"; next
+}
+state == "usage" && /^       / { sub(/^       /, ""); print esc($0); next }
+state != "text" {
+  mode("fi"); print ".SH DESCRIPTION"; state = "text"
+}
+/^$/ { mode("fi"); print ".PP"; next }
+/^[ \t]/ { mode("nf"); print esc($0); next }
+{ mode("fi"); print esc($0) }
+END { mode("fi") }
+' | gzip -9n >"$out.tmp"
+mv "$out.tmp" "$out"
