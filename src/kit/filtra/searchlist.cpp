@@ -38,8 +38,11 @@ bool parseEntryLine(std::string_view line, Entry& entry) {
 
 std::string formatEntry(const Entry& e) {
   if (e.word) return "<" + e.text + ">";
-  bool quote =
-      !e.text.empty() && (e.text.front() == ';' || e.text.front() == '\\' || bracketed(e.text));
+  // A leading blank (or a byte order mark, on the first line) is kept only behind the quote:
+  // unquoted, reading would drop it.
+  bool quote = !e.text.empty() &&
+               (e.text.front() == ';' || e.text.front() == '\\' || e.text.front() == ' ' ||
+                e.text.front() == '\t' || e.text.starts_with("\xEF\xBB\xBF") || bracketed(e.text));
   return quote ? "\\" + e.text : e.text;
 }
 

@@ -176,6 +176,7 @@ TEST(SearchList, EntriesReadBackAsWritten) {
       {"love", {"love", false}},         {"<love>", {"love", true}},
       {"the Lord", {"the Lord", false}}, {"\\;semi", {";semi", false}},
       {"\\<tag>", {"<tag>", false}},     {"\\\\x", {"\\x", false}},
+      {"\\ the", {" the", false}},
   };
   for (const auto& c : cases) {
     Entry e;
