@@ -2,10 +2,11 @@
 # Sourced, not run: the test runner only runs files ending in .sh that are not this one.
 E2E_SESSION="qx-e2e-$$"
 
+# e2e_require_tmux: without tmux the journey cannot run; exit status 77 reports it as skipped.
 e2e_require_tmux() {
   if ! command -v tmux >/dev/null 2>&1; then
     echo "SKIP: tmux is not installed"
-    exit 0
+    exit 77
   fi
 }
 
@@ -17,6 +18,36 @@ e2e_start() {
   tmux -f /dev/null new-session -d -s "$E2E_SESSION" -x 80 -y 25 \
     env TERM=xterm-256color "$@" "$build/bin/quarlex"
   trap e2e_stop EXIT
+}
+
+# e2e_launch DIR PROGRAM [ARGS...]: starts any program in DIR in its own tmux server at 80x25,
+# with TERM=xterm-256color and LANG=C.UTF-8; e2e_wait_status checks how it ended.
+e2e_launch() {
+  local dir=$1; shift
+  export TMUX_TMPDIR
+  TMUX_TMPDIR=$(mktemp -d)
+  E2E_STATUS=$TMUX_TMPDIR/status
+  tmux -f /dev/null new-session -d -s "$E2E_SESSION" -x 80 -y 25 -c "$dir" \
+    env TERM=xterm-256color LANG=C.UTF-8 sh -c '"$@"; echo "$?" >"$0.new"; mv "$0.new" "$0"; sleep 30' \
+    "$E2E_STATUS" "$@"
+  trap e2e_stop EXIT
+}
+
+# e2e_wait_status STATUS [SECONDS]: waits until the program started by e2e_launch has ended, and
+# fails unless it ended with that exit status.
+e2e_wait_status() {
+  local want=$1 limit=${2:-5} i
+  for ((i = 0; i < limit * 10; i++)); do
+    [ -s "$E2E_STATUS" ] && break
+    sleep 0.1
+  done
+  local got
+  got=$(cat "$E2E_STATUS" 2>/dev/null || echo "none: it did not end")
+  if [ "$got" != "$want" ]; then
+    echo "FAIL: the program's exit status is $got, not $want"
+    e2e_screen
+    exit 1
+  fi
 }
 
 e2e_stop() {

@@ -8,12 +8,9 @@ e2e_require_tmux
 
 work=$(mktemp -d)
 cp "$src/tests/fixtures/kjv-slice.txt" "$work/Slice.txt"
-export TMUX_TMPDIR
-TMUX_TMPDIR=$(mktemp -d)
-trap 'e2e_stop; rm -rf "$work"' EXIT
 # The name is typed in another case: it is found the DOS way.
-tmux -f /dev/null new-session -d -s "$E2E_SESSION" -x 80 -y 25 -c "$work" \
-  env TERM=xterm-256color LANG=C.UTF-8 sh -c "'$build/libexec/quarlex/browz' SLICE.TXT; echo \"exit=\$?\" >status; sleep 30"
+e2e_launch "$work" "$build/libexec/quarlex/browz" SLICE.TXT
+trap 'e2e_stop; rm -rf "$work"' EXIT
 
 top() { e2e_screen | head -1; }
 expect_top() {
@@ -50,13 +47,5 @@ fi
 e2e_keys Tab Home
 expect_top "Ge1:1 In the beginning"
 e2e_keys Escape
-for ((i = 0; i < 50; i++)); do
-  [ -s "$work/status" ] && break
-  sleep 0.1
-done
-if [ "$(cat "$work/status" 2>/dev/null)" != "exit=0" ]; then
-  echo "FAIL: browz did not end with status 0 after Esc"
-  e2e_screen
-  exit 1
-fi
+e2e_wait_status 0
 echo "PASS"

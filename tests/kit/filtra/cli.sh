@@ -2,13 +2,9 @@
 # FILTRA as a program: where its tables are found, and bad input refused with one plain line
 # and nothing written. Arguments: BUILD_DIR SOURCE_DIR.
 set -u
-build=$(cd "$1" && pwd)
-src=$(cd "$2" && pwd)
-. "$src/tests/kit/filtra/expect.bash"
+. "$2/tests/kit/filtra/expect.bash"
+expect_setup "$1" "$2"
 F=$build/libexec/quarlex/filtra
-work=$(mktemp -d)
-trap 'rm -rf "$work" "$EXPECT_TMP"' EXIT
-cd "$work"
 
 printf 'map "a" "@"\n' >uc.tbl  # a user's table of the same name, in another case
 printf 'case upper\nfrobnicate 3\n' >BAD.TBL

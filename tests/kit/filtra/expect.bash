@@ -5,6 +5,16 @@ FAILED=0
 EXPECT_TMP=$(mktemp -d)
 trap 'rm -rf "$EXPECT_TMP"' EXIT
 
+# expect_setup BUILD_DIR SOURCE_DIR: the usual start of a kit script: sets build and src to the
+# absolute folders, makes work a new folder removed at the end, and moves into it.
+expect_setup() {
+  build=$(cd "$1" && pwd)
+  src=$(cd "$2" && pwd)
+  work=$(mktemp -d)
+  trap 'rm -rf "$work" "$EXPECT_TMP"' EXIT
+  cd "$work" || exit 1
+}
+
 # expect NAME STATUS STDOUT STDERR STDIN PROGRAM ARGS...: STDOUT and STDIN take printf escapes;
 # STDERR is the start of the first error line, or "" for no error output at all.
 expect() {

@@ -2,13 +2,9 @@
 # FOLIOX as a program: the name typed the DOS way, and bad input refused with one plain line.
 # Arguments: BUILD_DIR SOURCE_DIR.
 set -u
-build=$(cd "$1" && pwd)
-src=$(cd "$2" && pwd)
-. "$src/tests/kit/filtra/expect.bash"
+. "$2/tests/kit/filtra/expect.bash"
+expect_setup "$1" "$2"
 X=$build/libexec/quarlex/foliox
-work=$(mktemp -d)
-trap 'rm -rf "$work" "$EXPECT_TMP"' EXIT
-cd "$work"
 mkdir -p drive/Texts && printf 'one\ttwo\n' >drive/Texts/doc.txt
 
 expect "a file on a drive, any case" 0 '     1  one     two\n' "" '' \

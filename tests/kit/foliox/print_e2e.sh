@@ -9,7 +9,7 @@ dos=$build/libexec/quarlex/doscmd
 X=$build/libexec/quarlex/foliox
 if [ ! -x "$dos" ] || "$dos" /C "VER" 2>&1 | grep -q "not built yet"; then
   echo "SKIP: doscmd is not built yet, so there is no PRN device to print through"
-  exit 0
+  exit 77
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -3,13 +3,9 @@
 # written; bad sizes and self-overwriting names refused before anything is written.
 # Arguments: BUILD_DIR SOURCE_DIR.
 set -u
-build=$(cd "$1" && pwd)
-src=$(cd "$2" && pwd)
-. "$src/tests/kit/filtra/expect.bash"
+. "$2/tests/kit/filtra/expect.bash"
+expect_setup "$1" "$2"
 S=$build/libexec/quarlex/skiver
-work=$(mktemp -d)
-trap 'rm -rf "$work" "$EXPECT_TMP"' EXIT
-cd "$work"
 mkdir -p drive/Texts
 cp "$src/tests/fixtures/kjv-slice.txt" novel.txt
 printf 'one\ntwo\nthree\n' >drive/Texts/Book.txt
