@@ -250,6 +250,32 @@ TEST_F(DoscmdCommands, SortIgnoresCaseAndIsStable) {
   EXPECT_EQ(run("SORT /X", "a\n").err, "SORT: Invalid switch\n");
 }
 
+// Lines equal but for case keep their order, in a small sort and in one large enough to be
+// sorted in two halves and merged; /R too. The words come in an order of their own, each in a
+// different mix of capitals, so an unstable sort or merge shows.
+TEST_F(DoscmdCommands, SortKeepsTheOrderOfLinesEqualButForCase) {
+  auto variant = [](std::string w, unsigned bits) {
+    for (size_t i = 0; i < w.size(); ++i)
+      if (bits >> i & 1) w[i] = static_cast<char>(w[i] - 'a' + 'A');
+    return w;
+  };
+  std::string forty;
+  for (unsigned i = 0; i < 40; ++i) forty += variant("sorted", (i * 37) % 64) + "\n";
+  EXPECT_EQ(run("SORT", forty).out, forty);
+  EXPECT_EQ(run("SORT /R", forty).out, forty);
+
+  const char* words[] = {"alpha", "beta", "gamma"};
+  std::string in, byWord[3];
+  for (unsigned i = 0; i < 120000; ++i) {
+    unsigned w = (i * 7919u) % 3;
+    std::string line = variant(words[w], (i * 2654435761u) >> 27) + "\n";
+    in += line;
+    byWord[w] += line;
+  }
+  EXPECT_TRUE(run("SORT", in).out == byWord[0] + byWord[1] + byWord[2]);
+  EXPECT_TRUE(run("SORT /R", in).out == byWord[2] + byWord[1] + byWord[0]);
+}
+
 TEST_F(DoscmdCommands, DirectoriesAndDrives) {
   EXPECT_EQ(run("MD texts").status, 0);
   EXPECT_EQ(run("MD texts").err, line(msg::kUnableCreateDir));
