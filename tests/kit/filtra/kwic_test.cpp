@@ -91,7 +91,9 @@ TEST(Kwic, WholeWordsAndEmbeddedStrings) {
       {"afé", "cafés café", 2},
       {"<Σ>", "ΣΣ Σ", 1},
       {"<the Lord>", "the Lords; the Lord.", 1},
-      {"aa", "aaaa", 2},  // occurrences do not overlap
+      {"aa", "aaaa", 2},                     // occurrences do not overlap
+      {"<LORD>", "LORDS OVERLORD LORD", 1},  // capitals and digits are part of a word
+      {"<LORD>", "LORD2 2LORD LORD.", 1},
   };
   filtra::KwicOptions o;
   o.entryFirst = o.everyOccurrence = true;
