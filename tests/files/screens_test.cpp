@@ -4,6 +4,7 @@
 #include "files/session.h"
 #include "platform/keys.h"
 #include "shell/file_check.h"
+#include "shell/palette.h"
 
 namespace {
 
@@ -143,6 +144,103 @@ TEST(FileMenu, SubMenusBeepOnKeysOutsideTheirChoices) {
     EXPECT_EQ(h.term.beeps, c.beeps) << c.name;
     EXPECT_EQ(landing(h), "other") << c.name;  // still in the sub-menu
     EXPECT_TRUE(toolLines(h).empty()) << c.name;
+  }
+}
+
+// Each sub-menu in both colour sets: its texts at their places in the colours of their roles on
+// the panel's LIGHT_BLUE_BG, and no character anywhere on the screen in its own background
+// colour (a role that matches in one set can hide the text in the other).
+TEST(FileMenu, SubMenusInBothColourSets) {
+  using shell::Palette;
+  struct Text {
+    int row, col;
+    const char* text;
+    int Palette::*fg;
+  };
+  const auto W = &Palette::WHITE_FG, SEL = &Palette::BLINK_LIGHT_RED;
+  struct Case {
+    const char* name;
+    std::vector<std::string> items;
+    std::vector<Text> texts;
+  } cases[] = {
+      {"directories",
+       {"1"},
+       {{16, 25, "1. Display Sub-Directories", W},
+        {17, 25, "2. Directory List", W},
+        {18, 25, "3. Return to File Menu", W},
+        {20, 31, "Select by number", SEL}}},
+      {"copy, remove, rename",
+       {"3"},
+       {{16, 25, "1. Copy File(s)", W},
+        {17, 25, "2. Remove File(s)", W},
+        {18, 25, "3. Rename File(s)", W},
+        {19, 25, "4. Return to File Menu", W},
+        {20, 31, "Select by number", SEL}}},
+      {"ascii",
+       {"4"},
+       {{14, 4, "CONVERT FILES TO ASCII", W},
+        {16, 15, "1. Make File ASCII           2. Make WordStar File ASCII", W},
+        {17, 18, "(strip high bit)", W},
+        {19, 15, "3. ASCIIize file + Add CRs   4. Return to Main Menu", W},
+        {20, 18, "(WordPerfect + similar files)", W},
+        {21, 28, "Select by number", SEL}}},
+      {"case",
+       {"5"},
+       {{14, 5, "UPPER / LOWER CASE FILE CONVERSION", W},
+        {16, 20, "1.  All Upper Case      2.  All Lower Case", W},
+        {18, 30, "3. Return to File Menu", W},
+        {20, 31, "Select by number", SEL}}},
+      {"split, combine",
+       {"6"},
+       {{14, 4, "FILE SPLITTER / COMBINER / MERGER", W},
+        {16, 20, "1.  Split Files      2.  Combine / Merge Files", W},
+        {18, 30, "3. Return to File Menu", W},
+        {20, 31, "Select by number", SEL}}},
+      {"combine, merge",
+       {"6", "2"},
+       {{14, 5, "-- FILE COMBINER / MERGER --", W},
+        {16, 20, "1. Concatenate Files (Tag front of file2 on end of file1)", W},
+        {17, 20, "2. Merge Sorted Files", W},
+        {18, 30, "3. Return to File Menu", W},
+        {20, 31, "Select by number", SEL}}},
+      {"keyword lists",
+       {"7"},
+       {{14, 4, "Keyword List Maker", &Palette::LIGHT_MAGENTA_FG},
+        {16, 4, "Select the type of search list you wish for the concordance",
+         &Palette::LIGHT_MAGENTA_FG},
+        {17, 5, "1.  words/embedded strings     2.  words only", &Palette::LIGHT_MAGENTA_FG}}},
+  };
+  for (bool colour : {true, false}) {
+    for (const Case& c : cases) {
+      const std::string where = std::string(colour ? "colour " : "monochrome ") + c.name;
+      qxtest::Harness h;
+      app::wireMenus(h.s);
+      h.term.keys({colour ? "y" : "n", "2"});
+      filestest::feed(h, c.items);
+      h.runProgram();
+      const Palette& p = h.s.st.pal;
+      for (const Text& t : c.texts) {
+        std::string text = t.text;
+        ASSERT_EQ(h.text(t.row, t.col, static_cast<int>(text.size())), text) << where;
+        int fg = p.*t.fg;  // 16-31 blink; a background of 8-15 shows as the colour minus 8
+        const platform::Cell want{U' ', static_cast<uint8_t>(fg & 15),
+                                  static_cast<uint8_t>(p.LIGHT_BLUE_BG & 7), fg >= 16};
+        for (int col = t.col; col < t.col + static_cast<int>(text.size()); ++col) {
+          platform::Cell got = h.cell(t.row, col);
+          got.ch = U' ';
+          if (got == want) continue;
+          ADD_FAILURE() << where << ": " << t.text << " at " << t.row << "," << col << " is "
+                        << int(got.fg) << " on " << int(got.bg) << (got.blink ? " blinking" : "");
+          break;
+        }
+      }
+      int hidden = 0;
+      for (int r = 1; r <= 25; ++r)
+        for (int col = 1; col <= 80; ++col)
+          if (h.cell(r, col).ch != U' ' && h.cell(r, col).fg == h.cell(r, col).bg && !hidden++)
+            ADD_FAILURE() << where << ": the character at " << r << "," << col
+                          << " is in its background colour";
+    }
   }
 }
 
