@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Journey: start, answer the monitor question, the main screen as specified, F10 and Y end it.
+# Journey: start, answer the monitor question, rows 1-22 of the real terminal equal to
+# main_screen.txt (date and clock masked), F10 and Y end the program.
 set -u
 build=$1 src=$2
 . "$src/tests/e2e/lib.sh"
