@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package builds (CPack), names its library dependencies, holds every program with
 # its manual page, the data files and the sample text; unpacked into a directory of its own,
-# its programs run from there and find each other and their tables.
+# its programs run from there and find each other, their tables and the help text.
 # Arguments: BUILD_DIR SOURCE_DIR. Exit status 77 (skipped) without cpack or dpkg-deb.
 set -u
 build=$(cd "$1" && pwd)
@@ -62,4 +62,25 @@ out=$(env -i PATH=/usr/bin:/bin "$dos" /C "FILTRA UC.TBL < GEN.TXT" </dev/null 2
   fail "installed FILTRA UC.TBL through doscmd said: $out"
 out=$(env -i PATH=/usr/bin:/bin "$dos" /C "RANKIX /F GEN.TXT | FIND \"God\"" </dev/null 2>&1)
 [[ $out == *" 1  God"* ]] || fail "installed RANKIX /F piped into FIND said: $out"
+
+# The unpacked menus on a terminal: the start-up runs through the unpacked doscmd, F1 finds the
+# help text in the unpacked share/quarlex, and F10 and Y end it.
+if command -v tmux >/dev/null 2>&1; then
+  . "$src/tests/e2e/lib.sh"
+  e2e_start "$usr"
+  trap 'e2e_stop; rm -rf "$work"' EXIT
+  e2e_wait_for "Are you using a Color Monitor?"
+  e2e_keys y
+  e2e_wait_for "Choose tool option by number"
+  e2e_keys F1
+  e2e_wait_for "QUARLEX HELP: choose a topic"
+  e2e_keys Escape
+  e2e_wait_for "Type any key to continue"
+  e2e_keys k
+  e2e_wait_for "Choose tool option by number"
+  e2e_keys F10
+  e2e_wait_for "Do you really wish to quit? (Y/N)"
+  e2e_keys y
+  e2e_wait_gone
+fi
 exit $failed
