@@ -5,10 +5,13 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -27,8 +30,12 @@ void useUtf8CharacterType() {
 
 NcursesTerminal::NcursesTerminal(const Options& o)
     : inFd_(fileno(o.in)), outFd_(fileno(o.out)), resizeFd_(o.resizeFd) {
+  if (const char* dump = std::getenv("QUARLEX_SCREEN_DUMP")) dumpPath_ = dump;
   useUtf8CharacterType();
-  use_env(FALSE);  // the size comes from the tty, never from stale LINES/COLUMNS
+  // The size comes from the tty itself, never from terminfo's lines or stale LINES/COLUMNS:
+  // a terminfo size would leave curses with a scroll region of the wrong height.
+  use_env(TRUE);
+  use_tioctl(TRUE);
   scr_ = newterm(o.term, o.out, o.in);
   if (!scr_) {
     const char* term = o.term ? o.term : std::getenv("TERM");
@@ -54,6 +61,9 @@ NcursesTerminal::~NcursesTerminal() {
 void NcursesTerminal::close() {
   if (!scr_) return;
   set_term(scr_);
+  // The scroll region covers the whole terminal again before the shell gets it back.
+  const char* csr = tigetstr("csr");
+  if (csr && csr != reinterpret_cast<const char*>(-1) && rows_ > 0) putp(tiparm(csr, 0, rows_ - 1));
   endwin();
   delscreen(scr_);
   scr_ = nullptr;
@@ -155,6 +165,29 @@ void NcursesTerminal::draw(const Screen& screen) {
   wmove(stdscr, place_.top + row - 1, place_.left + col - 1);
   wrefresh(stdscr);
   shown_ = screen;
+  if (!dumpPath_.empty()) dumpCells(screen, dumpPath_);
+}
+
+// Test hook (QUARLEX_SCREEN_DUMP=file): the 25 rows last sent, as UTF-8 text, so that a test
+// can compare what the terminal shows with the cells the program holds. Replaced whole.
+void dumpCells(const Screen& screen, const std::string& path) {
+  std::string text;
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c <= kCols; ++c) {
+      wchar_t w = glyph(screen.at(r, c).ch);
+      char mb[MB_LEN_MAX];
+      std::mbstate_t st{};
+      size_t n = std::wcrtomb(mb, w, &st);
+      if (n != static_cast<size_t>(-1)) text.append(mb, n);
+    }
+    text += '\n';
+  }
+  std::string tmp = path + ".tmp";
+  if (FILE* f = std::fopen(tmp.c_str(), "w")) {
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    std::rename(tmp.c_str(), path.c_str());
+  }
 }
 
 void NcursesTerminal::paintBorder(uint8_t border) {
@@ -169,12 +202,13 @@ void NcursesTerminal::paintBorder(uint8_t border) {
 void NcursesTerminal::showSizeMessage() {
   std::string size =
       "this one has " + std::to_string(cols_) + " columns by " + std::to_string(rows_) + " rows.";
-  const std::string lines[] = {"The terminal is too small.", "QUARLEX needs 80 columns by 25 rows;",
-                               size, "Please enlarge the window."};
+  const std::string message[] = {"The terminal is too small.",
+                                 "QUARLEX needs 80 columns by 25 rows;", size,
+                                 "Please enlarge the window."};
   werase(stdscr);
   int top = std::max(0, (rows_ - 4) / 2);
   for (int i = 0; i < 4 && top + i < rows_; ++i) {
-    const std::string& s = lines[i];
+    const std::string& s = message[i];
     int x = std::max(0, (cols_ - static_cast<int>(s.size())) / 2);
     mvwaddnstr(stdscr, top + i, x, s.c_str(), cols_ - x);
   }

@@ -18,6 +18,8 @@ namespace platform {
 // characters can be drawn.
 void useUtf8CharacterType();
 
+void dumpCells(const Screen& screen, const std::string& path);
+
 class NcursesTerminal : public Terminal {
  public:
   struct Options {
@@ -50,6 +52,7 @@ class NcursesTerminal : public Terminal {
   std::optional<Screen> shown_;   // what the terminal shows now; none forces a full repaint
   std::optional<Screen> latest_;  // the last screen handed to present
   std::deque<std::string> keys_;
+  std::string dumpPath_;  // test hook: where the cells sent are written (QUARLEX_SCREEN_DUMP)
 
   void setUpColors();
   bool checkSize();

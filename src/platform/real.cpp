@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 
 #include "platform/ncurses_terminal.h"
@@ -83,6 +84,10 @@ void appendCap(const char* name, const char* value = nullptr) {
 // The strings that undo full-screen mode, taken from the terminal's description.
 void prepareRestoreStrings() {
   g_restoreLen = 0;
+  // An ANSI scroll region without parameters is the whole screen, whatever its size by then.
+  const char* csr = tigetstr("csr");
+  if (csr && csr != reinterpret_cast<const char*>(-1) && std::strncmp(csr, "\x1b[", 2) == 0)
+    appendCap("csr", "\x1b[r");
   const char* cup = tigetstr("cup");
   if (cup && cup != reinterpret_cast<const char*>(-1)) appendCap("cup", tiparm(cup, LINES - 1, 0));
   for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) appendCap(cap);
