@@ -6,6 +6,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "dosfs/cp437.h"
@@ -122,6 +123,9 @@ ChildScreen::ChildScreen(const Screen& start, uint8_t fg, uint8_t bg, bool blink
   vterm_color_indexed(&dbg, static_cast<uint8_t>(dosToAnsi(bg & 7)));
   vterm_state_set_default_colors(vterm_obtain_state(vt_), &dfg, &dbg);
   vterm_screen_reset(vs_, 1);
+  // Benchmark switch only: QUARLEX_CHILD_GUARD=off measures the emulator without the guard.
+  if (const char* g = std::getenv("QUARLEX_CHILD_GUARD"); g && std::string(g) == "off")
+    guarded_ = false;
   std::string load = preloadSequence(start, blink);
   feed(load.data(), load.size());
   loading_ = false;
@@ -132,6 +136,12 @@ ChildScreen::~ChildScreen() {
 }
 
 void ChildScreen::feed(const char* bytes, size_t len) {
+  if (guarded_) {
+    safe_.clear();
+    guard_.filter(bytes, len, safe_);
+    bytes = safe_.data();
+    len = safe_.size();
+  }
   while (len > 0) {
     size_t n = std::min(len, kMaxFeed);
     vterm_input_write(vt_, bytes, n);

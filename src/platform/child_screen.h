@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/output_guard.h"
 #include "platform/screen.h"
 
 struct VTerm;
@@ -34,6 +35,9 @@ class ChildScreen {
   VTerm* vt_;
   VTermScreen* vs_;
   Output output_;
+  OutputGuard guard_;
+  bool guarded_ = true;
+  std::string safe_;  // the guard's output for one feed
   bool loading_ = true;
   bool changed_ = false;
   int bells_ = 0;
