@@ -37,6 +37,7 @@ void Console::runCommand(const std::string& line) {
   std::vector<std::string> argv{commandProcessor()};
   if (!line.empty()) argv.insert(argv.end(), {"/C", line});
   settleWrap();
+  present();  // a working screen drawn before the command is seen while it runs
   platform::RunError error = runner_.run(argv, screen_, static_cast<uint8_t>(fg_ & 15),
                                          static_cast<uint8_t>(bg_ & 7), fg_ >= 16, terminal_);
   if (error == platform::RunError::NotFound) throw Failure{53};
