@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "dosfs/cp437.h"
+#include "platform/key_decoder.h"
 
 namespace platform {
 
@@ -245,7 +246,13 @@ void ChildScreen::sendKey(const std::string& key) {
     }
     return;
   }
-  if (key.size() != 1) return;
+  if (key.size() > 1) {  // a character beyond ASCII, in UTF-8
+    Utf8Char u = peekUtf8(key);
+    if (u.length == static_cast<int>(key.size()))
+      vterm_keyboard_unichar(vt_, static_cast<uint32_t>(u.cp), VTERM_MOD_NONE);
+    return;
+  }
+  if (key.empty()) return;
   auto c = static_cast<unsigned char>(key[0]);
   switch (c) {
     case 8:

@@ -19,7 +19,6 @@
 #include <thread>
 
 #include "dosfs/cp437.h"
-#include "platform/key_decoder.h"
 
 namespace platform {
 
@@ -44,12 +43,20 @@ NcursesTerminal::NcursesTerminal(const Options& o)
                                  : "the terminal type is not set (TERM)");
   }
   set_term(scr_);
+  const char* cup = tigetstr("cup");
+  if (!cup || cup == reinterpret_cast<const char*>(-1)) {
+    const char* term = o.term ? o.term : std::getenv("TERM");
+    endwin();
+    delscreen(scr_);
+    scr_ = nullptr;
+    throw std::runtime_error("terminal type " + std::string(term ? term : "") +
+                             " cannot move the cursor; QUARLEX needs a full screen");
+  }
   raw();  // Ctrl-C, Ctrl-S and Ctrl-Q arrive as keys
   noecho();
   nonl();  // Enter is 13
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  set_escdelay(25);
+  // Keys are read from the descriptor and decoded here, not by curses: the sequences of the
+  // common terminals are known whatever the terminal's description says.
   setUpColors();
   checkSize();
 }
@@ -229,18 +236,24 @@ void NcursesTerminal::waitUntilItFits() {
   }
 }
 
+// Reads what the keyboard has sent and decodes it; a sequence cut off at the end waits for the
+// rest until the escape delay has passed. keep: false drops the keys.
 void NcursesTerminal::pullKeys(bool keep) {
-  wint_t wch = 0;
-  int rc;
-  while ((rc = wget_wch(stdscr, &wch)) != ERR) {
-    bool isCode = rc == KEY_CODE_YES;
-    if (isCode && wch == KEY_RESIZE) {
-      if (checkSize()) repaint();
-      continue;
-    }
-    if (!keep) continue;
-    if (auto key = decodeKey(isCode, static_cast<uint32_t>(wch))) keys_.push_back(*key);
+  char buf[4096];
+  pollfd in{inFd_, POLLIN, 0};
+  // The descriptor is the user's terminal and stays blocking; poll says when a read will not wait.
+  while (poll(&in, 1, 0) > 0 && (in.revents & POLLIN)) {
+    ssize_t n = ::read(inFd_, buf, sizeof buf);
+    if (n <= 0) break;
+    typed_.append(buf, static_cast<size_t>(n));
+    typedAt_ = std::chrono::steady_clock::now();
   }
+  if (typed_.empty()) return;
+  bool final = std::chrono::steady_clock::now() - typedAt_ >= kEscapeDelay;
+  std::vector<std::string> decoded;
+  typed_.erase(0, decoder_.decode(typed_, final, decoded));
+  if (keep)
+    for (std::string& key : decoded) keys_.push_back(std::move(key));
 }
 
 std::optional<std::string> NcursesTerminal::readKey() {
@@ -257,6 +270,14 @@ std::optional<std::string> NcursesTerminal::readKey() {
 
 void NcursesTerminal::waitKeyOrTick(Clock& clock) {
   if (!keys_.empty()) return;
+  if (scr_ && !typed_.empty()) {  // a sequence cut off: wait only for the rest of it
+    pollfd in{inFd_, POLLIN, 0};
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(typedAt_ + kEscapeDelay -
+                                                             std::chrono::steady_clock::now());
+    poll(&in, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+    checkHangUp(in);
+    return;
+  }
   if (!scr_) {  // closed: no keys will come, but the clock still paces the caller
     std::this_thread::sleep_for(clock.untilNextTick());
     return;

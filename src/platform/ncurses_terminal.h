@@ -2,11 +2,13 @@
 // DOS key strings, waiting on the keyboard and the clock without spinning.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <optional>
 #include <string>
 
+#include "platform/key_decoder.h"
 #include "platform/platform.h"
 #include "platform/render.h"
 
@@ -52,6 +54,10 @@ class NcursesTerminal : public Terminal {
   std::optional<Screen> shown_;   // what the terminal shows now; none forces a full repaint
   std::optional<Screen> latest_;  // the last screen handed to present
   std::deque<std::string> keys_;
+  KeyDecoder decoder_;
+  std::string typed_;  // bytes read but not yet decoded: a sequence cut off
+  std::chrono::steady_clock::time_point typedAt_{};
+  static constexpr std::chrono::milliseconds kEscapeDelay{40};  // a lone ESC is the Esc key
   std::string dumpPath_;  // test hook: where the cells sent are written (QUARLEX_SCREEN_DUMP)
 
   void setUpColors();

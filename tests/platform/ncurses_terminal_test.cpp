@@ -87,6 +87,26 @@ TEST(NcursesTerminal, SendsOnlyWhatChanged) {
   EXPECT_EQ(v.cell(9, 39).chars[0], static_cast<uint32_t>('Q'));
 }
 
+// Types whose description has no screen size (the Linux console and its like) take it from the
+// terminal; one that cannot move the cursor is refused with a message that says so.
+TEST(NcursesTerminal, StartsOnEveryFullScreenTypeAndRefusesDumbOnes) {
+  for (const char* type : {"linux", "cygwin", "hurd", "vt100", "vt220", "rxvt", "xterm"}) {
+    PtyViewer v(25, 80);
+    NcursesTerminal t(on(v, type));
+    t.present(sample());
+    v.pump();
+    EXPECT_EQ(v.rowText(0), "MAIN MENU") << type;
+  }
+  PtyViewer v(25, 80);
+  try {
+    NcursesTerminal t(on(v, "dumb"));
+    ADD_FAILURE() << "dumb accepted";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(),
+                 "terminal type dumb cannot move the cursor; QUARLEX needs a full screen");
+  }
+}
+
 TEST(NcursesTerminal, EightColourTerminalsShowTheBrightHalfBold) {
   PtyViewer v(25, 80);
   NcursesTerminal t(on(v, "xterm"));
@@ -166,7 +186,8 @@ TEST(NcursesTerminal, ReadsKeysInRawModeAsDosKeyStrings) {
       {"\x1a", "\x1a"},
       {"\x1b", "\x1b"},
       {"y", "y"},
-      {"\xc3\xa9", "\x82"},
+      {"\xc3\xa9", "\xc3\xa9"},
+      {"\x1b[[A", keys::F(1)},
   };
   for (const auto& c : cases) {
     v.type(c.typed);
