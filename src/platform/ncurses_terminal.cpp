@@ -28,7 +28,7 @@ void useUtf8CharacterType() {
 }
 
 NcursesTerminal::NcursesTerminal(const Options& o)
-    : inFd_(fileno(o.in)), outFd_(fileno(o.out)), resizeFd_(o.resizeFd) {
+    : inFd_(fileno(o.in)), outFd_(fileno(o.out)), resizeFd_(o.resizeFd), continued_(o.continued) {
   if (const char* dump = std::getenv("QUARLEX_SCREEN_DUMP")) dumpPath_ = dump;
   useUtf8CharacterType();
   // The size comes from the tty itself, never from terminfo's lines or stale LINES/COLUMNS:
@@ -109,6 +109,19 @@ void NcursesTerminal::drainResizeFd() {
   char buf[64];
   while (read(resizeFd_, buf, sizeof buf) > 0) {
   }
+  if (continued_ && continued_->exchange(false)) resumeAfterStop();
+}
+
+// After a stop the shell has had the terminal (line mode, echo, perhaps its own screen): curses
+// is left and entered again, which sets raw mode and the full screen back, and all is redrawn.
+void NcursesTerminal::resumeAfterStop() {
+  endwin();
+  shown_.reset();
+  checkSize();
+  if (latest_ && place_.fits)
+    draw(*latest_);
+  else
+    wrefresh(stdscr);
 }
 
 namespace {

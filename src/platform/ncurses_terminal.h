@@ -2,6 +2,7 @@
 // DOS key strings, waiting on the keyboard and the clock without spinning.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -29,6 +30,9 @@ class NcursesTerminal : public Terminal {
     FILE* out = stdout;
     const char* term = nullptr;  // the terminal type; nullptr reads TERM
     int resizeFd = -1;           // non-blocking, readable after a window size change (a self-pipe)
+    // Set (and resizeFd made readable) when the process continues after a stop: the terminal
+    // modes and the picture are then set up again.
+    std::atomic<bool>* continued = nullptr;
   };
   // Takes over the terminal; throws std::runtime_error when it cannot be set up.
   explicit NcursesTerminal(const Options& options);
@@ -48,6 +52,7 @@ class NcursesTerminal : public Terminal {
  private:
   screen* scr_ = nullptr;
   int inFd_, outFd_, resizeFd_;
+  std::atomic<bool>* continued_;
   int rows_ = 0, cols_ = 0;
   Placement place_;
   std::optional<ColorPlan> plan_;
@@ -69,6 +74,7 @@ class NcursesTerminal : public Terminal {
   void waitUntilItFits();
   void pullKeys(bool keep);
   void drainResizeFd();
+  void resumeAfterStop();
 };
 
 }  // namespace platform

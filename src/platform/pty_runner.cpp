@@ -11,11 +11,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
+#include <thread>
 
 #include "platform/child_screen.h"
 
@@ -51,6 +54,17 @@ std::optional<std::string> findProgram(const std::string& name, const char* path
     start = end + 1;
   }
   return std::nullopt;
+}
+
+namespace {
+std::atomic<pid_t> g_runningChild{0};  // the process group of the running command
+}  // namespace
+
+void endRunningChild() {
+  pid_t group = g_runningChild.load();
+  if (group <= 0) return;
+  kill(-group, SIGHUP);
+  kill(-group, SIGCONT);
 }
 
 namespace {
@@ -179,9 +193,27 @@ class Session {
       timeout = timeout < 0 ? ms : std::min(timeout, ms);
     }
     poll(fds.data(), fds.size(), timeout);
-    // A keyboard that hung up stays readable for ever; stop waiting on it.
-    for (size_t i = firstWake; i < fds.size(); ++i)
+    // The user's terminal hung up (whether or not SIGHUP reached us): the command's process
+    // group is ended and so is the program, which has no terminal left to show anything on.
+    if (!wake.empty() && (fds[firstWake].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+      endChild();
+      throw std::runtime_error("the terminal has gone");
+    }
+    for (size_t i = firstWake + 1; i < fds.size(); ++i)
       if (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL)) wakeGone_ = true;
+  }
+
+  // Hang-up first, then a kill for a command that does not end within a second.
+  void endChild() {
+    kill(-pid_, SIGHUP);
+    kill(-pid_, SIGCONT);
+    auto deadline = SteadyClock::now() + std::chrono::seconds(1);
+    while (SteadyClock::now() < deadline) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(-pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
   }
 
   void readOutput() {
@@ -272,7 +304,15 @@ RunError PtyRunner::run(const std::vector<std::string>& argv, Screen& screen, ui
     return err == ENOENT ? RunError::NotFound : RunError::CannotStart;
   }
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  Session(master, pid, screen, fg, bg, blink, terminal).run();
+  g_runningChild = pid;  // the child leads its own session and process group
+  try {
+    Session(master, pid, screen, fg, bg, blink, terminal).run();
+  } catch (...) {
+    g_runningChild = 0;
+    close(master);
+    throw;
+  }
+  g_runningChild = 0;
   close(master);
   return RunError::None;
 }
