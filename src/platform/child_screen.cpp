@@ -97,7 +97,11 @@ struct ChildScreenCallbacks {
     ++of(p).bells_;
     return 1;
   }
-  static void output(const char* bytes, size_t len, void* p) { of(p).output_(bytes, len); }
+  static void output(const char* bytes, size_t len, void* p) {
+    ChildScreen& cs = of(p);
+    if (!cs.keying_ && cs.allowReplies_ && !cs.allowReplies_()) return;
+    cs.output_(bytes, len);
+  }
 };
 
 namespace {
@@ -234,6 +238,12 @@ VTermKey keyOfScan(int scan) {
 }  // namespace
 
 void ChildScreen::sendKey(const std::string& key) {
+  keying_ = true;
+  sendKeyBytes(key);
+  keying_ = false;
+}
+
+void ChildScreen::sendKeyBytes(const std::string& key) {
   if (key.size() == 2 && key[0] == '\0') {
     int scan = static_cast<unsigned char>(key[1]);
     if (scan == 3) {

@@ -26,6 +26,9 @@ class ChildScreen {
   ChildScreen& operator=(const ChildScreen&) = delete;
 
   void feed(const char* bytes, size_t len);  // the child's output
+  // Replies to the child's queries (cursor position, device attributes) go to output only
+  // while allowed says so; keys always do. Without a rule every reply goes.
+  void answerQueriesWhen(std::function<bool()> allowed) { allowReplies_ = std::move(allowed); }
   void sendKey(const std::string& dosKey);
   bool takeChanged();                 // whether the picture or cursor changed since the last call
   int takeBells();                    // how many bells the child rang since the last call
@@ -35,6 +38,8 @@ class ChildScreen {
   VTerm* vt_;
   VTermScreen* vs_;
   Output output_;
+  std::function<bool()> allowReplies_;
+  bool keying_ = false;  // output now is a key being sent, not a reply
   OutputGuard guard_;
   bool guarded_ = true;
   std::string safe_;  // the guard's output for one feed
@@ -42,6 +47,7 @@ class ChildScreen {
   bool changed_ = false;
   int bells_ = 0;
 
+  void sendKeyBytes(const std::string& dosKey);
   friend struct ChildScreenCallbacks;
 };
 

@@ -108,7 +108,8 @@ bool openTerminal(int& master, int& slave) {
   if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) return false;
   termios t{};
   if (tcgetattr(slave, &t) == 0) {
-    t.c_iflag |= IUTF8;
+    t.c_iflag |= IUTF8 | IXANY;       // any key restarts output stopped by Ctrl-S
+    t.c_cc[VQUIT] = _POSIX_VDISABLE;  // Ctrl-\ is no signal to a DOS program
     // Ctrl-Z reaches the child as a byte (DOS's end-of-file key), not as a stop signal.
     t.c_cc[VSUSP] = _POSIX_VDISABLE;
     tcsetattr(slave, TCSANOW, &t);
@@ -131,6 +132,7 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr auto kFrameGap = std::chrono::milliseconds(16);  // at most ~60 pictures a second
 constexpr int kReadsPerPass = 16;  // 1 MiB of output, then keys get their turn (Ctrl-C)
 constexpr double kBellSeconds = 4.5 / kTicksPerSecond;
+constexpr size_t kMaxWaitingReplies = 256;  // bytes of keys and replies the child has not read
 
 // One running child: relays its output into the emulator and our screen, and our keys to it.
 class Session {
@@ -141,6 +143,14 @@ class Session {
         screen_(screen),
         term_(t),
         child_(screen, fg, bg, blink, [this](const char* b, size_t n) { toChild_.append(b, n); }) {
+    // A reply typed into a line-mode reader (a prompt) would read as the user's input: replies
+    // go only to a child reading raw, as one that asks and waits for the answer does, and
+    // only while few are waiting unread.
+    child_.answerQueriesWhen([this] {
+      termios t{};
+      return toChild_.size() < kMaxWaitingReplies && tcgetattr(master_, &t) == 0 &&
+             !(t.c_lflag & ICANON);
+    });
     // Where the kernel has no process descriptors (-1), the exit is looked for every 10 ms.
     pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   }
