@@ -93,6 +93,14 @@ struct ChildScreenCallbacks {
     if (!of(p).loading_) of(p).changed_ = true;
     return 1;
   }
+  static int setTermProp(VTermProp prop, VTermValue* val, void* p) {
+    ChildScreen& cs = of(p);
+    if (prop == VTERM_PROP_CURSORVISIBLE) cs.cursorVisible_ = val->boolean;
+    if (prop == VTERM_PROP_CURSORSHAPE)
+      cs.cursorBlock_ = val->number == VTERM_PROP_CURSORSHAPE_BLOCK;
+    if (!cs.loading_) cs.changed_ = true;
+    return 1;
+  }
   static int bell(void* p) {
     ++of(p).bells_;
     return 1;
@@ -109,7 +117,7 @@ const VTermScreenCallbacks kScreenCallbacks = {
     .damage = ChildScreenCallbacks::damage,
     .moverect = nullptr,
     .movecursor = ChildScreenCallbacks::moveCursor,
-    .settermprop = nullptr,
+    .settermprop = ChildScreenCallbacks::setTermProp,
     .bell = ChildScreenCallbacks::bell,
     .resize = nullptr,
     .sb_pushline = nullptr,
@@ -134,6 +142,9 @@ ChildScreen::ChildScreen(const Screen& start, uint8_t fg, uint8_t bg, bool blink
   std::string load = preloadSequence(start, blink);
   feed(load.data(), load.size());
   loading_ = false;
+  // The emulator starts with its own block cursor; ours is the usual one until the child asks.
+  cursorVisible_ = true;
+  cursorBlock_ = false;
 }
 
 ChildScreen::~ChildScreen() {
@@ -199,6 +210,8 @@ void ChildScreen::copyTo(Screen& screen) const {
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
   screen.cursorRow = std::clamp(pos.row + 1, 1, kRows);
   screen.cursorCol = std::clamp(pos.col + 1, 1, kCols);
+  screen.cursorVisible = cursorVisible_;
+  screen.cursorBlock = cursorBlock_;
 }
 
 namespace {

@@ -44,6 +44,7 @@ class ChildScreen {
   bool guarded_ = true;
   std::string safe_;  // the guard's output for one feed
   bool loading_ = true;
+  bool cursorVisible_ = true, cursorBlock_ = false;
   bool changed_ = false;
   int bells_ = 0;
 

@@ -183,6 +183,9 @@ void NcursesTerminal::draw(const Screen& screen) {
   }
   int row = std::clamp(screen.cursorRow, 1, kRows), col = std::clamp(screen.cursorCol, 1, kCols);
   wmove(stdscr, place_.top + row - 1, place_.left + col - 1);
+  if (!shown_ || shown_->cursorVisible != screen.cursorVisible ||
+      shown_->cursorBlock != screen.cursorBlock)
+    curs_set(!screen.cursorVisible ? 0 : screen.cursorBlock ? 2 : 1);
   wrefresh(stdscr);
   shown_ = screen;
   if (!dumpPath_.empty()) dumpCells(screen, dumpPath_);
