@@ -10,10 +10,11 @@ namespace {
 constexpr unsigned char kEsc = 0x1b, kCan = 0x18, kSub = 0x1a, kBel = 0x07;
 constexpr const char* kSt = "\x1b\\";
 
-// Bytes that end a run of ordinary output: ESC, and the lead byte of a UTF-8 C1 control.
+// Bytes that end a run of ordinary output: ESC and every byte of a character beyond ASCII.
 constexpr std::array<bool, 256> kGroundStop = [] {
   std::array<bool, 256> t{};
-  t[kEsc] = t[0xc2] = true;
+  t[kEsc] = true;
+  for (int b = 0x80; b < 256; ++b) t[b] = true;
   return t;
 }();
 
@@ -32,18 +33,33 @@ void OutputGuard::filter(const char* bytes, size_t len, std::string& out) {
       while (p < end && !kGroundStop[*p]) ++p;
       out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
       if (p == end) break;
-      state_ = *p == kEsc ? State::Esc : State::GroundC2;
-      if (state_ == State::Esc) seq_.assign(1, static_cast<char>(kEsc));
+      if (*p == kEsc) {
+        state_ = State::Esc;
+        seq_.assign(1, static_cast<char>(kEsc));
+      } else {
+        // A lead byte and the count of bytes that must follow it; anything else is dropped.
+        unsigned char b = *p;
+        utf8Need_ = b >= 0xc2 && b <= 0xdf   ? 1
+                    : b >= 0xe0 && b <= 0xef ? 2
+                    : b >= 0xf0 && b <= 0xf4 ? 3
+                                             : 0;
+        if (utf8Need_ > 0) {
+          state_ = State::Utf8;
+          utf8_.assign(1, static_cast<char>(b));
+        }
+      }
       ++p;
       continue;
     }
     unsigned char c = *p++;
     switch (state_) {
-      case State::GroundC2:
-        state_ = State::Ground;
-        if (isC1Tail(c)) break;  // a C1 control in UTF-8: dropped
-        out += '\xc2';
-        --p;  // looked at again in the ground state
+      case State::Utf8:
+        if ((c & 0xc0) != 0x80) {  // cut short: the partial character is dropped
+          state_ = State::Ground;
+          --p;
+          break;
+        }
+        utf8Byte(c, out);
         break;
       case State::Esc:
         escByte(c, out);
@@ -79,6 +95,30 @@ void OutputGuard::filter(const char* bytes, size_t len, std::string& out) {
         break;
     }
   }
+}
+
+// The next continuation byte of a held character; a complete one is passed on unless it is
+// over-long, a surrogate, beyond Unicode or a C1 control.
+void OutputGuard::utf8Byte(unsigned char c, std::string& out) {
+  utf8_ += static_cast<char>(c);
+  if (--utf8Need_ > 0) return;
+  state_ = State::Ground;
+  auto b = [&](size_t i) { return static_cast<unsigned char>(utf8_[i]); };
+  char32_t cp = 0;
+  switch (utf8_.size()) {
+    case 2:
+      cp = (b(0) & 0x1fu) << 6 | (b(1) & 0x3fu);
+      break;
+    case 3:
+      cp = (b(0) & 0x0fu) << 12 | (b(1) & 0x3fu) << 6 | (b(2) & 0x3fu);
+      break;
+    default:
+      cp = (b(0) & 0x07u) << 18 | (b(1) & 0x3fu) << 12 | (b(2) & 0x3fu) << 6 | (b(3) & 0x3fu);
+  }
+  bool valid = cp >= 0xa0 && !(utf8_.size() == 3 && cp < 0x800) &&
+               !(utf8_.size() == 4 && (cp < 0x10000 || cp > 0x10ffff)) &&
+               !(cp >= 0xd800 && cp <= 0xdfff);
+  if (valid) out += utf8_;
 }
 
 // After ESC, or inside a short escape sequence (ESC, intermediates 0x20-0x2F, a final byte).
@@ -171,8 +211,6 @@ void OutputGuard::stringByte(unsigned char c, std::string& out) {
       return toGround();
     }
     if (isC1Tail(c)) return;
-    out += '\xc2';
-    ++stringLen_;
   }
   if (c == kBel) {
     out += static_cast<char>(c);
@@ -190,6 +228,7 @@ void OutputGuard::stringByte(unsigned char c, std::string& out) {
     state_ = State::StringC2;
     return;
   }
+  if (c >= 0x80) return;  // a string's text beyond ASCII is nothing the screen shows
   if (++stringLen_ > kMaxString) {
     out += kSt;
     state_ = State::Skip;

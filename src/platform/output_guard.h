@@ -3,6 +3,8 @@
 // sequence with too many parameters or too long is dropped whole, a C1 control written in
 // UTF-8 is dropped, and a string (OSC, DCS, APC, PM, SOS) longer than a bound is closed and the
 // rest of it skipped up to its end or the next line feed, so that later output still shows.
+// Characters beyond ASCII reach the emulator only whole and valid: its decoder would otherwise
+// join the bytes around controls and sequences into a C1 control.
 #pragma once
 
 #include <cstddef>
@@ -22,13 +24,16 @@ class OutputGuard {
   void filter(const char* bytes, size_t len, std::string& out);
 
  private:
-  enum class State { Ground, GroundC2, Esc, Csi, String, StringC2, StringEsc, Skip, SkipEsc };
+  enum class State { Ground, Utf8, Esc, Csi, String, StringC2, StringEsc, Skip, SkipEsc };
   State state_ = State::Ground;
   std::string seq_;  // the escape or control sequence held until its final byte
   int params_ = 1, digits_ = 0;
   bool bad_ = false;  // the held sequence will be dropped
   size_t stringLen_ = 0;
+  std::string utf8_;  // a UTF-8 character held until it is complete
+  size_t utf8Need_ = 0;
 
+  void utf8Byte(unsigned char c, std::string& out);
   void escByte(unsigned char c, std::string& out);
   void csiByte(unsigned char c, std::string& out);
   void stringByte(unsigned char c, std::string& out);

@@ -47,6 +47,10 @@ TEST(OutputGuard, PassesOrdinaryOutputAndDefusesWhatTheEmulatorCannotTake) {
        "\x1b[4h\xc2\x85X\xc2\x9b"
        "1m\xc2\xa0",
        "\x1b[4hX1m\xc2\xa0"},
+      {"a character cut short by controls cannot join a later byte",
+       "\xc2\x1c\x1c\x85X\xe4\xb8\x1b[m\xad", "\x1c\x1cX\x1b[m"},
+      {"over-long forms, surrogates and stray bytes are dropped",
+       "\xe0\x82\x85\xc0\x80\xed\xa0\x80\x85\xff\xf4\x90\x80\x80ok", "ok"},
       {"a control inside a sequence acts at once", "\x1b[1\r;2H", "\r\x1b[1;2H"},
       {"CAN cancels a sequence",
        "\x1b[12\x18"
@@ -72,6 +76,7 @@ TEST(OutputGuard, TheChildScreenSurvivesWhatCrashedTheEmulator) {
   Screen start = testing::blankScreen(7, 0);
   ChildScreen cs(start, 7, 0, false, [](const char*, size_t) {});
   for (std::string s : {params(17) + "17\r\n", std::string("\x1b[4h\xc2\x85X\r\n"),
+                        "\x1b[4h\xc2" + std::string(86, '\x1c') + "\x85\r\n",
                         "\x1b]0;" + std::string(1 << 20, 'y')}) {
     cs.feed(s.data(), s.size());
   }
@@ -81,7 +86,7 @@ TEST(OutputGuard, TheChildScreenSurvivesWhatCrashedTheEmulator) {
   cs.copyTo(out);
   EXPECT_EQ(testing::rowText(out, 1), "17");
   EXPECT_EQ(testing::rowText(out, 2), "X");
-  EXPECT_EQ(testing::rowText(out, 4), "shown") << "output after a long string still shows";
+  EXPECT_EQ(testing::rowText(out, 5), "shown") << "output after a long string still shows";
 }
 
 }  // namespace
