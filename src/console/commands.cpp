@@ -37,8 +37,12 @@ void Console::runCommand(const std::string& line) {
   std::vector<std::string> argv{commandProcessor()};
   if (!line.empty()) argv.insert(argv.end(), {"/C", line});
   settleWrap();
+  present();  // a working screen drawn before the command is seen while it runs
   platform::RunError error = runner_.run(argv, screen_, static_cast<uint8_t>(fg_ & 15),
                                          static_cast<uint8_t>(bg_ & 7), fg_ >= 16, terminal_);
+  // Our own screens always show the cursor, whatever the command left.
+  screen_.cursorVisible = true;
+  screen_.cursorBlock = false;
   if (error == platform::RunError::NotFound) throw Failure{53};
   if (error == platform::RunError::CannotStart) throw Failure{7};
 }

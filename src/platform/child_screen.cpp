@@ -6,9 +6,11 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "dosfs/cp437.h"
+#include "platform/key_decoder.h"
 
 namespace platform {
 
@@ -91,11 +93,23 @@ struct ChildScreenCallbacks {
     if (!of(p).loading_) of(p).changed_ = true;
     return 1;
   }
+  static int setTermProp(VTermProp prop, VTermValue* val, void* p) {
+    ChildScreen& cs = of(p);
+    if (prop == VTERM_PROP_CURSORVISIBLE) cs.cursorVisible_ = val->boolean;
+    if (prop == VTERM_PROP_CURSORSHAPE)
+      cs.cursorBlock_ = val->number == VTERM_PROP_CURSORSHAPE_BLOCK;
+    if (!cs.loading_) cs.changed_ = true;
+    return 1;
+  }
   static int bell(void* p) {
     ++of(p).bells_;
     return 1;
   }
-  static void output(const char* bytes, size_t len, void* p) { of(p).output_(bytes, len); }
+  static void output(const char* bytes, size_t len, void* p) {
+    ChildScreen& cs = of(p);
+    if (!cs.keying_ && cs.allowReplies_ && !cs.allowReplies_()) return;
+    cs.output_(bytes, len);
+  }
 };
 
 namespace {
@@ -103,7 +117,7 @@ const VTermScreenCallbacks kScreenCallbacks = {
     .damage = ChildScreenCallbacks::damage,
     .moverect = nullptr,
     .movecursor = ChildScreenCallbacks::moveCursor,
-    .settermprop = nullptr,
+    .settermprop = ChildScreenCallbacks::setTermProp,
     .bell = ChildScreenCallbacks::bell,
     .resize = nullptr,
     .sb_pushline = nullptr,
@@ -122,9 +136,15 @@ ChildScreen::ChildScreen(const Screen& start, uint8_t fg, uint8_t bg, bool blink
   vterm_color_indexed(&dbg, static_cast<uint8_t>(dosToAnsi(bg & 7)));
   vterm_state_set_default_colors(vterm_obtain_state(vt_), &dfg, &dbg);
   vterm_screen_reset(vs_, 1);
+  // Benchmark switch only: QUARLEX_CHILD_GUARD=off measures the emulator without the guard.
+  if (const char* g = std::getenv("QUARLEX_CHILD_GUARD"); g && std::string(g) == "off")
+    guarded_ = false;
   std::string load = preloadSequence(start, blink);
   feed(load.data(), load.size());
   loading_ = false;
+  // The emulator starts with its own block cursor; ours is the usual one until the child asks.
+  cursorVisible_ = true;
+  cursorBlock_ = false;
 }
 
 ChildScreen::~ChildScreen() {
@@ -132,6 +152,12 @@ ChildScreen::~ChildScreen() {
 }
 
 void ChildScreen::feed(const char* bytes, size_t len) {
+  if (guarded_) {
+    safe_.clear();
+    guard_.filter(bytes, len, safe_);
+    bytes = safe_.data();
+    len = safe_.size();
+  }
   while (len > 0) {
     size_t n = std::min(len, kMaxFeed);
     vterm_input_write(vt_, bytes, n);
@@ -184,6 +210,8 @@ void ChildScreen::copyTo(Screen& screen) const {
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
   screen.cursorRow = std::clamp(pos.row + 1, 1, kRows);
   screen.cursorCol = std::clamp(pos.col + 1, 1, kCols);
+  screen.cursorVisible = cursorVisible_;
+  screen.cursorBlock = cursorBlock_;
 }
 
 namespace {
@@ -223,6 +251,12 @@ VTermKey keyOfScan(int scan) {
 }  // namespace
 
 void ChildScreen::sendKey(const std::string& key) {
+  keying_ = true;
+  sendKeyBytes(key);
+  keying_ = false;
+}
+
+void ChildScreen::sendKeyBytes(const std::string& key) {
   if (key.size() == 2 && key[0] == '\0') {
     int scan = static_cast<unsigned char>(key[1]);
     if (scan == 3) {
@@ -235,7 +269,13 @@ void ChildScreen::sendKey(const std::string& key) {
     }
     return;
   }
-  if (key.size() != 1) return;
+  if (key.size() > 1) {  // a character beyond ASCII, in UTF-8
+    Utf8Char u = peekUtf8(key);
+    if (u.length == static_cast<int>(key.size()))
+      vterm_keyboard_unichar(vt_, static_cast<uint32_t>(u.cp), VTERM_MOD_NONE);
+    return;
+  }
+  if (key.empty()) return;
   auto c = static_cast<unsigned char>(key[0]);
   switch (c) {
     case 8:

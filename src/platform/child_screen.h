@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/output_guard.h"
 #include "platform/screen.h"
 
 struct VTerm;
@@ -25,6 +26,9 @@ class ChildScreen {
   ChildScreen& operator=(const ChildScreen&) = delete;
 
   void feed(const char* bytes, size_t len);  // the child's output
+  // Replies to the child's queries (cursor position, device attributes) go to output only
+  // while allowed says so; keys always do. Without a rule every reply goes.
+  void answerQueriesWhen(std::function<bool()> allowed) { allowReplies_ = std::move(allowed); }
   void sendKey(const std::string& dosKey);
   bool takeChanged();                 // whether the picture or cursor changed since the last call
   int takeBells();                    // how many bells the child rang since the last call
@@ -34,10 +38,17 @@ class ChildScreen {
   VTerm* vt_;
   VTermScreen* vs_;
   Output output_;
+  std::function<bool()> allowReplies_;
+  bool keying_ = false;  // output now is a key being sent, not a reply
+  OutputGuard guard_;
+  bool guarded_ = true;
+  std::string safe_;  // the guard's output for one feed
   bool loading_ = true;
+  bool cursorVisible_ = true, cursorBlock_ = false;
   bool changed_ = false;
   int bells_ = 0;
 
+  void sendKeyBytes(const std::string& dosKey);
   friend struct ChildScreenCallbacks;
 };
 

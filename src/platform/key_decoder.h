@@ -1,15 +1,40 @@
-// Turns what the terminal library reports for one key press into the DOS key string the menus
-// read: one character, or character 0 and the keyboard scan code.
+// Turns the bytes a terminal sends for key presses into the DOS key strings the menus read: one
+// character (a UTF-8 character for one beyond ASCII), or character 0 and the keyboard scan code.
+// The function-key and cursor-key sequences of xterm, the Linux console, rxvt and vt100/vt220
+// are known whatever the terminal's description says; any other control sequence (mouse
+// reports, focus events, other keyboard protocols, Alt with a key, replies to queries) is
+// consumed whole and ignored; a bracketed paste arrives as typed characters without its markers.
 #pragma once
 
-#include <cstdint>
-#include <optional>
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform {
 
-// isKeyCode: the value is a curses key code (KEY_F(1), KEY_UP ...) rather than a character.
-// Nothing for a key that has no DOS key string.
-std::optional<std::string> decodeKey(bool isKeyCode, uint32_t value);
+class KeyDecoder {
+ public:
+  // Decodes from the start of bytes and appends the keys to out; returns how many bytes were
+  // used. A sequence cut off at the end is left unused unless final says that nothing more is
+  // coming (the escape delay has passed): then a lone ESC is the Esc key and the rest is dropped.
+  size_t decode(std::string_view bytes, bool final, std::vector<std::string>& out);
+
+ private:
+  bool pasting_ = false;
+  bool pastedCr_ = false;  // the last pasted character was a carriage return
+
+  // One key or sequence at the start of bytes: its length, 0 when it is cut off.
+  size_t one(std::string_view bytes, bool final, std::vector<std::string>& out);
+  size_t pasted(std::string_view bytes, bool final, std::vector<std::string>& out);
+};
+
+// The length of the UTF-8 character at the start of bytes and its code point; 0 when the bytes
+// end inside it, -1 (as length) when it is not valid UTF-8.
+struct Utf8Char {
+  int length;
+  char32_t cp;
+};
+Utf8Char peekUtf8(std::string_view bytes);
 
 }  // namespace platform

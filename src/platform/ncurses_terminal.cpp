@@ -5,10 +5,13 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -16,7 +19,6 @@
 #include <thread>
 
 #include "dosfs/cp437.h"
-#include "platform/key_decoder.h"
 
 namespace platform {
 
@@ -26,9 +28,13 @@ void useUtf8CharacterType() {
 }
 
 NcursesTerminal::NcursesTerminal(const Options& o)
-    : inFd_(fileno(o.in)), outFd_(fileno(o.out)), resizeFd_(o.resizeFd) {
+    : inFd_(fileno(o.in)), outFd_(fileno(o.out)), resizeFd_(o.resizeFd), continued_(o.continued) {
+  if (const char* dump = std::getenv("QUARLEX_SCREEN_DUMP")) dumpPath_ = dump;
   useUtf8CharacterType();
-  use_env(FALSE);  // the size comes from the tty, never from stale LINES/COLUMNS
+  // The size comes from the tty itself, never from terminfo's lines or stale LINES/COLUMNS:
+  // a terminfo size would leave curses with a scroll region of the wrong height.
+  use_env(TRUE);
+  use_tioctl(TRUE);
   scr_ = newterm(o.term, o.out, o.in);
   if (!scr_) {
     const char* term = o.term ? o.term : std::getenv("TERM");
@@ -37,12 +43,20 @@ NcursesTerminal::NcursesTerminal(const Options& o)
                                  : "the terminal type is not set (TERM)");
   }
   set_term(scr_);
+  const char* cup = tigetstr("cup");
+  if (!cup || cup == reinterpret_cast<const char*>(-1)) {
+    const char* term = o.term ? o.term : std::getenv("TERM");
+    endwin();
+    delscreen(scr_);
+    scr_ = nullptr;
+    throw std::runtime_error("terminal type " + std::string(term ? term : "") +
+                             " cannot move the cursor; QUARLEX needs a full screen");
+  }
   raw();  // Ctrl-C, Ctrl-S and Ctrl-Q arrive as keys
   noecho();
   nonl();  // Enter is 13
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  set_escdelay(25);
+  // Keys are read from the descriptor and decoded here, not by curses: the sequences of the
+  // common terminals are known whatever the terminal's description says.
   setUpColors();
   checkSize();
 }
@@ -54,6 +68,9 @@ NcursesTerminal::~NcursesTerminal() {
 void NcursesTerminal::close() {
   if (!scr_) return;
   set_term(scr_);
+  // The scroll region covers the whole terminal again before the shell gets it back.
+  const char* csr = tigetstr("csr");
+  if (csr && csr != reinterpret_cast<const char*>(-1) && rows_ > 0) putp(tiparm(csr, 0, rows_ - 1));
   endwin();
   delscreen(scr_);
   scr_ = nullptr;
@@ -92,6 +109,19 @@ void NcursesTerminal::drainResizeFd() {
   char buf[64];
   while (read(resizeFd_, buf, sizeof buf) > 0) {
   }
+  if (continued_ && continued_->exchange(false)) resumeAfterStop();
+}
+
+// After a stop the shell has had the terminal (line mode, echo, perhaps its own screen): curses
+// is left and entered again, which sets raw mode and the full screen back, and all is redrawn.
+void NcursesTerminal::resumeAfterStop() {
+  endwin();
+  shown_.reset();
+  checkSize();
+  if (latest_ && place_.fits)
+    draw(*latest_);
+  else
+    wrefresh(stdscr);
 }
 
 namespace {
@@ -153,8 +183,34 @@ void NcursesTerminal::draw(const Screen& screen) {
   }
   int row = std::clamp(screen.cursorRow, 1, kRows), col = std::clamp(screen.cursorCol, 1, kCols);
   wmove(stdscr, place_.top + row - 1, place_.left + col - 1);
+  if (!shown_ || shown_->cursorVisible != screen.cursorVisible ||
+      shown_->cursorBlock != screen.cursorBlock)
+    curs_set(!screen.cursorVisible ? 0 : screen.cursorBlock ? 2 : 1);
   wrefresh(stdscr);
   shown_ = screen;
+  if (!dumpPath_.empty()) dumpCells(screen, dumpPath_);
+}
+
+// Test hook (QUARLEX_SCREEN_DUMP=file): the 25 rows last sent, as UTF-8 text, so that a test
+// can compare what the terminal shows with the cells the program holds. Replaced whole.
+void dumpCells(const Screen& screen, const std::string& path) {
+  std::string text;
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c <= kCols; ++c) {
+      wchar_t w = glyph(screen.at(r, c).ch);
+      char mb[MB_LEN_MAX];
+      std::mbstate_t st{};
+      size_t n = std::wcrtomb(mb, w, &st);
+      if (n != static_cast<size_t>(-1)) text.append(mb, n);
+    }
+    text += '\n';
+  }
+  std::string tmp = path + ".tmp";
+  if (FILE* f = std::fopen(tmp.c_str(), "w")) {
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    std::rename(tmp.c_str(), path.c_str());
+  }
 }
 
 void NcursesTerminal::paintBorder(uint8_t border) {
@@ -169,12 +225,13 @@ void NcursesTerminal::paintBorder(uint8_t border) {
 void NcursesTerminal::showSizeMessage() {
   std::string size =
       "this one has " + std::to_string(cols_) + " columns by " + std::to_string(rows_) + " rows.";
-  const std::string lines[] = {"The terminal is too small.", "QUARLEX needs 80 columns by 25 rows;",
-                               size, "Please enlarge the window."};
+  const std::string message[] = {"The terminal is too small.",
+                                 "QUARLEX needs 80 columns by 25 rows;", size,
+                                 "Please enlarge the window."};
   werase(stdscr);
   int top = std::max(0, (rows_ - 4) / 2);
   for (int i = 0; i < 4 && top + i < rows_; ++i) {
-    const std::string& s = lines[i];
+    const std::string& s = message[i];
     int x = std::max(0, (cols_ - static_cast<int>(s.size())) / 2);
     mvwaddnstr(stdscr, top + i, x, s.c_str(), cols_ - x);
   }
@@ -195,18 +252,24 @@ void NcursesTerminal::waitUntilItFits() {
   }
 }
 
+// Reads what the keyboard has sent and decodes it; a sequence cut off at the end waits for the
+// rest until the escape delay has passed. keep: false drops the keys.
 void NcursesTerminal::pullKeys(bool keep) {
-  wint_t wch = 0;
-  int rc;
-  while ((rc = wget_wch(stdscr, &wch)) != ERR) {
-    bool isCode = rc == KEY_CODE_YES;
-    if (isCode && wch == KEY_RESIZE) {
-      if (checkSize()) repaint();
-      continue;
-    }
-    if (!keep) continue;
-    if (auto key = decodeKey(isCode, static_cast<uint32_t>(wch))) keys_.push_back(*key);
+  char buf[4096];
+  pollfd in{inFd_, POLLIN, 0};
+  // The descriptor is the user's terminal and stays blocking; poll says when a read will not wait.
+  while (poll(&in, 1, 0) > 0 && (in.revents & POLLIN)) {
+    ssize_t n = ::read(inFd_, buf, sizeof buf);
+    if (n <= 0) break;
+    typed_.append(buf, static_cast<size_t>(n));
+    typedAt_ = std::chrono::steady_clock::now();
   }
+  if (typed_.empty()) return;
+  bool final = std::chrono::steady_clock::now() - typedAt_ >= kEscapeDelay;
+  std::vector<std::string> decoded;
+  typed_.erase(0, decoder_.decode(typed_, final, decoded));
+  if (keep)
+    for (std::string& key : decoded) keys_.push_back(std::move(key));
 }
 
 std::optional<std::string> NcursesTerminal::readKey() {
@@ -223,6 +286,14 @@ std::optional<std::string> NcursesTerminal::readKey() {
 
 void NcursesTerminal::waitKeyOrTick(Clock& clock) {
   if (!keys_.empty()) return;
+  if (scr_ && !typed_.empty()) {  // a sequence cut off: wait only for the rest of it
+    pollfd in{inFd_, POLLIN, 0};
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(typedAt_ + kEscapeDelay -
+                                                             std::chrono::steady_clock::now());
+    poll(&in, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+    checkHangUp(in);
+    return;
+  }
   if (!scr_) {  // closed: no keys will come, but the clock still paces the caller
     std::this_thread::sleep_for(clock.untilNextTick());
     return;

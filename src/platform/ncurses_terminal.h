@@ -2,11 +2,14 @@
 // DOS key strings, waiting on the keyboard and the clock without spinning.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <optional>
 #include <string>
 
+#include "platform/key_decoder.h"
 #include "platform/platform.h"
 #include "platform/render.h"
 
@@ -18,6 +21,8 @@ namespace platform {
 // characters can be drawn.
 void useUtf8CharacterType();
 
+void dumpCells(const Screen& screen, const std::string& path);
+
 class NcursesTerminal : public Terminal {
  public:
   struct Options {
@@ -25,6 +30,9 @@ class NcursesTerminal : public Terminal {
     FILE* out = stdout;
     const char* term = nullptr;  // the terminal type; nullptr reads TERM
     int resizeFd = -1;           // non-blocking, readable after a window size change (a self-pipe)
+    // Set (and resizeFd made readable) when the process continues after a stop: the terminal
+    // modes and the picture are then set up again.
+    std::atomic<bool>* continued = nullptr;
   };
   // Takes over the terminal; throws std::runtime_error when it cannot be set up.
   explicit NcursesTerminal(const Options& options);
@@ -44,12 +52,18 @@ class NcursesTerminal : public Terminal {
  private:
   screen* scr_ = nullptr;
   int inFd_, outFd_, resizeFd_;
+  std::atomic<bool>* continued_;
   int rows_ = 0, cols_ = 0;
   Placement place_;
   std::optional<ColorPlan> plan_;
   std::optional<Screen> shown_;   // what the terminal shows now; none forces a full repaint
   std::optional<Screen> latest_;  // the last screen handed to present
   std::deque<std::string> keys_;
+  KeyDecoder decoder_;
+  std::string typed_;  // bytes read but not yet decoded: a sequence cut off
+  std::chrono::steady_clock::time_point typedAt_{};
+  static constexpr std::chrono::milliseconds kEscapeDelay{40};  // a lone ESC is the Esc key
+  std::string dumpPath_;  // test hook: where the cells sent are written (QUARLEX_SCREEN_DUMP)
 
   void setUpColors();
   bool checkSize();
@@ -60,6 +74,7 @@ class NcursesTerminal : public Terminal {
   void waitUntilItFits();
   void pullKeys(bool keep);
   void drainResizeFd();
+  void resumeAfterStop();
 };
 
 }  // namespace platform

@@ -11,11 +11,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
+#include <thread>
 
 #include "platform/child_screen.h"
 
@@ -51,6 +54,17 @@ std::optional<std::string> findProgram(const std::string& name, const char* path
     start = end + 1;
   }
   return std::nullopt;
+}
+
+namespace {
+std::atomic<pid_t> g_runningChild{0};  // the process group of the running command
+}  // namespace
+
+void endRunningChild() {
+  pid_t group = g_runningChild.load();
+  if (group <= 0) return;
+  kill(-group, SIGHUP);
+  kill(-group, SIGCONT);
 }
 
 namespace {
@@ -94,7 +108,8 @@ bool openTerminal(int& master, int& slave) {
   if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) return false;
   termios t{};
   if (tcgetattr(slave, &t) == 0) {
-    t.c_iflag |= IUTF8;
+    t.c_iflag |= IUTF8 | IXANY;       // any key restarts output stopped by Ctrl-S
+    t.c_cc[VQUIT] = _POSIX_VDISABLE;  // Ctrl-\ is no signal to a DOS program
     // Ctrl-Z reaches the child as a byte (DOS's end-of-file key), not as a stop signal.
     t.c_cc[VSUSP] = _POSIX_VDISABLE;
     tcsetattr(slave, TCSANOW, &t);
@@ -117,6 +132,7 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr auto kFrameGap = std::chrono::milliseconds(16);  // at most ~60 pictures a second
 constexpr int kReadsPerPass = 16;  // 1 MiB of output, then keys get their turn (Ctrl-C)
 constexpr double kBellSeconds = 4.5 / kTicksPerSecond;
+constexpr size_t kMaxWaitingReplies = 256;  // bytes of keys and replies the child has not read
 
 // One running child: relays its output into the emulator and our screen, and our keys to it.
 class Session {
@@ -127,6 +143,14 @@ class Session {
         screen_(screen),
         term_(t),
         child_(screen, fg, bg, blink, [this](const char* b, size_t n) { toChild_.append(b, n); }) {
+    // A reply typed into a line-mode reader (a prompt) would read as the user's input: replies
+    // go only to a child reading raw, as one that asks and waits for the answer does, and
+    // only while few are waiting unread.
+    child_.answerQueriesWhen([this] {
+      termios t{};
+      return toChild_.size() < kMaxWaitingReplies && tcgetattr(master_, &t) == 0 &&
+             !(t.c_lflag & ICANON);
+    });
     // Where the kernel has no process descriptors (-1), the exit is looked for every 10 ms.
     pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   }
@@ -179,9 +203,27 @@ class Session {
       timeout = timeout < 0 ? ms : std::min(timeout, ms);
     }
     poll(fds.data(), fds.size(), timeout);
-    // A keyboard that hung up stays readable for ever; stop waiting on it.
-    for (size_t i = firstWake; i < fds.size(); ++i)
+    // The user's terminal hung up (whether or not SIGHUP reached us): the command's process
+    // group is ended and so is the program, which has no terminal left to show anything on.
+    if (!wake.empty() && (fds[firstWake].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+      endChild();
+      throw std::runtime_error("the terminal has gone");
+    }
+    for (size_t i = firstWake + 1; i < fds.size(); ++i)
       if (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL)) wakeGone_ = true;
+  }
+
+  // Hang-up first, then a kill for a command that does not end within a second.
+  void endChild() {
+    kill(-pid_, SIGHUP);
+    kill(-pid_, SIGCONT);
+    auto deadline = SteadyClock::now() + std::chrono::seconds(1);
+    while (SteadyClock::now() < deadline) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(-pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
   }
 
   void readOutput() {
@@ -272,7 +314,15 @@ RunError PtyRunner::run(const std::vector<std::string>& argv, Screen& screen, ui
     return err == ENOENT ? RunError::NotFound : RunError::CannotStart;
   }
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  Session(master, pid, screen, fg, bg, blink, terminal).run();
+  g_runningChild = pid;  // the child leads its own session and process group
+  try {
+    Session(master, pid, screen, fg, bg, blink, terminal).run();
+  } catch (...) {
+    g_runningChild = 0;
+    close(master);
+    throw;
+  }
+  g_runningChild = 0;
   close(master);
   return RunError::None;
 }

@@ -10,6 +10,11 @@
 
 namespace platform {
 
+// Ends the process group of the command running in a child terminal, if any (hang-up, then
+// continue so a stopped one sees it). Async-signal-safe: the signal handlers that end the
+// program call it.
+void endRunningChild();
+
 class PtyRunner : public CommandRunner {
  public:
   RunError run(const std::vector<std::string>& argv, Screen& screen, uint8_t fg, uint8_t bg,

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 
 #include "platform/ncurses_terminal.h"
@@ -30,8 +31,14 @@ int g_winchPipe[2] = {-1, -1};
 NcursesTerminal* g_terminal = nullptr;
 std::terminate_handler g_previousTerminate = nullptr;
 
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Every signal whose default action ends the process, apart from the crashes below; the
+// real-time signals are added when the handlers are armed.
+constexpr int kEndSignals[] = {SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1,
+                               SIGUSR2,   SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ,
+                               SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP};
+constexpr int kStopSignals[] = {SIGTSTP};
+std::atomic<bool> g_continued{false};
 struct sigaction g_previous[NSIG];
 
 // Async-signal-safe: the terminal's own reset strings, then the saved tty modes.
@@ -49,6 +56,7 @@ void emergencyRestore() {
 void onFatalSignal(int sig, siginfo_t* info, void*) {
   int saved = errno;
   emergencyRestore();
+  endRunningChild();
   // Whatever was there before us (the default action, or a sanitizer's report) takes over.
   sigaction(sig, &g_previous[sig], nullptr);
   errno = saved;
@@ -57,6 +65,37 @@ void onFatalSignal(int sig, siginfo_t* info, void*) {
   bool fault = info && info->si_code > 0 &&
                (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL);
   if (!fault) raise(sig);
+}
+
+// A stop asked for from outside: the terminal is given back while stopped, then the process
+// stops; SIGCONT takes the terminal over again.
+void onStopSignal(int sig) {
+  int saved = errno;
+  bool active = g_active.load();
+  emergencyRestore();
+  g_active = active;
+  struct sigaction dfl {
+  }, mine{};
+  dfl.sa_handler = SIG_DFL;
+  sigaction(sig, &dfl, &mine);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  raise(sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);  // stops here until SIGCONT
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+  sigaction(sig, &mine, nullptr);
+  errno = saved;
+}
+
+// Back from a stop (ours, or a SIGSTOP after which the shell has set its own modes): the
+// terminal is set up again and repainted at the next key wait.
+void onContinue(int) {
+  int saved = errno;
+  g_continued = true;
+  char b = 2;
+  (void)!write(g_winchPipe[1], &b, 1);
+  errno = saved;
 }
 
 void onWindowChange(int) {
@@ -83,6 +122,10 @@ void appendCap(const char* name, const char* value = nullptr) {
 // The strings that undo full-screen mode, taken from the terminal's description.
 void prepareRestoreStrings() {
   g_restoreLen = 0;
+  // An ANSI scroll region without parameters is the whole screen, whatever its size by then.
+  const char* csr = tigetstr("csr");
+  if (csr && csr != reinterpret_cast<const char*>(-1) && std::strncmp(csr, "\x1b[", 2) == 0)
+    appendCap("csr", "\x1b[r");
   const char* cup = tigetstr("cup");
   if (cup && cup != reinterpret_cast<const char*>(-1)) appendCap("cup", tiparm(cup, LINES - 1, 0));
   for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) appendCap(cap);
@@ -99,7 +142,14 @@ void armHandlers() {
   fatal.sa_flags = SA_SIGINFO;
   if (pipe2(g_winchPipe, O_NONBLOCK | O_CLOEXEC) == 0) install(SIGWINCH, winch, false);
   for (int sig : kEndSignals) install(sig, fatal, true);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, fatal, true);
   for (int sig : kCrashSignals) install(sig, fatal, false);
+  struct sigaction stop {
+  }, cont{};
+  stop.sa_handler = onStopSignal;
+  cont.sa_handler = onContinue;
+  for (int sig : kStopSignals) install(sig, stop, true);
+  install(SIGCONT, cont, false);
   g_previousTerminate = std::set_terminate([] {
     emergencyRestore();
     if (g_previousTerminate) g_previousTerminate();
@@ -131,6 +181,7 @@ RealPlatform openRealPlatform() {
   armHandlers();
   NcursesTerminal::Options options;
   options.resizeFd = g_winchPipe[0];
+  options.continued = &g_continued;
   auto terminal = std::make_unique<RealTerminal>(options);
   prepareRestoreStrings();
   g_terminal = terminal.get();

@@ -24,20 +24,29 @@ std::vector<int> changedCells(const Screen* last, const Screen& next) {
 namespace {
 constexpr int kSixteenPairs = 16 * 8;  // one per DOS foreground and background
 constexpr int kBorderPairBase = kSixteenPairs + 1;
+
+// The DOS text palette's colours (brown is #AA5500) as the nearest colours of a 256-colour
+// terminal's fixed cube and grey ramp, which unlike the first 16 are the same on every terminal.
+constexpr short kDos256[16] = {16,  19, 34, 37, 124, 127, 130, 248,
+                               240, 63, 83, 87, 203, 207, 227, 231};
 }  // namespace
+
+short terminalColor(int dos, int colors) {
+  return colors >= 256 ? kDos256[dos & 15] : static_cast<short>(dosToAnsi(dos & 15));
+}
 
 ColorPlan::ColorPlan(int colors, int pairs) {
   if (colors >= 16 && pairs > kSixteenPairs) {
     mode_ = Mode::Sixteen;
     for (int bg = 0; bg < 8; ++bg)
       for (int fg = 0; fg < 16; ++fg)
-        pairs_.push_back({static_cast<short>(1 + fg + 16 * bg), static_cast<short>(dosToAnsi(fg)),
-                          static_cast<short>(dosToAnsi(bg))});
+        pairs_.push_back({static_cast<short>(1 + fg + 16 * bg), terminalColor(fg, colors),
+                          terminalColor(bg, colors)});
     brightBorders_ = pairs >= kBorderPairBase + 16;
     if (brightBorders_)
       for (int b = 0; b < 16; ++b)
-        pairs_.push_back(
-            {static_cast<short>(kBorderPairBase + b), 7, static_cast<short>(dosToAnsi(b))});
+        pairs_.push_back({static_cast<short>(kBorderPairBase + b), terminalColor(7, colors),
+                          terminalColor(b, colors)});
   } else if (colors >= 8 && pairs >= 64) {
     mode_ = Mode::Eight;
     for (int bg = 0; bg < 8; ++bg)

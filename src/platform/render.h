@@ -36,10 +36,14 @@ struct PairDef {
   short pair, fg, bg;
 };
 
+// The terminal colour number for a DOS colour 0-15: on 256 colours the palette's exact
+// colours, otherwise the 16 ANSI colours in the terminal's own shades.
+short terminalColor(int dos, int colors);
+
 // The colour pairs a terminal of the given abilities gets, and each DOS attribute's style.
 // 16 colours and enough pairs: one pair per foreground/background (128) plus the 16 border
-// colours. 8 colours: 64 pairs, the bright half drawn bold. No colours: reverse video for a
-// light background, bold for a bright foreground.
+// colours (on 256 colours, the DOS palette's own shades). 8 colours: 64 pairs, the bright half
+// drawn bold. No colours: reverse video for a light background, bold for a bright foreground.
 class ColorPlan {
  public:
   ColorPlan(int colors, int pairs);

@@ -12,8 +12,8 @@ inline constexpr int kCols = 80;
 // What one cell shows: a Unicode code point and its DOS attribute.
 struct Cell {
   char32_t ch = U' ';
-  uint8_t fg = 7;      // DOS colour 0-15
-  uint8_t bg = 0;      // DOS colour 0-7
+  uint8_t fg = 7;  // DOS colour 0-15
+  uint8_t bg = 0;  // DOS colour 0-7
   bool blink = false;
   bool operator==(const Cell&) const = default;
 };
@@ -23,7 +23,9 @@ struct Screen {
   std::array<std::array<Cell, kCols>, kRows> cells{};
   int cursorRow = 1;
   int cursorCol = 1;
-  uint8_t border = 0;  // DOS colour 0-15
+  bool cursorVisible = true;
+  bool cursorBlock = false;  // a block rather than the usual underline (where it can be shown)
+  uint8_t border = 0;        // DOS colour 0-15
 
   Cell& at(int row, int col) { return cells[row - 1][col - 1]; }
   const Cell& at(int row, int col) const { return cells[row - 1][col - 1]; }
@@ -35,6 +37,8 @@ constexpr int dosToAnsi(int dos) {
   constexpr int perm[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   return perm[dos & 7] + (dos & 8);
 }
-constexpr int ansiToDos(int ansi) { return dosToAnsi(ansi); }
+constexpr int ansiToDos(int ansi) {
+  return dosToAnsi(ansi);
+}
 
 }  // namespace platform

@@ -230,6 +230,34 @@ TEST(RunCommand, ComspecAndInteractiveLine) {
   EXPECT_EQ(h.runner.lines[1], "");
 }
 
+// A command that prints nothing for a while must not leave the working screen unseen.
+TEST(RunCommand, TheScreenIsOnTheTerminalBeforeTheCommandStarts) {
+  struct Terminal : qxtest::FakeTerminal {
+    using FakeTerminal::FakeTerminal;
+    void present(const platform::Screen& s) override { shown = s; }
+    std::optional<platform::Screen> shown;
+  };
+  struct Runner : platform::CommandRunner {
+    Terminal* term = nullptr;
+    bool sawScreen = false;
+    platform::RunError run(const std::vector<std::string>&, platform::Screen& screen, uint8_t,
+                           uint8_t, bool, platform::Terminal&) override {
+      sawScreen = term->shown && term->shown->cells == screen.cells;
+      return platform::RunError::None;
+    }
+  };
+  setenv("COMSPEC", "/bin/true", 1);
+  qxtest::FakeClock clock;
+  Terminal term(clock);
+  Runner runner;
+  runner.term = &term;
+  console::Console con(term, clock, runner);
+  con.moveCursor(12, 30);
+  con.putText(" PRINTING ");
+  con.runCommand("FOLIOX BIG.TXT >PRN");
+  EXPECT_TRUE(runner.sawScreen);
+}
+
 TEST(RunCommand, MissingProcessorIsFailure) {
   Harness h;
   h.runner.result = platform::RunError::NotFound;

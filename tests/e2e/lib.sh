@@ -81,3 +81,15 @@ e2e_wait_gone() {
   e2e_screen
   exit 1
 }
+
+# e2e_compare_cells DUMP_FILE: the real terminal's 25 rows equal the cells QUARLEX last sent
+# (written by its QUARLEX_SCREEN_DUMP test hook), trailing blanks aside.
+e2e_compare_cells() {
+  local dump=$1
+  e2e_screen | head -n 25 | sed -E 's/ +$//' >"$TMUX_TMPDIR/shown-cells.txt"
+  sed -E 's/ +$//' "$dump" >"$TMUX_TMPDIR/held-cells.txt"
+  if ! diff -u "$TMUX_TMPDIR/held-cells.txt" "$TMUX_TMPDIR/shown-cells.txt"; then
+    echo "FAIL: the terminal shows other rows than the cells QUARLEX holds"
+    exit 1
+  fi
+}

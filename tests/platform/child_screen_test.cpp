@@ -168,3 +168,30 @@ TEST(ChildScreen, EncodesDosKeysTheWayAnXtermSendsThem) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+// A pager that hides the cursor must not leave a block over its key line.
+TEST(ChildScreen, FollowsTheChildsCursorVisibilityAndShape) {
+  Screen s = testing::blankScreen(7, 0);
+  ChildScreen cs(s, 7, 0, false, [](const char*, size_t) {});
+  struct {
+    const char* bytes;
+    bool visible, block;
+  } steps[] = {
+      {"", true, false},         {"\x1b[?25l", false, false}, {"\x1b[2 q", false, true},
+      {"\x1b[?25h", true, true}, {"\x1b[4 q", true, false},
+  };
+  for (const auto& step : steps) {
+    std::string b = step.bytes;
+    cs.feed(b.data(), b.size());
+    Screen out = s;
+    cs.copyTo(out);
+    EXPECT_EQ(out.cursorVisible, step.visible) << "after ESC" << b.substr(b.empty() ? 0 : 1);
+    EXPECT_EQ(out.cursorBlock, step.block) << "after ESC" << b.substr(b.empty() ? 0 : 1);
+  }
+}
+
+}  // namespace
+}  // namespace platform

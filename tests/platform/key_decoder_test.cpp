@@ -1,7 +1,7 @@
-// The key table: curses key codes and characters to DOS key strings.
+// The key decoder: the sequences of each common terminal type, what is consumed and ignored,
+// pastes, characters beyond ASCII, and sequences cut off between reads.
 #include "platform/key_decoder.h"
 
-#include <curses.h>
 #include <gtest/gtest.h>
 
 #include "platform/keys.h"
@@ -9,63 +9,143 @@
 namespace platform {
 namespace {
 
-using keys::extended;
+using namespace keys;
+using Keys = std::vector<std::string>;
 
-struct KeyCase {
+Keys decodeAll(const std::string& bytes, size_t piece = 0) {
+  KeyDecoder d;
+  Keys out;
+  std::string pending;
+  if (piece == 0) piece = bytes.size() + 1;
+  for (size_t i = 0; i < bytes.size(); i += piece) {
+    pending += bytes.substr(i, piece);
+    pending.erase(0, d.decode(pending, false, out));
+  }
+  pending.erase(0, d.decode(pending, true, out));
+  EXPECT_TRUE(pending.empty());
+  return out;
+}
+
+struct Case {
   const char* name;
-  bool isKeyCode;
-  uint32_t value;
-  std::optional<std::string> expected;
+  std::string bytes;
+  Keys keys;
 };
 
-TEST(DecodeKey, MapsTerminalKeysToDosKeyStrings) {
-  const KeyCase cases[] = {
-      {"F1", true, static_cast<uint32_t>(KEY_F(1)), extended(59)},
-      {"F5", true, static_cast<uint32_t>(KEY_F(5)), extended(63)},
-      {"F10", true, static_cast<uint32_t>(KEY_F(10)), extended(68)},
-      {"F11", true, static_cast<uint32_t>(KEY_F(11)), extended(133)},
-      {"shifted F1 has no DOS string here", true, static_cast<uint32_t>(KEY_F(13)), std::nullopt},
-      {"Up", true, KEY_UP, extended(72)},
-      {"Down", true, KEY_DOWN, extended(80)},
-      {"Left", true, KEY_LEFT, extended(75)},
-      {"Right", true, KEY_RIGHT, extended(77)},
-      {"Home", true, KEY_HOME, extended(71)},
-      {"End", true, KEY_END, extended(79)},
-      {"PgUp", true, KEY_PPAGE, extended(73)},
-      {"PgDn", true, KEY_NPAGE, extended(81)},
-      {"Ins", true, KEY_IC, extended(82)},
-      {"Del", true, KEY_DC, extended(83)},
-      {"keypad Home", true, KEY_A1, extended(71)},
-      {"keypad PgDn", true, KEY_C3, extended(81)},
-      {"Shift-Tab", true, KEY_BTAB, extended(15)},
-      {"KEY_BACKSPACE", true, KEY_BACKSPACE, "\b"},
-      {"keypad Enter", true, KEY_ENTER, "\r"},
-      {"mouse", true, KEY_MOUSE, std::nullopt},
-      {"resize", true, KEY_RESIZE, std::nullopt},
-      {"Enter", false, 13, "\r"},
-      {"Ctrl-J", false, 10, "\n"},
-      {"Backspace as BS", false, 8, "\b"},
-      {"Backspace as DEL", false, 127, "\b"},
-      {"Esc", false, 27, "\x1b"},
-      {"Tab", false, 9, "\t"},
-      {"Ctrl-A", false, 1, "\x01"},
-      {"Ctrl-C", false, 3, "\x03"},
-      {"Ctrl-S", false, 19, "\x13"},
-      {"Ctrl-Q", false, 17, "\x11"},
-      {"Ctrl-Z", false, 26, "\x1a"},
-      {"Ctrl-Space", false, 0, extended(3)},
-      {"blank", false, ' ', " "},
-      {"tilde", false, '~', "~"},
-      {"digit", false, '5', "5"},
-      {"e acute is 130", false, 0xE9, "\x82"},
-      {"no-break space is 255", false, 0xA0, "\xff"},
-      {"box corner is 201", false, 0x2554, "\xc9"},
-      {"smiley glyph is not Ctrl-A", false, 0x263A, std::nullopt},
-      {"house glyph is not DEL", false, 0x2302, std::nullopt},
-      {"euro sign has no byte", false, 0x20AC, std::nullopt},
-      {"CJK has no byte", false, 0x4E2D, std::nullopt},
-  };
-  for (const KeyCase& c : cases) EXPECT_EQ(decodeKey(c.isKeyCode, c.value), c.expected) << c.name;
+void check(const char* terminal, const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(decodeAll(c.bytes), c.keys) << terminal << ": " << c.name;
+    EXPECT_EQ(decodeAll(c.bytes, 1), c.keys) << terminal << ": " << c.name << ", byte by byte";
+  }
+}
+
+TEST(KeyDecoder, XtermKeys) {
+  check("xterm", {
+                     {"F1-F4", "\x1bOP\x1bOQ\x1bOR\x1bOS", {F(1), F(2), F(3), F(4)}},
+                     {"F5-F10",
+                      "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+                      {F(5), F(6), F(7), F(8), F(9), F(10)}},
+                     {"F11 F12", "\x1b[23~\x1b[24~", {extended(133), extended(134)}},
+                     {"arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {up(), down(), right(), left()}},
+                     {"application arrows", "\x1bOA\x1bOD", {up(), left()}},
+                     {"Home End", "\x1b[H\x1b[F\x1bOH\x1bOF", {home(), end(), home(), end()}},
+                     {"Ins Del PgUp PgDn",
+                      "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
+                      {extended(82), extended(83), pgUp(), pgDn()}},
+                     {"Shift-Tab", "\x1b[Z", {extended(15)}},
+                     {"Backspace", "\x7f\b", {"\b", "\b"}},
+                     {"keypad digits and Enter", "\x1bOq\x1bOu\x1bOM", {"1", "5", "\r"}},
+                 });
+}
+
+TEST(KeyDecoder, LinuxConsoleKeys) {
+  check("linux",
+        {
+            {"F1-F5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", {F(1), F(2), F(3), F(4), F(5)}},
+            {"F6 F10", "\x1b[17~\x1b[21~", {F(6), F(10)}},
+            {"Home End", "\x1b[1~\x1b[4~", {home(), end()}},
+        });
+}
+
+TEST(KeyDecoder, RxvtKeys) {
+  check("rxvt",
+        {
+            {"F1-F5", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~", {F(1), F(2), F(3), F(4), F(5)}},
+            {"Home End", "\x1b[7~\x1b[8~", {home(), end()}},
+            {"shifted and ctrl keys are ignored", "\x1b[a\x1bOb\x1b[2$\x1b[11^", {}},
+        });
+}
+
+TEST(KeyDecoder, Vt100AndVt220Keys) {
+  check("vt220", {
+                     {"PF1-PF4", "\x1bOP\x1bOS", {F(1), F(4)}},
+                     {"F10 as the vt220 sends it", "\x1b[21~", {F(10)}},
+                     {"F6 F9", "\x1b[17~\x1b[20~", {F(6), F(9)}},
+                 });
+}
+
+// Sequences that once became keystrokes: consumed whole, nothing reaches the menus.
+TEST(KeyDecoder, UnknownAndUnwantedSequencesAreConsumedWholeAndIgnored) {
+  check("any", {
+                   {"vt220 F13 (shifted F3)", "\x1b[25~", {}},
+                   {"modified keys", "\x1b[1;5A\x1b[15;2~\x1b[1;2P\x1bO2P", {}},
+                   {"X10 mouse report", "\x1b[M #5", {}},
+                   {"SGR mouse report", "\x1b[<0;35;5M\x1b[<0;35;5m", {}},
+                   {"kitty-protocol keys", "\x1b[53u\x1b[53;1u\x1b[?1u", {}},
+                   {"focus events", "\x1b[I\x1b[O", {}},
+                   {"a cursor report", "\x1b[12;5R", {}},
+                   {"an OSC reply", "\x1b]11;rgb:0000/0000/0000\x1b\\\x1b]10;x\a", {}},
+                   {"Alt-5 and Alt-x",
+                    "\x1b"
+                    "5\x1bx",
+                    {}},
+                   {"Alt with a character beyond ASCII", "\x1b\xc3\xa9", {}},
+                   {"keys around them survive", "1\x1b[25~2", {"1", "2"}},
+               });
+}
+
+TEST(KeyDecoder, CharactersControlsAndEsc) {
+  check("any", {
+                   {"Enter and controls",
+                    "\r\n\t\x03\x13\x11\x1a",
+                    {"\r", "\n", "\t", "\x03", "\x13", "\x11", "\x1a"}},
+                   {"Ctrl-Space", std::string(1, '\0'), {extended(3)}},
+                   {"a lone Esc", "\x1b", {kEsc}},
+                   {"Esc twice", "\x1b\x1b", {kEsc, kEsc}},
+                   {"Esc and then an arrow", "\x1b\x1b[A", {kEsc, up()}},
+                   {"characters beyond ASCII as UTF-8",
+                    "k\xc3\xb6ln\xe4\xb8\xad\xe2\x95\x94",
+                    {"k", "\xc3\xb6", "l", "n", "\xe4\xb8\xad", "\xe2\x95\x94"}},
+                   {"C1 controls and broken UTF-8 are dropped", "\xc2\x85\xff\xc3(", {"("}},
+               });
+}
+
+TEST(KeyDecoder, BracketedPasteArrivesAsTypedCharacters) {
+  check("paste", {
+                     {"text",
+                      "\x1b[200~k\xc3\xb6ln.txt\x1b[201~",
+                      {"k", "\xc3\xb6", "l", "n", ".", "t", "x", "t"}},
+                     {"line ends are one Enter each",
+                      "\x1b[200~a\r\nb\nc\x1b[201~",
+                      {"a", "\r", "b", "\r", "c"}},
+                     {"sequences inside are text, not keys",
+                      "\x1b[200~\x1b[21~5\x1b[201~x",
+                      {"[", "2", "1", "~", "5", "x"}},
+                 });
+}
+
+// A sequence cut off waits for its rest; only the escape delay decides a lone ESC.
+TEST(KeyDecoder, ACutOffSequenceWaitsForItsRest) {
+  KeyDecoder d;
+  Keys out;
+  EXPECT_EQ(d.decode("a\x1b[2", false, out), 1u);
+  EXPECT_EQ(out, Keys{"a"});
+  EXPECT_EQ(d.decode("\x1b[21~", false, out), 5u);
+  EXPECT_EQ(out, (Keys{"a", F(10)}));
+  out.clear();
+  EXPECT_EQ(d.decode("\x1b", false, out), 0u);
+  EXPECT_EQ(d.decode("\x1b", true, out), 1u);
+  EXPECT_EQ(out, Keys{kEsc});
 }
 
 }  // namespace

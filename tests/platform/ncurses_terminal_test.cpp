@@ -54,15 +54,17 @@ TEST(NcursesTerminal, CentresTheScreenInTheBorderColourWithDosColours) {
   t.present(sample());
   v.pump();
   EXPECT_EQ(v.rowText(2), std::string(10, ' ') + "MAIN MENU");
-  EXPECT_EQ(bgIndex(v.cell(0, 0)), 4) << "border DOS blue is ANSI 4";
-  EXPECT_EQ(bgIndex(v.cell(15, 95)), 4);
+  // On 256 colours the DOS palette's own shades: blue #0000AA is 19, yellow 227, light red
+  // 203, red 124.
+  EXPECT_EQ(bgIndex(v.cell(0, 0)), 19) << "border DOS blue";
+  EXPECT_EQ(bgIndex(v.cell(15, 95)), 19);
   VTermScreenCell title = v.cell(2, 10), corner = v.cell(3, 10), last = v.cell(26, 89);
-  EXPECT_EQ(fgIndex(title), 11) << "DOS yellow is ANSI bright yellow";
-  EXPECT_EQ(bgIndex(title), 4);
+  EXPECT_EQ(fgIndex(title), 227) << "DOS yellow";
+  EXPECT_EQ(bgIndex(title), 19);
   EXPECT_EQ(corner.chars[0], 0x2554u);
   EXPECT_EQ(last.chars[0], static_cast<uint32_t>('Z'));
-  EXPECT_EQ(fgIndex(last), 9) << "DOS light red is ANSI bright red";
-  EXPECT_EQ(bgIndex(last), 1);
+  EXPECT_EQ(fgIndex(last), 203) << "DOS light red";
+  EXPECT_EQ(bgIndex(last), 124);
   EXPECT_TRUE(last.attrs.blink);
   EXPECT_FALSE(title.attrs.blink);
   EXPECT_EQ(v.cursor().row, 2 + 4);
@@ -85,6 +87,26 @@ TEST(NcursesTerminal, SendsOnlyWhatChanged) {
   EXPECT_GT(one, 0u);
   EXPECT_LT(one, 80u) << "one changed cell, against " << first << " bytes for the first frame";
   EXPECT_EQ(v.cell(9, 39).chars[0], static_cast<uint32_t>('Q'));
+}
+
+// Types whose description has no screen size (the Linux console and its like) take it from the
+// terminal; one that cannot move the cursor is refused with a message that says so.
+TEST(NcursesTerminal, StartsOnEveryFullScreenTypeAndRefusesDumbOnes) {
+  for (const char* type : {"linux", "cygwin", "hurd", "vt100", "vt220", "rxvt", "xterm"}) {
+    PtyViewer v(25, 80);
+    NcursesTerminal t(on(v, type));
+    t.present(sample());
+    v.pump();
+    EXPECT_EQ(v.rowText(0), "MAIN MENU") << type;
+  }
+  PtyViewer v(25, 80);
+  try {
+    NcursesTerminal t(on(v, "dumb"));
+    ADD_FAILURE() << "dumb accepted";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(),
+                 "terminal type dumb cannot move the cursor; QUARLEX needs a full screen");
+  }
 }
 
 TEST(NcursesTerminal, EightColourTerminalsShowTheBrightHalfBold) {
@@ -120,7 +142,7 @@ TEST(NcursesTerminal, RepaintsInFullAfterAResize) {
   EXPECT_EQ(t.readKey(), std::nullopt);
   v.pump();
   EXPECT_EQ(v.rowText(2), std::string(10, ' ') + "MAIN MENU");
-  EXPECT_EQ(bgIndex(v.cell(29, 0)), 4);
+  EXPECT_EQ(bgIndex(v.cell(29, 0)), 19);
   close(pipeFds[0]);
   close(pipeFds[1]);
 }
@@ -166,7 +188,8 @@ TEST(NcursesTerminal, ReadsKeysInRawModeAsDosKeyStrings) {
       {"\x1a", "\x1a"},
       {"\x1b", "\x1b"},
       {"y", "y"},
-      {"\xc3\xa9", "\x82"},
+      {"\xc3\xa9", "\xc3\xa9"},
+      {"\x1b[[A", keys::F(1)},
   };
   for (const auto& c : cases) {
     v.type(c.typed);

@@ -158,6 +158,28 @@ TEST(PtyRunner, AChildMayAskWhereTheCursorIs) {
   EXPECT_EQ(rowText(r.screen, 7), "  [7;3");
 }
 
+// Queries in a file shown at a prompt: the emulator's replies must not become the next line.
+TEST(PtyRunner, RepliesNeverReachALineModeReader) {
+  ChildRun r{blankScreen(7, 0)};
+  r.terminal.script("E", 30);
+  for (const char* k : {"X", "I", "T", "\r"}) r.terminal.script(k);
+  run(r, {"/bin/bash", "-c",
+          "printf '\\033[6n\\033[c\\033[5n'; IFS= read -r line; printf '\\n[%s]' \"$line\""});
+  ASSERT_EQ(r.error, RunError::None);
+  EXPECT_EQ(rowText(r.screen, 3), "[EXIT]");
+}
+
+// The view screen's "any key resumes scroll" and a DOS user's Ctrl-\ that does nothing.
+TEST(PtyRunner, AnyKeyRestartsOutputAndCtrlBackslashIsNoSignal) {
+  ChildRun r{blankScreen(7, 0)};
+  run(r, {"/bin/sh", "-c",
+          "stty -a | tr ' ' '\\n' | grep -x -e -ixany -e ixany -e 'quit'; "
+          "stty -a | grep -o 'quit = [^;]*'"});
+  ASSERT_EQ(r.error, RunError::None);
+  EXPECT_EQ(rowText(r.screen, 2), "ixany");
+  EXPECT_EQ(rowText(r.screen, 3), "quit = <undef>");
+}
+
 TEST(PtyRunner, ProgramsThatCannotStartAreToldApart) {
   std::string notExecutable = std::string(QX_SOURCE_DIR) + "/tests/fixtures/kjv-slice.txt";
   struct {

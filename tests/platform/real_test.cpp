@@ -53,7 +53,7 @@ Outcome runOnTerminal(const std::function<void()>& how) {
     for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
     setenv("TERM", "xterm-256color", 1);
     // As in a freshly started program: earlier tests' terminals left handlers behind.
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGTSTP}) signal(sig, SIG_DFL);
+    for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
     if (terminalProblem()) _exit(90);
     {
       RealPlatform p = openRealPlatform();
@@ -90,6 +90,11 @@ TEST(RealPlatform, GivesTheTerminalBackOnEveryWayOut) {
       {"SIGTERM", [] { raise(SIGTERM); }, SIGTERM},
       {"SIGHUP", [] { raise(SIGHUP); }, SIGHUP},
       {"SIGINT from outside", [] { raise(SIGINT); }, SIGINT},
+      {"SIGUSR1", [] { raise(SIGUSR1); }, SIGUSR1},
+      {"SIGALRM", [] { raise(SIGALRM); }, SIGALRM},
+      {"SIGPIPE", [] { raise(SIGPIPE); }, SIGPIPE},
+      {"SIGXCPU", [] { raise(SIGXCPU); }, SIGXCPU},
+      {"a real-time signal", [] { raise(SIGRTMIN + 3); }, SIGRTMIN + 3},
       {"abort", [] { std::abort(); }, SIGABRT},
       {"an exception nobody catches", [] { callWithoutCatching(); }, SIGABRT},
       {"a crash sent as a signal", [] { raise(SIGSEGV); }, SIGSEGV},
@@ -112,6 +117,64 @@ TEST(RealPlatform, GivesTheTerminalBackOnEveryWayOut) {
       EXPECT_TRUE(WIFSIGNALED(o.status) && WTERMSIG(o.status) == c.signal) << c.name;
     }
   }
+}
+
+// Stopped from outside (SIGSTOP), the shell puts its own modes on the terminal; when the
+// program continues it takes raw mode back and repaints.
+TEST(RealPlatform, TakesRawModeBackAfterAStopAndContinue) {
+  int master, slave;
+  winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
+    setenv("TERM", "xterm-256color", 1);
+    for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+    {
+      RealPlatform p = openRealPlatform();
+      Screen s;
+      s.at(1, 1).ch = U'Q';
+      p.terminal->present(s);
+      for (int i = 0; i < 40; ++i) {  // a menu waiting for keys, for about two seconds
+        p.terminal->waitKeyOrTick(*p.clock);
+        p.terminal->readKey();
+      }
+    }
+    _exit(0);
+  }
+  close(slave);
+  auto drain = [&](int ms) {
+    std::string got;
+    char buf[4096];
+    pollfd fd{master, POLLIN, 0};
+    while (poll(&fd, 1, ms) > 0) {
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+  };
+  drain(300);
+  kill(pid, SIGSTOP);
+  termios t{};
+  tcgetattr(master, &t);
+  EXPECT_FALSE(t.c_lflag & ICANON) << "raw while running";
+  t.c_lflag |= ICANON | ECHO;  // what a shell does when a job stops
+  tcsetattr(master, TCSANOW, &t);
+  kill(pid, SIGCONT);
+  std::string repaint = drain(300);
+  tcgetattr(master, &t);
+  EXPECT_FALSE(t.c_lflag & ICANON) << "raw mode is back after SIGCONT";
+  EXPECT_FALSE(t.c_lflag & ECHO);
+  EXPECT_NE(repaint.find('Q'), std::string::npos) << "the screen is drawn again";
+  drain(3000);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
 }
 
 TEST(RealPlatform, SaysWhenStandardInputIsNotATerminal) {

@@ -47,8 +47,8 @@ TEST(ColorPlan, SixteenColourTerminalsGetOnePairPerAttributeAndBorders) {
   }
   CellStyle yellowOnBlue = plan.cellStyle(14, 1, true);
   const PairDef& def = plan.pairs()[yellowOnBlue.pair - 1];
-  EXPECT_EQ(def.fg, 11);  // ANSI bright yellow
-  EXPECT_EQ(def.bg, 4);   // ANSI blue
+  EXPECT_EQ(def.fg, 227);  // #FFFF5F, the cube's nearest to DOS yellow #FFFF55
+  EXPECT_EQ(def.bg, 19);   // #0000AF for DOS blue #0000AA
   EXPECT_FALSE(yellowOnBlue.bold);
   EXPECT_TRUE(yellowOnBlue.blink);
   // A bright border colour has a pair of its own.
@@ -56,7 +56,20 @@ TEST(ColorPlan, SixteenColourTerminalsGetOnePairPerAttributeAndBorders) {
   auto it = std::find_if(plan.pairs().begin(), plan.pairs().end(),
                          [&](const PairDef& p) { return p.pair == border.pair; });
   ASSERT_NE(it, plan.pairs().end());
-  EXPECT_EQ(it->bg, 12);  // ANSI bright blue
+  EXPECT_EQ(it->bg, 63);  // #5F5FFF for DOS light blue #5555FF
+}
+
+// Sixteen colours only: the ANSI colours, in the terminal's own shades.
+TEST(ColorPlan, DosPaletteOnTwoHundredFiftySixColoursAndAnsiOnSixteen) {
+  struct {
+    int dos, on256, on16;
+  } cases[] = {{6, 130, 3}, {7, 248, 7}, {8, 240, 8}, {0, 16, 0}, {15, 231, 15}, {4, 124, 1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(terminalColor(c.dos, 256), c.on256) << "DOS colour " << c.dos;
+    EXPECT_EQ(terminalColor(c.dos, 16), c.on16) << "DOS colour " << c.dos;
+  }
+  ColorPlan sixteen(16, 256);
+  EXPECT_EQ(sixteen.pairs()[sixteen.cellStyle(6, 0, false).pair - 1].fg, 3);
 }
 
 TEST(ColorPlan, EightColourTerminalsDrawTheBrightHalfBold) {
