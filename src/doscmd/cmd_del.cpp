@@ -62,6 +62,7 @@ int cmdDel(ShellState& sh, const Stage& st, Io& io) {
   dosfs::Search s = dosfs::findFiles(sh.drives, spec);
   if (s.error == dosfs::Error::InvalidDrive) return io.fail(msg::kInvalidDrive);
   if (s.error == dosfs::Error::PathNotFound) return io.fail(msg::kPathNotFound);
+  if (s.error == dosfs::Error::Ambiguous) return io.fail(pathError(s.error, a.names[0]));
   std::vector<dosfs::Entry> files;
   for (dosfs::Entry& e : s.entries)
     if (!e.isDir) files.push_back(e);

@@ -136,6 +136,7 @@ int cmdDir(ShellState& sh, const Stage& st, Io& io) {
   }
   io.out->write("\n Volume in drive " + std::string(1, drive) + std::string(msg::kNoLabel) + "\n");
   if (s.error == dosfs::Error::PathNotFound) return io.fail(msg::kPathNotFound);
+  if (s.error == dosfs::Error::Ambiguous) return io.fail(pathError(s.error, arg));
   std::string dir = sh.drives.toDosPath(s.hostDir).value_or(std::string(1, drive) + ":\\");
   io.out->write(std::string(msg::kDirectoryOf) + dir + "\n\n");
   if (s.entries.empty()) return io.fail(msg::kFileNotFound);

@@ -62,6 +62,7 @@ int cmdRen(ShellState& sh, const Stage& st, Io& io) {
   if (tmpl.find_first_of("\\/") != std::string::npos) return io.usage(msg::kInvalidFilename);
   dosfs::Search s = dosfs::findFiles(sh.drives, a.names[0]);
   if (s.error == dosfs::Error::InvalidDrive) return io.fail(msg::kInvalidDrive);
+  if (s.error == dosfs::Error::Ambiguous) return io.fail(pathError(s.error, a.names[0]));
   bool anyDir = false, renamed = false;
   for (const dosfs::Entry& e : s.entries) {
     if (e.isDir) {

@@ -68,6 +68,8 @@ CopyTarget::CopyTarget(ShellState& sh, Io& io, const std::optional<std::string>&
     error_ = std::string(msg::kInvalidDrive);
   } else if (r.error == dosfs::Error::PathNotFound) {
     error_ = std::string(msg::kPathNotFound);
+  } else if (r.error == dosfs::Error::Ambiguous) {
+    error_ = pathError(r.error, *dest);
   } else if ((last == '\\' || last == '/') && !isDirectory(r.hostPath)) {
     error_ = std::string(msg::kInvalidDirectory);
   } else if (isDirectory(r.hostPath)) {

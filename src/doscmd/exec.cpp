@@ -80,6 +80,7 @@ std::string planOutput(const ShellState& sh, const ParsedLine& line, Target& t) 
   }
   dosfs::Resolved r = dosfs::resolve(sh.drives, o.target);
   if (r.error == dosfs::Error::InvalidDrive) return std::string(msg::kInvalidDrive);
+  if (r.error == dosfs::Error::Ambiguous) return pathError(r.error, o.target);
   struct stat st;
   bool exists = ::stat(r.hostPath.c_str(), &st) == 0;
   if (r.error != dosfs::Error::None || o.target.empty() || (exists && S_ISDIR(st.st_mode)))

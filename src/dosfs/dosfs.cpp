@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <utf8proc.h>
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <map>
 #include <set>
 
 #include "dosfs/shortname.h"
@@ -51,18 +53,57 @@ std::string parentOf(const std::string& dir) {
   return slash == 0 || slash == std::string::npos ? "/" : dir.substr(0, slash);
 }
 
-bool equalNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && upper(a) == upper(b);
+// A name's characters with Unicode case folding applied, for matching without regard to case
+// in every script; a name that is not UTF-8 folds its ASCII letters only.
+std::u32string folded(std::string_view s) {
+  std::u32string out;
+  bool ascii = std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
+  utf8proc_uint8_t* mapped = nullptr;
+  utf8proc_ssize_t n = -1;
+  if (!ascii)
+    n = utf8proc_map(
+        reinterpret_cast<const utf8proc_uint8_t*>(s.data()),
+        static_cast<utf8proc_ssize_t>(s.size()), &mapped,
+        static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD));
+  if (n < 0) {
+    for (char c : upper(s)) out += static_cast<char32_t>(static_cast<unsigned char>(c));
+    return out;
+  }
+  for (utf8proc_ssize_t i = 0; i < n;) {
+    utf8proc_int32_t cp;
+    i += utf8proc_iterate(mapped + i, n - i, &cp);
+    out += static_cast<char32_t>(cp);
+  }
+  std::free(mapped);
+  // Folding gives lower case; ASCII goes back to upper so folded names compare with upper().
+  for (char32_t& c : out)
+    if (c >= 'a' && c <= 'z') c -= 32;
+  return out;
 }
 
-// The host name in dir for a DOS name: the exact name, else a case-insensitive match, else an
-// entry whose short name it is.
-std::optional<std::string> matchName(const std::string& dir, const std::string& name) {
+bool equalNoCase(std::string_view a, std::string_view b) {
+  return a == b || folded(a) == folded(b);
+}
+
+// The host name in dir for a DOS name without wildcards: the exact name, else the only entry
+// that differs from it in case alone, else the entry whose short name it is. Several entries
+// that differ only in case, and none exact, make the name ambiguous.
+std::optional<std::string> matchName(const std::string& dir, const std::string& name,
+                                     bool& ambiguous) {
+  ambiguous = false;
   struct stat st;
   if (::lstat(join(dir, name).c_str(), &st) == 0) return name;
   std::vector<Entry> entries = listDirectory(dir);
-  for (const Entry& e : entries)
-    if (equalNoCase(e.hostName, name)) return e.hostName;
+  std::optional<std::string> found;
+  for (const Entry& e : entries) {
+    if (!equalNoCase(e.hostName, name)) continue;
+    if (found) {
+      ambiguous = true;
+      return std::nullopt;
+    }
+    found = e.hostName;
+  }
+  if (found) return found;
   for (const Entry& e : entries)
     if (equalNoCase(e.shortName, name)) return e.hostName;
   return std::nullopt;
@@ -80,29 +121,31 @@ Error walkDirs(const Drives& drives, const DosPath& p, std::string& dir) {
       if (dir != *root) dir = parentOf(dir);
       continue;
     }
-    auto found = matchName(dir, d);
+    bool ambiguous = false;
+    auto found = matchName(dir, d, ambiguous);
+    if (ambiguous) return Error::Ambiguous;
     if (!found || !isDirectory(join(dir, *found))) return Error::PathNotFound;
     dir = join(dir, *found);
   }
   return Error::None;
 }
 
-bool matchField(std::string_view pat, std::string_view name) {
+bool matchField(std::u32string_view pat, std::u32string_view name) {
   size_t i = 0;
-  for (char c : pat) {
-    if (c == '*') return true;
-    if (c == '?') {
+  for (char32_t c : pat) {
+    if (c == U'*') return true;
+    if (c == U'?') {
       if (i < name.size()) ++i;
       continue;
     }
-    if (i >= name.size()) return false;
-    if (upper(std::string_view(&c, 1)) != upper(name.substr(i, 1))) return false;
+    if (i >= name.size() || c != name[i]) return false;
     ++i;
   }
   return i == name.size();
 }
 
-void splitExt(std::string_view s, std::string_view& name, std::string_view& ext) {
+template <typename View>
+void splitExt(View s, View& name, View& ext) {
   auto dot = s.rfind('.');
   if (dot == std::string_view::npos) {
     name = s;
@@ -260,11 +303,12 @@ Resolved resolve(const Drives& drives, std::string_view dosPath) {
     auto root = *drives.root(r.drive);
     r.hostPath = r.hostDir == root ? root : parentOf(r.hostDir);
     r.exists = true;
-  } else if (auto found = matchName(r.hostDir, p.name)) {
-    r.hostPath = join(r.hostDir, *found);
-    r.exists = true;
   } else {
-    r.hostPath = join(r.hostDir, p.name);
+    bool ambiguous = false;
+    auto found = matchName(r.hostDir, p.name, ambiguous);
+    if (ambiguous) r.error = Error::Ambiguous;
+    r.exists = found.has_value();
+    r.hostPath = join(r.hostDir, found ? *found : p.name);
   }
   return r;
 }
@@ -275,12 +319,13 @@ bool hasWildcards(std::string_view name) {
 
 bool matchWildcard(std::string_view pattern, std::string_view name) {
   if (pattern == "." || pattern == "..") return pattern == name;
-  std::string_view pn, pe, nn, ne;
-  splitExt(pattern, pn, pe);
+  std::u32string fp = folded(pattern), fn = folded(name);
+  std::u32string_view pn, pe, nn, ne;
+  splitExt(std::u32string_view(fp), pn, pe);
   if (name == "." || name == "..")
-    nn = name;  // the dot entries have a name and no extension
+    nn = fn;  // the dot entries have a name and no extension
   else
-    splitExt(name, nn, ne);
+    splitExt(std::u32string_view(fn), nn, ne);
   return matchField(pn, nn) && matchField(pe, ne);
 }
 
@@ -302,12 +347,22 @@ std::vector<Entry> listDirectory(const std::string& hostDir, bool includeDotDirs
       out.push_back(e);
     }
   }
-  std::set<std::string> taken;
-  for (const std::string& n : names)
-    if (auto s = exactShortName(n)) taken.insert(*s);
+  // A valid 8.3 name is its own short name, unless other entries differ from it only in case:
+  // then the one already in upper case keeps it and the others get aliases.
+  std::map<std::string, int> exactCount;
+  std::vector<std::optional<std::string>> exact;
   for (const std::string& n : names) {
-    Entry e = makeEntry(hostDir, n);
-    e.shortName = shortNameFor(n, taken);
+    exact.push_back(exactShortName(n));
+    if (exact.back()) ++exactCount[*exact.back()];
+  }
+  std::set<std::string> taken;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (exact[i] && exactCount[*exact[i]] > 1 && *exact[i] != names[i]) exact[i].reset();
+    if (exact[i]) taken.insert(*exact[i]);
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    Entry e = makeEntry(hostDir, names[i]);
+    e.shortName = exact[i] ? *exact[i] : shortNameFor(names[i], taken);
     out.push_back(e);
   }
   return out;
@@ -322,6 +377,20 @@ Search findFiles(const Drives& drives, std::string_view spec, bool includeDotDir
   out.error = walkDirs(drives, p, out.hostDir);
   if (out.error != Error::None) return out;
   bool atRoot = out.hostDir == drives.root(out.drive);  // a root has no "." and ".." entries
+  if (!hasWildcards(p.name) && p.name != "." && p.name != "..") {
+    // A name without wildcards means one entry.
+    bool ambiguous = false;
+    auto found = matchName(out.hostDir, p.name, ambiguous);
+    if (ambiguous) {
+      out.error = Error::Ambiguous;
+      return out;
+    }
+    if (found)
+      for (Entry& e : listDirectory(out.hostDir))
+        if (e.hostName == *found) out.entries.push_back(std::move(e));
+    if (out.entries.empty()) out.error = Error::FileNotFound;
+    return out;
+  }
   for (Entry& e : listDirectory(out.hostDir, includeDotDirs && !atRoot)) {
     if (matchWildcard(p.name, e.hostName) || matchWildcard(p.name, e.shortName))
       out.entries.push_back(std::move(e));
@@ -335,7 +404,7 @@ std::string listingCell(const Entry& entry) {
   if (entry.shortName == "." || entry.shortName == "..") {
     name = entry.shortName;
   } else {
-    splitExt(entry.shortName, name, ext);
+    splitExt(std::string_view(entry.shortName), name, ext);
   }
   std::string cell(name.substr(0, 8));
   cell.resize(8, ' ');
