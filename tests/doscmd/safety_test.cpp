@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -286,6 +287,7 @@ TEST_F(DoscmdSafety, PermissionsHoldForAnOrdinaryUser) {
 }
 
 TEST_F(DoscmdSafety, ReplacedFilesKeepModeOwnerAndLinks) {
+  if (::getuid() != 0) GTEST_SKIP() << "giving a file to another owner needs the superuser";
   put({{"IN.TXT", "new\n"}, {"A.TXT", "old\n"}});
   std::string a = root_ + "/A.TXT", b = root_ + "/B.TXT";
   ::chmod(a.c_str(), 0640);
@@ -313,24 +315,37 @@ TEST_F(DoscmdSafety, ReplacedFilesKeepModeOwnerAndLinks) {
 }
 
 TEST_F(DoscmdSafety, DevicesAreWrittenInPlace) {
-  if (::getuid() != 0) GTEST_SKIP() << "the host root is only writable by the superuser";
+  // The full device's own node, made in the scratch folder so a fault cannot replace the host's.
   put({{"IN.TXT", "x\n"}});
-  for (const char* line : {"COPY /Y IN.TXT C:\\DEV\\FULL", "TYPE IN.TXT > C:\\DEV\\FULL"}) {
+  std::string full = root_ + "/FULL", null = root_ + "/NULLDEV";
+  if (::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0 ||
+      ::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+    GTEST_SKIP() << "device nodes cannot be made here";
+  int probe = ::open(full.c_str(), O_WRONLY);
+  if (probe < 0) GTEST_SKIP() << "device nodes cannot be opened here (nodev)";
+  ::close(probe);
+  for (const char* line : {"COPY /Y IN.TXT FULL", "TYPE IN.TXT > FULL", "TYPE IN.TXT >> full",
+                           "TYPE IN.TXT | SORT > FULL"}) {
     Outcome r = doscmd(line);
     EXPECT_NE(r.status, 0) << line;
     EXPECT_NE(r.err.find("Insufficient disk space"), std::string::npos) << line << r.err;
     struct stat st;
-    ASSERT_EQ(::stat("/dev/full", &st), 0);
+    ASSERT_EQ(::stat(full.c_str(), &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode)) << line;
   }
-  EXPECT_EQ(doscmd("TYPE IN.TXT > C:\\DEV\\NULL").status, 0);
+  for (const char* line : {"COPY /Y IN.TXT NULLDEV", "TYPE IN.TXT > NULLDEV"}) {
+    EXPECT_EQ(doscmd(line).status, 0) << line;
+    struct stat st;
+    ASSERT_EQ(::stat(null.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << line;
+  }
 }
 
 TEST_F(DoscmdSafety, AFullDiskIsReportedAndKeepsTheOldFile) {
   std::string big(200 << 10, 'x');
   put({{"BIG.TXT", big}});
   if (!mountSmallDrive())
-    GTEST_SKIP() << "no tmpfs may be mounted here; see DevicesAreWrittenInPlace";
+    GTEST_SKIP() << "no tmpfs may be mounted here; the full device case stands in";
   std::ofstream(driveB_ + "/KEEP.TXT") << "keep\n";
   const Files kept = {{"KEEP.TXT", "keep\n"}};
   for (const char* line : {"TYPE BIG.TXT > B:\\KEEP.TXT", "TYPE BIG.TXT | SORT > B:\\KEEP.TXT",
