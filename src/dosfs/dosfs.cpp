@@ -156,6 +156,53 @@ void splitExt(View s, View& name, View& ext) {
   }
 }
 
+// The host names of a directory's entries in sorted order, each with its short name: a valid
+// 8.3 name is its own unless other entries differ from it only in case (then the one already in
+// upper case keeps it), every other name gets an alias.
+std::vector<std::pair<std::string, std::string>> shortNames(const std::string& hostDir) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(hostDir.c_str())) {
+    while (dirent* de = ::readdir(d)) {
+      std::string n = de->d_name;
+      if (n[0] != '.') names.push_back(n);  // dot files stay hidden, as DOS hid them
+    }
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  std::map<std::string, int> exactCount;
+  std::vector<std::optional<std::string>> exact;
+  for (const std::string& n : names) {
+    exact.push_back(exactShortName(n));
+    if (exact.back()) ++exactCount[*exact.back()];
+  }
+  std::set<std::string> taken;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (exact[i] && exactCount[*exact[i]] > 1 && *exact[i] != names[i]) exact[i].reset();
+    if (exact[i]) taken.insert(*exact[i]);
+  }
+  std::vector<std::pair<std::string, std::string>> out;
+  for (size_t i = 0; i < names.size(); ++i)
+    out.emplace_back(names[i], exact[i] ? *exact[i] : shortNameFor(names[i], taken));
+  return out;
+}
+
+// A path below a directory in DOS form: each component's short name, "\" between them.
+std::string dosComponents(std::string dir, const std::string& rel) {
+  std::string out;
+  for (size_t s = 0, e; s < rel.size(); s = e + 1) {
+    e = rel.find('/', s);
+    if (e == std::string::npos) e = rel.size();
+    std::string name = rel.substr(s, e - s);
+    if (name.empty()) continue;
+    std::string shown = upper(name);  // a name not there yet shows as typed, in upper case
+    for (const auto& [host, shortName] : shortNames(dir))
+      if (host == name) shown = shortName;
+    out += "\\" + shown;
+    dir = join(dir, name);
+  }
+  return out;
+}
+
 Entry makeEntry(const std::string& dir, const std::string& name) {
   Entry e;
   e.hostName = name;
@@ -224,9 +271,8 @@ std::string Drives::currentDir(char letter) const {
   if (i < 0 || !roots_[i]) return "\\";
   const std::string& r = *roots_[i];
   std::string rel = cwd_[i].size() > r.size() ? cwd_[i].substr(r == "/" ? 0 : r.size()) : "";
-  if (rel.empty()) return "\\";
-  std::replace(rel.begin(), rel.end(), '/', '\\');
-  return rel;
+  rel = dosComponents(r, rel);
+  return rel.empty() ? "\\" : rel;
 }
 
 std::optional<std::string> Drives::currentHostDir(char letter) const {
@@ -264,9 +310,8 @@ std::optional<std::string> Drives::toDosPath(const std::string& hostPath) const 
   }
   if (best < 0) return std::nullopt;
   const std::string& r = *roots_[best];
-  std::string rel = p.substr(r == "/" ? 0 : r.size());
-  if (rel.empty()) rel.push_back('/');
-  std::replace(rel.begin(), rel.end(), '/', '\\');
+  std::string rel = dosComponents(r, p.substr(r == "/" ? 0 : r.size()));
+  if (rel.empty()) rel.push_back('\\');
   return std::string(1, static_cast<char>('A' + best)) + ":" + rel;
 }
 
@@ -330,15 +375,6 @@ bool matchWildcard(std::string_view pattern, std::string_view name) {
 }
 
 std::vector<Entry> listDirectory(const std::string& hostDir, bool includeDotDirs) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(hostDir.c_str())) {
-    while (dirent* de = ::readdir(d)) {
-      std::string n = de->d_name;
-      if (n[0] != '.') names.push_back(n);  // dot files stay hidden, as DOS hid them
-    }
-    ::closedir(d);
-  }
-  std::sort(names.begin(), names.end());
   std::vector<Entry> out;
   if (includeDotDirs && canonical(hostDir) != "/") {
     for (const char* dot : {".", ".."}) {
@@ -347,23 +383,10 @@ std::vector<Entry> listDirectory(const std::string& hostDir, bool includeDotDirs
       out.push_back(e);
     }
   }
-  // A valid 8.3 name is its own short name, unless other entries differ from it only in case:
-  // then the one already in upper case keeps it and the others get aliases.
-  std::map<std::string, int> exactCount;
-  std::vector<std::optional<std::string>> exact;
-  for (const std::string& n : names) {
-    exact.push_back(exactShortName(n));
-    if (exact.back()) ++exactCount[*exact.back()];
-  }
-  std::set<std::string> taken;
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (exact[i] && exactCount[*exact[i]] > 1 && *exact[i] != names[i]) exact[i].reset();
-    if (exact[i]) taken.insert(*exact[i]);
-  }
-  for (size_t i = 0; i < names.size(); ++i) {
-    Entry e = makeEntry(hostDir, names[i]);
-    e.shortName = exact[i] ? *exact[i] : shortNameFor(names[i], taken);
-    out.push_back(e);
+  for (auto& [host, shortName] : shortNames(hostDir)) {
+    Entry e = makeEntry(hostDir, host);
+    e.shortName = std::move(shortName);
+    out.push_back(std::move(e));
   }
   return out;
 }

@@ -33,7 +33,8 @@ class Drives {
   // Host directory of a drive ('A'..'D', either case), or nothing when the drive is not set.
   std::optional<std::string> root(char letter) const;
   char currentDrive() const { return current_; }
-  // The current directory of a drive as a DOS path below its root: "\" or "\TEXTS\OLD".
+  // The current directory of a drive as DOS shows it, below its root: "\" or "\TEXTS\OLD"
+  // (upper case, short names).
   std::string currentDir(char letter) const;
   // The host directory that a drive's current directory stands for.
   std::optional<std::string> currentHostDir(char letter) const;
@@ -43,7 +44,8 @@ class Drives {
   bool setCurrentDrive(char letter);
   bool setCurrentDir(char letter, const std::string& hostDir);
 
-  // A host path shown the DOS way, "C:\TEXTS\NOVEL.TXT", when it lies on a drive.
+  // A host path shown the DOS way, "C:\TEXTS\NOVEL.TXT" (upper case, short names), when it
+  // lies on a drive.
   std::optional<std::string> toDosPath(const std::string& hostPath) const;
 
  private:

@@ -217,9 +217,16 @@ TEST_F(DosfsDrive, CurrentDirectoryAndDosPaths) {
   Drives d = Drives::fromEnvironment();
   EXPECT_EQ(d.currentDir('A'), "\\");
   ASSERT_TRUE(d.setCurrentDir('a', root_ + "/Texts/Old"));
-  EXPECT_EQ(d.currentDir('A'), "\\Texts\\Old");
+  EXPECT_EQ(d.currentDir('A'), "\\TEXTS\\OLD");  // DOS shows upper case and short names
   EXPECT_EQ(resolve(d, "a.txt").hostPath, root_ + "/Texts/Old/a.txt");
-  EXPECT_EQ(*d.toDosPath(root_ + "/Texts/Old/a.txt"), "A:\\Texts\\Old\\a.txt");
+  EXPECT_EQ(*d.toDosPath(root_ + "/Texts/Old/a.txt"), "A:\\TEXTS\\OLD\\A.TXT");
+  touch("Long Directory Name/x.txt");
+  std::set<std::string> none;
+  std::string alias = shortNameFor("Long Directory Name", none);
+  ASSERT_TRUE(d.setCurrentDir('A', root_ + "/Long Directory Name"));
+  EXPECT_EQ(d.currentDir('A'), "\\" + alias);
+  EXPECT_EQ(*d.toDosPath(root_ + "/Long Directory Name/new file.txt"),
+            "A:\\" + alias + "\\NEW FILE.TXT");  // a name not there yet: as typed, upper case
   EXPECT_FALSE(d.setCurrentDir('A', "/"));  // outside the drive
   EXPECT_FALSE(d.setCurrentDrive('B'));
   EXPECT_FALSE(d.root('B'));
@@ -233,7 +240,7 @@ TEST_F(DosfsDrive, CurrentDirectoriesHandedOver) {
   setenv("QUARLEX_CURRENT_DRIVE", "C", 1);
   Drives d = Drives::fromEnvironment();
   EXPECT_EQ(d.currentDrive(), 'C');
-  EXPECT_EQ(d.currentDir('A'), "\\Texts");
+  EXPECT_EQ(d.currentDir('A'), "\\TEXTS");
   EXPECT_TRUE(resolve(d, "A:a.txt").exists);
   setenv("QUARLEX_CWD_A", "/", 1);  // not on the drive: ignored
   EXPECT_EQ(Drives::fromEnvironment().currentDir('A'), "\\");
