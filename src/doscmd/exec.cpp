@@ -71,11 +71,12 @@ std::string planInput(const ShellState& sh, const std::string& name, int in, int
     fd = *dev == "NUL" ? ::open("/dev/null", O_RDONLY | O_CLOEXEC) : ::dup(in);
     return "";
   }
+  if (name.empty()) return std::string(msg::kFileNotFound);  // "SORT <"
   dosfs::Resolved r = dosfs::resolve(sh.drives, name);
   if (r.error != dosfs::Error::None || !r.exists) {
     return pathError(r.error == dosfs::Error::None ? dosfs::Error::FileNotFound : r.error, name);
   }
-  fd = ::open(r.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  fd = isDirectory(r.hostPath) ? -1 : ::open(r.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
   return fd < 0 ? msg::withName(msg::kAccessDenied, dosfs::upper(name)) : "";
 }
 

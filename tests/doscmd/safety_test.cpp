@@ -387,6 +387,43 @@ TEST_F(DoscmdSafety, InterruptedLinesWriteNothing) {
   }
 }
 
+TEST_F(DoscmdSafety, CtrlCAtThePauseEndsTheListing) {
+  Files many;
+  for (int i = 0; i < 40; ++i) many["F" + std::to_string(i) + ".TXT"] = "x";
+  put(many);
+  Outcome r = interrupt("DIR /P", "", SIGINT);
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.out.find("Press any key to continue . . .^C"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("bytes free"), std::string::npos) << r.out;
+}
+
+TEST_F(DoscmdSafety, RefusalsUseDosMessages) {
+  struct {
+    const char* line;
+    const char* err;
+  } cases[] = {
+      {"SORT <", "File not found\n"},
+      {"SORT < SUB", "Access denied - SUB\n"},
+      {"COPY A.TXT NEWDIR\\", "Invalid directory\n"},
+      {"FIND \"x\" SUB", "Access denied - SUB\n"},
+      {"DIR A:\\NOSUCH\\", "Invalid directory\n"},
+      {"DIR A:\\NOSUCH\\X", "Path not found\n"},
+      {"TYPE B:X.TXT", "Invalid drive specification\n"},
+  };
+  for (auto& c : cases) {
+    put({{"A.TXT", "a\n"}});
+    fs::create_directories(root_ + "/SUB");
+    std::ofstream(root_ + "/SUB/B.TXT") << "b\n";
+    Outcome r = doscmd(c.line);
+    EXPECT_NE(r.status, 0) << c.line;
+    EXPECT_EQ(r.err, c.err) << c.line;
+    EXPECT_EQ(r.out.find("----------"), std::string::npos) << c.line << r.out;
+    EXPECT_EQ(snapshot(), (Files{{"A.TXT", "a\n"}, {"SUB", "/"}})) << c.line;
+  }
+  Outcome dir = doscmd("DIR A:\\NOSUCH\\");  // the header names the current directory
+  EXPECT_NE(dir.out.find(" Directory of A:\\\n"), std::string::npos) << dir.out;
+}
+
 TEST_F(DoscmdSafety, AShortNameKeepsNamingItsFile) {
   put({{"NOTES.TXT", "notes"}, {"chapter_two.txt", "two"}});
   std::string alias;
