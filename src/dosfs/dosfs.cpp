@@ -53,6 +53,9 @@ std::string parentOf(const std::string& dir) {
   return slash == 0 || slash == std::string::npos ? "/" : dir.substr(0, slash);
 }
 
+std::vector<std::pair<std::string, std::string>> shortNames(const std::string& hostDir);
+Entry makeEntry(const std::string& dir, const std::string& name);
+
 // A name's characters with Unicode case folding applied, for matching without regard to case
 // in every script; a name that is not UTF-8 folds its ASCII letters only.
 std::u32string folded(std::string_view s) {
@@ -93,19 +96,19 @@ std::optional<std::string> matchName(const std::string& dir, const std::string& 
   ambiguous = false;
   struct stat st;
   if (::lstat(join(dir, name).c_str(), &st) == 0) return name;
-  std::vector<Entry> entries = listDirectory(dir);
+  auto entries = shortNames(dir);
   std::optional<std::string> found;
-  for (const Entry& e : entries) {
-    if (!equalNoCase(e.hostName, name)) continue;
+  for (const auto& [host, shortName] : entries) {
+    if (!equalNoCase(host, name)) continue;
     if (found) {
       ambiguous = true;
       return std::nullopt;
     }
-    found = e.hostName;
+    found = host;
   }
   if (found) return found;
-  for (const Entry& e : entries)
-    if (equalNoCase(e.shortName, name)) return e.hostName;
+  for (const auto& [host, shortName] : entries)
+    if (equalNoCase(shortName, name)) return host;
   return std::nullopt;
 }
 
@@ -409,8 +412,11 @@ Search findFiles(const Drives& drives, std::string_view spec, bool includeDotDir
       return out;
     }
     if (found)
-      for (Entry& e : listDirectory(out.hostDir))
-        if (e.hostName == *found) out.entries.push_back(std::move(e));
+      for (const auto& [host, shortName] : shortNames(out.hostDir))
+        if (host == *found) {
+          out.entries.push_back(makeEntry(out.hostDir, host));
+          out.entries.back().shortName = shortName;
+        }
     if (out.entries.empty()) out.error = Error::FileNotFound;
     return out;
   }

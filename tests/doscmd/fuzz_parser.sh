@@ -12,7 +12,7 @@ out=$build/fuzz
 mkdir -p "$out/corpus"
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -I"$src/src" \
   "$src/tests/doscmd/fuzz/parser_fuzz.cpp" "$src/src/doscmd/parser.cpp" \
-  "$src/src/dosfs/dosfs.cpp" "$src/src/dosfs/shortname.cpp" -o "$out/parser_fuzz"
+  "$src/src/dosfs/dosfs.cpp" "$src/src/dosfs/shortname.cpp" -lutf8proc -o "$out/parser_fuzz"
 # Seeds: command lines the menus build.
 printf '%s' 'FILTRA/A/E/W/K/L1/O KWIC.TBL| SORT < A.TXT >> OUT.TXT' >"$out/corpus/concordance"
 printf '%s' 'find /n "the" a.txt > R.TXT' >"$out/corpus/find"
