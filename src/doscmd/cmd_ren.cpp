@@ -28,7 +28,7 @@ std::string applyField(std::string_view tmpl, std::string_view src) {
 // Whether another entry of the directory already has the name, in any case.
 bool existsNoCase(const std::string& dir, const std::string& name, const std::string& self) {
   for (const dosfs::Entry& e : dosfs::listDirectory(dir))
-    if ((dosfs::upper(e.hostName) == dosfs::upper(name) || e.shortName == dosfs::upper(name)) &&
+    if ((dosfs::equalNoCase(e.hostName, name) || dosfs::equalNoCase(e.shortName, name)) &&
         !sameFile(dir + "/" + e.hostName, self))
       return true;
   return false;

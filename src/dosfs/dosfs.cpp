@@ -54,6 +54,7 @@ std::string parentOf(const std::string& dir) {
 }
 
 std::vector<std::pair<std::string, std::string>> shortNames(const std::string& hostDir);
+std::u32string folded(std::string_view s);
 Entry makeEntry(const std::string& dir, const std::string& name);
 
 // A name's characters with Unicode case folding applied, for matching without regard to case
@@ -82,10 +83,6 @@ std::u32string folded(std::string_view s) {
   for (char32_t& c : out)
     if (c >= 'a' && c <= 'z') c -= 32;
   return out;
-}
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-  return a == b || folded(a) == folded(b);
 }
 
 // The host name in dir for a DOS name without wildcards: the exact name, else the only entry
@@ -219,6 +216,10 @@ Entry makeEntry(const std::string& dir, const std::string& name) {
 }
 
 }  // namespace
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+  return a == b || folded(a) == folded(b);
+}
 
 std::string upper(std::string_view s) {
   std::string out(s);

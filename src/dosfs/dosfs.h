@@ -121,5 +121,7 @@ std::string listingCell(const Entry& entry);
 std::optional<uint64_t> freeBytes(const Drives& drives, char letter);
 
 std::string upper(std::string_view s);  // a-z to A-Z only
+// Whether two names are the same without regard to case, in any script.
+bool equalNoCase(std::string_view a, std::string_view b);
 
 }  // namespace dosfs
