@@ -199,11 +199,13 @@ void SafeFile::keepTimes(const timespec times[2]) {
 }
 
 bool SafeFile::commit() {
+  if (kind_ == Kind::None) return true;
   bool ok = true;
   int saved = 0;
+  blockEnding(true);  // a signal now would leave a file rewritten in place half done
   switch (kind_) {
     case Kind::None:
-      return true;
+      break;
     case Kind::Direct:
     case Kind::Append:
       if (times_ && kind_ == Kind::Append) ::futimens(fd_, timeValues_);
@@ -237,6 +239,7 @@ bool SafeFile::commit() {
   kind_ = Kind::None;
   if (slot_ >= 0) pending[slot_].used = 0;
   slot_ = -1;
+  blockEnding(false);
   errno = saved;
   return ok;
 }
