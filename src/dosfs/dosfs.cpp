@@ -70,7 +70,11 @@ std::u32string folded(std::string_view s) {
         static_cast<utf8proc_ssize_t>(s.size()), &mapped,
         static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD));
   if (n < 0) {
-    for (char c : upper(s)) out += static_cast<char32_t>(static_cast<unsigned char>(c));
+    // Bytes outside ASCII become lone surrogates, which no UTF-8 name can fold to.
+    for (char c : upper(s)) {
+      auto b = static_cast<unsigned char>(c);
+      out += b < 0x80 ? static_cast<char32_t>(b) : static_cast<char32_t>(0xDC00 + b);
+    }
     return out;
   }
   for (utf8proc_ssize_t i = 0; i < n;) {

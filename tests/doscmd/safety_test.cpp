@@ -213,6 +213,7 @@ TEST_F(DoscmdSafety, LinesTouchOnlyTheFilesTheyName) {
   const Files in = {{"IN.TXT", "b\na\n"}, {"KWIC.TBL", "previous list\n"}};
   const Files log = {{"LOG.TXT", "old\n\x1A"}};
   const Files notes = {{"NOTES.TXT", "mine\n"}, {"NOTES.BAK", "older\n"}};
+  const Files cafe = {{"LORD.TXT", "l"}, {"café.txt", "c"}, {"caf\x82.txt", "e"}};
   const Case cases[] = {
       // A plain name means one file: the exact one, else the only case variant.
       {"DEL LORD.TXT", kLords, false, "", with(kLords, {{"LORD.TXT", "<gone>"}})},
@@ -222,16 +223,11 @@ TEST_F(DoscmdSafety, LinesTouchOnlyTheFilesTheyName) {
        with(kLords, {{"Lord.txt", "<gone>"}, {"NEW.TXT", "mixed"}})},
       {"TYPE LORD.txt > OUT.TXT", kLords, true, "Name matches several", kLords},
       {"COPY Lord.TXT OUT.TXT", kLords, true, "Name matches several", kLords},
-      {"REN LORD.TXT CAFÉ.TXT",
-       {{"LORD.TXT", "l"}, {"café.txt", "c"}},
-       true,
-       "Duplicate file name",
-       {{"LORD.TXT", "l"}, {"café.txt", "c"}}},
-      {"TYPE CAFÉ.TXT > OUT.TXT",
-       {{"café.txt", "c"}},
-       false,
-       "",
-       {{"café.txt", "c"}, {"OUT.TXT", "c"}}},
+      // Case in any script, in UTF-8 and in code page 437 names.
+      {"REN LORD.TXT CAFÉ.TXT", cafe, true, "Duplicate file name", cafe},
+      {"TYPE CAFÉ.TXT > OUT.TXT", cafe, false, "", with(cafe, {{"OUT.TXT", "c"}})},
+      {"DEL caf\x82.TXT", cafe, false, "", with(cafe, {{"caf\x82.txt", "<gone>"}})},
+      {"DEL caf\xe9.TXT", cafe, true, "File not found", cafe},  // code page 437's theta, not é
       // A failed line leaves its output file as it was; FIND's "not found" is a result.
       {"TYPE NOSUCH.TXT > KWIC.TBL", in, true, "File not found", in},
       {"false > KWIC.TBL", in, true, "", in},
@@ -298,7 +294,8 @@ TEST_F(DoscmdSafety, PermissionsHoldForAnOrdinaryUser) {
 
 TEST_F(DoscmdSafety, ReplacedFilesKeepModeOwnerAndLinks) {
   if (::getuid() != 0) GTEST_SKIP() << "giving a file to another owner needs the superuser";
-  put({{"IN.TXT", "new\n"}, {"A.TXT", "old\n"}});
+  const std::string text = std::string(100 << 10, 'n') + "\n";  // more than one copy block
+  put({{"IN.TXT", text}, {"A.TXT", "old\n"}});
   std::string a = root_ + "/A.TXT", b = root_ + "/B.TXT";
   ::chmod(a.c_str(), 0640);
   ASSERT_EQ(::chown(a.c_str(), 1, 1), 0);
@@ -312,8 +309,7 @@ TEST_F(DoscmdSafety, ReplacedFilesKeepModeOwnerAndLinks) {
     EXPECT_EQ(st.st_mode & 07777, 0640u) << line;
     EXPECT_EQ(st.st_uid, 1u) << line;
     EXPECT_EQ(st.st_nlink, 2u) << line;
-    EXPECT_EQ(snapshot(), (Files{{"IN.TXT", "new\n"}, {"A.TXT", "new\n"}, {"B.TXT", "new\n"}}))
-        << line;
+    EXPECT_EQ(snapshot(), (Files{{"IN.TXT", text}, {"A.TXT", text}, {"B.TXT", text}})) << line;
   }
   // A single-linked file is replaced whole, still with its own mode and owner.
   ::unlink(b.c_str());
