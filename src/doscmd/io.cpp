@@ -159,7 +159,9 @@ SafeFile::Refusal SafeFile::open(const std::string& hostPath, bool append, mode_
     char buf[PATH_MAX];
     if (::realpath(hostPath.c_str(), buf)) real = buf;
   }
-  copyBack_ = exists && (isLink || st.st_nlink > 1);
+  // Links stay only when the file itself is rewritten; so does an owner we cannot give it back to.
+  copyBack_ =
+      exists && (isLink || st.st_nlink > 1 || (::geteuid() != 0 && st.st_uid != ::geteuid()));
   std::string dir = real.substr(0, real.rfind('/'));
   temp_ = dir + "/.qx-XXXXXX";
   fd_ = ::mkstemp(temp_.data());

@@ -290,6 +290,15 @@ TEST_F(DoscmdSafety, PermissionsHoldForAnOrdinaryUser) {
     Outcome r = doscmd(c.line, "", true);
     check(this, c, r, snapshot());
   }
+  // Another user's file that everyone may write keeps its owner when replaced.
+  put({{"SHARED.TXT", "old\n"}});
+  std::string shared = root_ + "/SHARED.TXT";
+  ::chmod(shared.c_str(), 0666);
+  EXPECT_EQ(doscmd("ECHO new> SHARED.TXT", "", true).status, 0);
+  struct stat st;
+  ASSERT_EQ(::stat(shared.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(snapshot(), (Files{{"SHARED.TXT", "new\n"}}));
 }
 
 TEST_F(DoscmdSafety, ReplacedFilesKeepModeOwnerAndLinks) {
