@@ -1,6 +1,6 @@
 // A command's standard handles: the input descriptor, and output handles that redirection and
-// pipes swap. An output onto a file opens it only when the command first writes or finishes,
-// so a command refused for bad arguments leaves an existing file as it was.
+// pipes swap; and the safe file a redirection or COPY writes, which replaces what was there
+// only when the writing succeeded.
 #pragma once
 
 #include <sys/types.h>
