@@ -1,5 +1,5 @@
 // COPY: one file, the files a wildcard matches, or "a+b c" concatenation; devices as source
-// or destination. A destination is written to a new file in its directory and renamed over the
+// or destination. A destination is written to a new file in its directory that replaces the
 // old one at the end, so a failed copy or "COPY A+B B" never loses what was there.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -146,6 +146,7 @@ int cmdCopy(ShellState& sh, const Stage& st, Io& io) {
   auto ask = [&](const std::string& shown) { return mayOverwrite(io, shown, all); };
   size_t copied =
       concat ? target.concatenate(sources, c.binary, ask) : target.copyEach(sources, wild, ask);
+  if (interrupted) return 1;  // Ctrl-C ends COPY at once, with nothing written
   io.out->line(summaryLine(copied));
   return target.failed() ? 1 : 0;
 }

@@ -1,4 +1,5 @@
 // DEL and ERASE: the files a specification matches, with DOS's "all files" question and /P.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "doscmd/commands.h"
@@ -49,6 +50,12 @@ std::string deleteSpec(const ShellState& sh, const std::string& arg) {
   return namesDirectory(sh, arg) ? arg + "\\*.*" : arg;
 }
 
+// A file without write permission is read-only, as DOS's attribute was, even for the superuser.
+bool readOnly(const std::string& host) {
+  struct stat st;
+  return ::lstat(host.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) && (st.st_mode & 0222) == 0;
+}
+
 }  // namespace
 
 int cmdDel(ShellState& sh, const Stage& st, Io& io) {
@@ -62,6 +69,7 @@ int cmdDel(ShellState& sh, const Stage& st, Io& io) {
   dosfs::Search s = dosfs::findFiles(sh.drives, spec);
   if (s.error == dosfs::Error::InvalidDrive) return io.fail(msg::kInvalidDrive);
   if (s.error == dosfs::Error::PathNotFound) return io.fail(msg::kPathNotFound);
+  if (s.error == dosfs::Error::Ambiguous) return io.fail(pathError(s.error, a.names[0]));
   std::vector<dosfs::Entry> files;
   for (dosfs::Entry& e : s.entries)
     if (!e.isDir) files.push_back(e);
@@ -71,15 +79,16 @@ int cmdDel(ShellState& sh, const Stage& st, Io& io) {
     io.out->line(msg::kAllFilesDeleted);
     if (!askYesNo(io, msg::kAreYouSure)) return 0;
   }
-  size_t removed = 0;
+  size_t refused = 0;
   for (const dosfs::Entry& e : files) {
     std::string host = s.hostDir == "/" ? "/" + e.hostName : s.hostDir + "/" + e.hostName;
     std::string shown = dosfs::upper(sh.drives.toDosPath(host).value_or(e.shortName));
     if (perFile && !askYesNo(io, "\n" + shown + std::string(msg::kDeleteQuestion))) continue;
-    removed += ::unlink(host.c_str()) == 0;
+    if (interrupted) break;
+    refused += !readOnly(host) && ::unlink(host.c_str()) == 0 ? 0 : 1;
   }
   if (perFile) io.out->write("\n");
-  return removed == 0 && !perFile ? io.fail(msg::kAccessDenied) : 0;
+  return refused > 0 ? io.fail(msg::kAccessDenied) : 0;
 }
 
 }  // namespace doscmd

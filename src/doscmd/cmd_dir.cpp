@@ -72,6 +72,10 @@ struct Pager {
     io.out->write(msg::kPressAnyKey);
     io.out->flush();
     waitKey(io.in);
+    if (interrupted) {  // Ctrl-C at the pause ends the listing; the pause hid the terminal's echo
+      io.out->write("^C");
+      return;
+    }
     io.out->write("\n");
     io.out->line("(continuing " + dir + ")");
     left = 23;
@@ -82,6 +86,7 @@ void listEntries(const dosfs::Search& s, const DirOptions& o, const std::string&
   Pager pager{o.pause, dir};
   size_t column = 0;
   for (const dosfs::Entry& e : s.entries) {
+    if (interrupted) return;
     if (o.wide) {
       io.out->write(pad(wideCell(e), 15));
       if (++column == 5) {
@@ -135,11 +140,20 @@ int cmdDir(ShellState& sh, const Stage& st, Io& io) {
     return s.entries.empty() ? io.fail(msg::kFileNotFound) : 0;
   }
   io.out->write("\n Volume in drive " + std::string(1, drive) + std::string(msg::kNoLabel) + "\n");
+  char last = arg.empty() ? 0 : arg.back();
+  if (s.error == dosfs::Error::PathNotFound && (last == '\\' || last == '/')) {
+    // "DIR C:\NOSUCH\": the current directory's header, then DOS's "Invalid directory"
+    std::string cur = std::string(1, drive) + ":" + sh.drives.currentDir(drive);
+    io.out->write(std::string(msg::kDirectoryOf) + cur + "\n\n");
+    return io.fail(msg::kInvalidDirectory);
+  }
   if (s.error == dosfs::Error::PathNotFound) return io.fail(msg::kPathNotFound);
+  if (s.error == dosfs::Error::Ambiguous) return io.fail(pathError(s.error, arg));
   std::string dir = sh.drives.toDosPath(s.hostDir).value_or(std::string(1, drive) + ":\\");
   io.out->write(std::string(msg::kDirectoryOf) + dir + "\n\n");
   if (s.entries.empty()) return io.fail(msg::kFileNotFound);
   listEntries(s, o, dir, io);
+  if (interrupted) return 1;
   summary(sh, s, io);
   return 0;
 }

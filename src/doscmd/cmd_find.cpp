@@ -186,7 +186,13 @@ int cmdFind(ShellState& sh, const Stage& st, Io& io) {
   }
   for (const std::string& name : files) {
     dosfs::Resolved r = dosfs::resolve(sh.drives, name);
-    int fd = r.exists ? ::open(r.hostPath.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    int fd = r.exists && !isDirectory(r.hostPath) ? ::open(r.hostPath.c_str(), O_RDONLY | O_CLOEXEC)
+                                                  : -1;
+    if (fd < 0 && r.exists) {  // a directory, or no permission to read
+      error = true;
+      io.fail(msg::withName(msg::kAccessDenied, dosfs::upper(name)));
+      continue;
+    }
     if (fd < 0) {
       error = true;
       io.fail(

@@ -28,7 +28,7 @@ std::string applyField(std::string_view tmpl, std::string_view src) {
 // Whether another entry of the directory already has the name, in any case.
 bool existsNoCase(const std::string& dir, const std::string& name, const std::string& self) {
   for (const dosfs::Entry& e : dosfs::listDirectory(dir))
-    if ((dosfs::upper(e.hostName) == dosfs::upper(name) || e.shortName == dosfs::upper(name)) &&
+    if ((dosfs::equalNoCase(e.hostName, name) || dosfs::equalNoCase(e.shortName, name)) &&
         !sameFile(dir + "/" + e.hostName, self))
       return true;
   return false;
@@ -62,6 +62,7 @@ int cmdRen(ShellState& sh, const Stage& st, Io& io) {
   if (tmpl.find_first_of("\\/") != std::string::npos) return io.usage(msg::kInvalidFilename);
   dosfs::Search s = dosfs::findFiles(sh.drives, a.names[0]);
   if (s.error == dosfs::Error::InvalidDrive) return io.fail(msg::kInvalidDrive);
+  if (s.error == dosfs::Error::Ambiguous) return io.fail(pathError(s.error, a.names[0]));
   bool anyDir = false, renamed = false;
   for (const dosfs::Entry& e : s.entries) {
     if (e.isDir) {

@@ -86,6 +86,8 @@ std::string pathError(dosfs::Error e, std::string_view name) {
       return std::string(msg::kInvalidDrive);
     case dosfs::Error::PathNotFound:
       return msg::withName(msg::kPathNotFound, dosfs::upper(name));
+    case dosfs::Error::Ambiguous:
+      return msg::withName(msg::kAmbiguousName, dosfs::upper(name));
     default:
       return msg::withName(msg::kFileNotFound, dosfs::upper(name));
   }

@@ -1,5 +1,6 @@
 // COPY's destinations and the safe write: sources go into a new file beside the destination,
-// which replaces it by rename only when every byte was written.
+// which replaces it only when every byte was written, keeping the destination's mode, owner and
+// links; devices and pipes are written directly.
 #include "doscmd/copy_target.h"
 
 #include <fcntl.h>
@@ -66,10 +67,12 @@ CopyTarget::CopyTarget(ShellState& sh, Io& io, const std::optional<std::string>&
   char last = dest->back();
   if (r.error == dosfs::Error::InvalidDrive) {
     error_ = std::string(msg::kInvalidDrive);
-  } else if (r.error == dosfs::Error::PathNotFound) {
-    error_ = std::string(msg::kPathNotFound);
   } else if ((last == '\\' || last == '/') && !isDirectory(r.hostPath)) {
     error_ = std::string(msg::kInvalidDirectory);
+  } else if (r.error == dosfs::Error::PathNotFound) {
+    error_ = std::string(msg::kPathNotFound);
+  } else if (r.error == dosfs::Error::Ambiguous) {
+    error_ = pathError(r.error, *dest);
   } else if (isDirectory(r.hostPath)) {
     host_ = r.hostPath;
   } else if (dosfs::hasWildcards(dosfs::parsePath(*dest).name)) {
@@ -140,30 +143,33 @@ size_t CopyTarget::concatenate(const std::vector<Source>& sources, bool binary, 
 
 bool CopyTarget::write(const std::string& dest, const std::vector<Source>& parts, bool ascii,
                        bool keepTime) {
-  std::string dir = dest.substr(0, dest.rfind('/'));
-  std::string tmp = (dir.empty() ? "" : dir) + "/.qxcopy-XXXXXX";
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return fail(msg::kFileCreation);
+  struct stat src;
+  bool haveSource = !parts[0].device && ::stat(parts[0].hostPath.c_str(), &src) == 0;
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  SafeFile file;  // a new file takes its source's mode; an existing one keeps its own
+  SafeFile::Refusal refused =
+      file.open(dest, false, haveSource ? src.st_mode & 07777 : 0666 & ~mask);
+  if (refused == SafeFile::Refusal::NoPermission)
+    return fail(
+        msg::withName(msg::kAccessDenied, dosfs::upper(sh_.drives.toDosPath(dest).value_or(dest))));
+  if (refused != SafeFile::Refusal::None) return fail(msg::kFileCreation);
+  int fd = file.fd();
   bool ok = true;
   Sink toFile = [fd](std::string_view b) { return writeAll(fd, b); };
   for (const Source& s : parts) ok = ok && copyInto(s, io_.in, toFile, ascii);
   int savedErrno = errno;
-  struct stat st;
-  if (ok && !parts[0].device && ::stat(parts[0].hostPath.c_str(), &st) == 0) {
-    ::fchmod(fd, st.st_mode & 07777);
-    if (keepTime) {
-      timespec times[2] = {st.st_atim, st.st_mtim};
-      ::futimens(fd, times);
-    }
-  } else if (ok) {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+  if (interrupted) {  // Ctrl-C: nothing is copied, the line reports it
+    failed_ = true;
+    return false;
   }
-  ok = ::close(fd) == 0 && ok;
-  if (ok && ::rename(tmp.c_str(), dest.c_str()) == 0) return true;
-  ::unlink(tmp.c_str());
-  return fail(savedErrno == ENOSPC ? msg::kInsufficientDisk : msg::kFileCreation);
+  if (!ok) return fail(writeErrorMessage(savedErrno));
+  if (keepTime && haveSource) {
+    timespec times[2] = {src.st_atim, src.st_mtim};
+    file.keepTimes(times);
+  }
+  if (!file.commit()) return fail(writeErrorMessage(errno));
+  return true;
 }
 
 bool CopyTarget::writeDevice(const std::vector<Source>& parts, bool ascii) {

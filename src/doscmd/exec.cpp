@@ -2,8 +2,13 @@
 #include "doscmd/exec.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <memory>
 
 #include "doscmd/messages.h"
 #include "doscmd/programs.h"
@@ -23,6 +28,7 @@ struct Plan {
   std::vector<std::optional<std::string>> programs;  // host path of each external stage
   int inFd = -1;                                     // opened input redirection, or -1
   std::optional<Target> target;
+  std::unique_ptr<SafeFile> file;  // the output file, committed only when the line succeeds
 };
 
 bool sameFile(const struct stat& a, const std::string& path) {
@@ -48,6 +54,12 @@ std::vector<std::string> namedFiles(const ShellState& sh, const ParsedLine& line
     }
   for (const std::string& n : names) {
     if (deviceName(n)) continue;
+    if (dosfs::hasWildcards(n)) {  // every file a wildcard argument matches is an input
+      dosfs::Search s = dosfs::findFiles(sh.drives, n);
+      for (const dosfs::Entry& e : s.entries)
+        files.push_back(s.hostDir == "/" ? "/" + e.hostName : s.hostDir + "/" + e.hostName);
+      continue;
+    }
     dosfs::Resolved r = dosfs::resolve(sh.drives, n);
     if (r.error == dosfs::Error::None && r.exists) files.push_back(r.hostPath);
   }
@@ -59,11 +71,12 @@ std::string planInput(const ShellState& sh, const std::string& name, int in, int
     fd = *dev == "NUL" ? ::open("/dev/null", O_RDONLY | O_CLOEXEC) : ::dup(in);
     return "";
   }
+  if (name.empty()) return std::string(msg::kFileNotFound);  // "SORT <"
   dosfs::Resolved r = dosfs::resolve(sh.drives, name);
   if (r.error != dosfs::Error::None || !r.exists) {
     return pathError(r.error == dosfs::Error::None ? dosfs::Error::FileNotFound : r.error, name);
   }
-  fd = ::open(r.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  fd = isDirectory(r.hostPath) ? -1 : ::open(r.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
   return fd < 0 ? msg::withName(msg::kAccessDenied, dosfs::upper(name)) : "";
 }
 
@@ -80,6 +93,7 @@ std::string planOutput(const ShellState& sh, const ParsedLine& line, Target& t) 
   }
   dosfs::Resolved r = dosfs::resolve(sh.drives, o.target);
   if (r.error == dosfs::Error::InvalidDrive) return std::string(msg::kInvalidDrive);
+  if (r.error == dosfs::Error::Ambiguous) return pathError(r.error, o.target);
   struct stat st;
   bool exists = ::stat(r.hostPath.c_str(), &st) == 0;
   if (r.error != dosfs::Error::None || o.target.empty() || (exists && S_ISDIR(st.st_mode)))
@@ -103,7 +117,15 @@ std::string makePlan(const ShellState& sh, const ParsedLine& line, int in, Plan&
     if (std::string e = planOutput(sh, line, t); !e.empty()) return e;
     p.target = t;
   }
-  if (line.stages[0].input) return planInput(sh, *line.stages[0].input, in, p.inFd);
+  if (line.stages[0].input)
+    if (std::string e = planInput(sh, *line.stages[0].input, in, p.inFd); !e.empty()) return e;
+  if (p.target && p.target->device.empty()) {
+    p.file = std::make_unique<SafeFile>();
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (p.file->open(p.target->hostPath, p.target->append, 0666 & ~mask) != SafeFile::Refusal::None)
+      return std::string(msg::kFileCreation);
+  }
   return "";
 }
 
@@ -119,9 +141,7 @@ int openTarget(const ShellState& sh, const Target& t, int out, int err, pid_t& p
     ::close(fds[0]);
     return fds[1];
   }
-  Output o = Output::lazyFile(t.hostPath, t.append);
-  if (!o.materialize()) return -1;
-  return ::dup(o.fd());
+  return -1;  // files are opened by the plan
 }
 
 int runInternal(ShellState& sh, const Stage& st, int in, Output& out, int err) {
@@ -135,26 +155,35 @@ int runInternal(ShellState& sh, const Stage& st, int in, Output& out, int err) {
   return status;
 }
 
-// A single internal command: its output file opens lazily, so bad arguments leave it alone.
-int runSingleInternal(ShellState& sh, const ParsedLine& line, Plan& p, int in, int out, int err) {
+// Whether a command's status means it failed: FIND's "not found" (1) is a result, not a failure.
+bool stageFailed(const Stage& st, int status) {
+  if (status == 0) return false;
+  return !(status == 1 && dosfs::upper(st.program) == "FIND");
+}
+
+// A single internal command, in the processor itself.
+int runSingleInternal(ShellState& sh, const ParsedLine& line, Plan& p, int in, int out, int err,
+                      bool& failed) {
   const Stage& st = line.stages[0];
   int stageIn = p.inFd >= 0 ? p.inFd : in;
-  int status;
-  if (p.target && p.target->device.empty()) {
-    Output o = Output::lazyFile(p.target->hostPath, p.target->append);
-    status = runInternal(sh, st, stageIn, o, err);
-    if (o.failed()) Output(err).line(msg::kFileCreation);
-  } else {
-    pid_t printer = -1;
-    int fd = p.target ? openTarget(sh, *p.target, out, err, printer) : ::dup(out);
-    Output o(fd);
-    status = runInternal(sh, st, stageIn, o, err);
-    o.flush();
-    ::close(fd);
-    if (printer > 0 && waitProgram(printer) != 0) {
-      Output(err).line(msg::kPrinterFailed);
-      status = status ? status : 1;
-    }
+  pid_t printer = -1;
+  int fd = p.file     ? ::dup(p.file->fd())
+           : p.target ? openTarget(sh, *p.target, out, err, printer)
+                      : ::dup(out);
+  Output o(fd);
+  int status = runInternal(sh, st, stageIn, o, err);
+  o.flush();
+  ::close(fd);
+  failed = stageFailed(st, status);
+  if (o.failed() && (p.target || o.error() != EPIPE)) {
+    if (p.target) Output(err).line(writeErrorMessage(o.error()));
+    failed = true;
+    status = status ? status : 1;
+  }
+  if (printer > 0 && waitProgram(printer) != 0) {
+    Output(err).line(msg::kPrinterFailed);
+    failed = true;
+    status = status ? status : 1;
   }
   return status;
 }
@@ -176,16 +205,27 @@ pid_t startStage(ShellState& sh, const Stage& st, const std::optional<std::strin
     ::dup2(out, 1);
     ::dup2(err, 2);
     ::close_range(3, ~0U, 0);
+    forgetSafeFiles();
     Output o(1);
-    _exit(runInternal(sh, st, 0, o, 2));
+    int status = runInternal(sh, st, 0, o, 2);
+    o.flush();
+    if (o.failed() && o.error() != EPIPE) {  // a later stage that stopped reading is no failure
+      Output(2).line(writeErrorMessage(o.error()));
+      status = status ? status : 1;
+    }
+    _exit(status);
   }
   return pid;
 }
 
-// Every stage at once, joined by pipes; the status is the last stage's.
-int runPipeline(ShellState& sh, const ParsedLine& line, Plan& p, int in, int out, int err) {
+// Every stage at once, joined by pipes; the status is the last stage's, or an earlier stage's
+// failure.
+int runPipeline(ShellState& sh, const ParsedLine& line, Plan& p, int in, int out, int err,
+                bool& failed) {
   pid_t printer = -1;
-  int lastOut = p.target ? openTarget(sh, *p.target, out, err, printer) : ::dup(out);
+  int lastOut = p.file     ? ::dup(p.file->fd())
+                : p.target ? openTarget(sh, *p.target, out, err, printer)
+                           : ::dup(out);
   if (lastOut < 0) {
     Output(err).line(msg::kFileCreation);
     return 1;
@@ -202,12 +242,23 @@ int runPipeline(ShellState& sh, const ParsedLine& line, Plan& p, int in, int out
     ::close(stageOut);
     stageIn = fds[0];
   }
-  int status = 1;
-  for (pid_t pid : pids) status = pid > 0 ? waitProgram(pid) : 1;
+  int status = 1, firstFailure = 0;
+  failed = pids.size() < line.stages.size();
+  for (size_t i = 0; i < pids.size(); ++i) {
+    status = pids[i] > 0 ? waitProgram(pids[i]) : 1;
+    bool last = i + 1 == line.stages.size();
+    bool stoppedByPipe = !last && status == 128 + SIGPIPE;  // a later stage stopped reading
+    if (stageFailed(line.stages[i], status) && !stoppedByPipe) {
+      failed = true;
+      if (!firstFailure) firstFailure = status;
+    }
+  }
   if (printer > 0 && waitProgram(printer) != 0) {
     Output(err).line(msg::kPrinterFailed);
+    failed = true;
     status = status ? status : 1;
   }
+  if (status == 0 && failed) status = firstFailure ? firstFailure : 1;
   return status;
 }
 
@@ -225,11 +276,30 @@ int runParsed(ShellState& sh, const ParsedLine& line, int in, int out, int err) 
     Output(err).line(e);
     return 1;
   }
+  bool failed = false;
   int status = line.stages.size() == 1 && !p.programs[0]
-                   ? runSingleInternal(sh, line, p, in, out, err)
-                   : runPipeline(sh, line, p, in, out, err);
+                   ? runSingleInternal(sh, line, p, in, out, err, failed)
+                   : runPipeline(sh, line, p, in, out, err, failed);
   if (p.inFd >= 0) ::close(p.inFd);
+  if (interrupted || status == 128 + SIGINT) {
+    // Ctrl-C ends the line: nothing is committed. A terminal that echoes control characters
+    // has already shown "^C".
+    if (p.file) p.file->abandon();
+    termios t;
+    bool echoed = ::tcgetattr(in, &t) == 0 && (t.c_lflag & ECHOCTL);
+    Output(err).write(echoed ? "\n" : "^C\n");
+    interrupted = 0;
+    return status && status != 1 ? status : 128 + SIGINT;
+  }
   interrupted = 0;
+  if (p.file) {
+    if (failed) {
+      p.file->abandon();
+    } else if (!p.file->commit()) {
+      Output(err).line(writeErrorMessage(errno));
+      status = status ? status : 1;
+    }
+  }
   return status;
 }
 

@@ -8,7 +8,9 @@
 
 namespace doscmd {
 
-// Runs one line with the given standard handles; returns the exit status of its last command.
+// Runs one line with the given standard handles; returns the exit status of its last command
+// (or of an earlier one that failed). Its output file is replaced only when no stage failed and
+// no Ctrl-C came; Ctrl-C gives 130.
 int runParsed(ShellState& sh, const ParsedLine& line, int in, int out, int err);
 
 }  // namespace doscmd

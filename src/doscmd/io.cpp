@@ -2,14 +2,271 @@
 #include "doscmd/io.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+
+#include "doscmd/messages.h"
 
 namespace doscmd {
 
 volatile std::sig_atomic_t interrupted = 0;
+
+namespace {
+
+// Files being written, for the handler of a signal that ends the processor: a temporary file to
+// remove, or an appended file to cut back.
+struct PendingSlot {
+  volatile std::sig_atomic_t used = 0;
+  char temp[PATH_MAX] = {};
+  int fd = -1;
+  off_t oldSize = -1;  // -1: nothing to cut
+  bool ctrlZ = false;
+};
+PendingSlot pending[4];
+
+void onEndingSignal(int sig) {
+  for (PendingSlot& p : pending) {
+    if (!p.used) continue;
+    if (p.temp[0]) ::unlink(p.temp);
+    if (p.oldSize >= 0 && p.fd >= 0) {
+      if (::ftruncate(p.fd, p.oldSize) == 0 && p.ctrlZ) {
+        char z = 0x1A;
+        if (::pwrite(p.fd, &z, 1, p.oldSize - 1) < 0) continue;
+      }
+    }
+  }
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void installEndingHandlers() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  struct sigaction sa = {};
+  sa.sa_handler = onEndingSignal;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGHUP, SIGTERM, SIGQUIT}) {
+    struct sigaction old;
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    ::sigaction(sig, &sa, nullptr);
+  }
+}
+
+int takeSlot() {
+  installEndingHandlers();
+  for (int i = 0; i < 4; ++i)
+    if (!pending[i].used) {
+      pending[i].temp[0] = 0;
+      pending[i].fd = -1;
+      pending[i].oldSize = -1;
+      pending[i].ctrlZ = false;
+      return i;
+    }
+  return -1;
+}
+
+void blockEnding(bool block) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : {SIGHUP, SIGTERM, SIGQUIT}) sigaddset(&set, sig);
+  ::sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
+
+bool hasWriteBits(const struct stat& st) {
+  return (st.st_mode & 0222) != 0;
+}
+
+bool copyAll(int from, int to) {
+  char buf[1 << 16];
+  if (::lseek(from, 0, SEEK_SET) < 0) return false;
+  for (ssize_t n; (n = ::read(from, buf, sizeof buf)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = ::write(to, buf + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      done += w;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string_view writeErrorMessage(int error) {
+  return error == ENOSPC || error == EDQUOT || error == EFBIG ? msg::kInsufficientDisk
+                                                              : msg::kFileCreation;
+}
+
+void forgetSafeFiles() {
+  for (PendingSlot& p : pending) p.used = 0;
+}
+
+SafeFile::Refusal SafeFile::open(const std::string& hostPath, bool append, mode_t newMode) {
+  abandon();
+  target_ = hostPath;
+  struct stat st, lst;
+  bool exists = ::stat(hostPath.c_str(), &st) == 0;
+  bool isLink = ::lstat(hostPath.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+  if (exists && S_ISDIR(st.st_mode)) return Refusal::CannotCreate;
+  if (exists && S_ISREG(st.st_mode) && (!hasWriteBits(st) || ::access(hostPath.c_str(), W_OK) != 0))
+    return Refusal::NoPermission;
+  if (exists && !S_ISREG(st.st_mode)) {  // a device or a pipe: written as it is
+    fd_ = ::open(hostPath.c_str(), O_WRONLY | O_CLOEXEC | (append ? O_APPEND : 0));
+    if (fd_ < 0) return errno == EACCES ? Refusal::NoPermission : Refusal::CannotCreate;
+    kind_ = Kind::Direct;
+    return Refusal::None;
+  }
+  blockEnding(true);
+  slot_ = takeSlot();
+  if (append) {
+    fd_ = ::open(hostPath.c_str(), O_RDWR | O_CLOEXEC | (exists ? 0 : O_CREAT | O_EXCL), newMode);
+    if (fd_ < 0) {
+      blockEnding(false);
+      return errno == EACCES ? Refusal::NoPermission : Refusal::CannotCreate;
+    }
+    created_ = !exists;
+    oldSize_ = ::lseek(fd_, 0, SEEK_END);
+    char last = 0;
+    if (oldSize_ > 0 && ::pread(fd_, &last, 1, oldSize_ - 1) == 1 && last == 0x1A) {
+      endedInCtrlZ_ = true;  // appending starts over a final Ctrl-Z, as DOS did
+      ::lseek(fd_, -1, SEEK_END);
+    }
+    if (slot_ >= 0) {
+      PendingSlot& p = pending[slot_];
+      if (created_ && hostPath.size() < PATH_MAX) std::strcpy(p.temp, hostPath.c_str());
+      p.fd = fd_;
+      p.oldSize = created_ ? -1 : oldSize_;
+      p.ctrlZ = endedInCtrlZ_;
+      p.used = 1;
+    }
+    kind_ = Kind::Append;
+    blockEnding(false);
+    return Refusal::None;
+  }
+  // The temporary file lives beside the real file, so a rename can put it in place.
+  std::string real = hostPath;
+  if (isLink && exists) {
+    char buf[PATH_MAX];
+    if (::realpath(hostPath.c_str(), buf)) real = buf;
+  }
+  // Links stay only when the file itself is rewritten; so does an owner we cannot give it back to.
+  copyBack_ =
+      exists && (isLink || st.st_nlink > 1 || (::geteuid() != 0 && st.st_uid != ::geteuid()));
+  std::string dir = real.substr(0, real.rfind('/'));
+  temp_ = dir + "/.qx-XXXXXX";
+  fd_ = ::mkstemp(temp_.data());
+  if (fd_ < 0 && exists) {  // a folder we may not write in: the temporary goes elsewhere
+    const char* tmp = std::getenv("TMPDIR");
+    temp_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/.qx-XXXXXX";
+    fd_ = ::mkstemp(temp_.data());
+    copyBack_ = true;
+  }
+  if (fd_ < 0) {
+    temp_.clear();
+    blockEnding(false);
+    return errno == EACCES ? Refusal::NoPermission : Refusal::CannotCreate;
+  }
+  ::fcntl(fd_, F_SETFD, FD_CLOEXEC);
+  if (slot_ >= 0 && temp_.size() < PATH_MAX) {
+    std::strcpy(pending[slot_].temp, temp_.c_str());
+    pending[slot_].used = 1;
+  }
+  if (exists) {
+    ::fchmod(fd_, st.st_mode & 07777);
+    if (::fchown(fd_, st.st_uid, st.st_gid) != 0) {
+      // not ours to give away: the file stays ours, as a rewrite by its owner would leave it
+    }
+  } else {
+    ::fchmod(fd_, newMode);
+  }
+  kind_ = Kind::Replace;
+  blockEnding(false);
+  return Refusal::None;
+}
+
+void SafeFile::keepTimes(const timespec times[2]) {
+  times_ = true;
+  timeValues_[0] = times[0];
+  timeValues_[1] = times[1];
+}
+
+bool SafeFile::commit() {
+  if (kind_ == Kind::None) return true;
+  bool ok = true;
+  int saved = 0;
+  blockEnding(true);  // a signal now would leave a file rewritten in place half done
+  switch (kind_) {
+    case Kind::None:
+      break;
+    case Kind::Direct:
+    case Kind::Append:
+      if (times_ && kind_ == Kind::Append) ::futimens(fd_, timeValues_);
+      ok = ::close(fd_) == 0;
+      saved = errno;
+      break;
+    case Kind::Replace:
+      if (copyBack_) {
+        // Into the real file itself, so its links, mode and owner stay.
+        int real = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+        off_t size = ::lseek(fd_, 0, SEEK_END);
+        ok = real >= 0 && copyAll(fd_, real) && ::ftruncate(real, size) == 0;
+        saved = errno;
+        if (ok && times_) ::futimens(real, timeValues_);
+        if (real >= 0) ok = ::close(real) == 0 && ok;
+        ::close(fd_);
+        ::unlink(temp_.c_str());
+      } else {
+        if (times_) ::futimens(fd_, timeValues_);
+        ok = ::close(fd_) == 0;
+        saved = errno;
+        ok = ok && ::rename(temp_.c_str(), target_.c_str()) == 0;
+        if (!ok) {
+          saved = saved ? saved : errno;
+          ::unlink(temp_.c_str());
+        }
+      }
+      break;
+  }
+  fd_ = -1;
+  kind_ = Kind::None;
+  if (slot_ >= 0) pending[slot_].used = 0;
+  slot_ = -1;
+  blockEnding(false);
+  errno = saved;
+  return ok;
+}
+
+void SafeFile::abandon() {
+  if (kind_ == Kind::None) return;
+  blockEnding(true);
+  if (kind_ == Kind::Append) {
+    if (created_) {
+      ::unlink(target_.c_str());
+    } else if (::ftruncate(fd_, oldSize_) == 0 && endedInCtrlZ_) {
+      char z = 0x1A;
+      if (::pwrite(fd_, &z, 1, oldSize_ - 1) < 0) {
+        // the length is back; the Ctrl-Z could not be written again
+      }
+    }
+  }
+  if (fd_ >= 0) ::close(fd_);
+  if (kind_ == Kind::Replace) ::unlink(temp_.c_str());
+  fd_ = -1;
+  kind_ = Kind::None;
+  if (slot_ >= 0) pending[slot_].used = 0;
+  slot_ = -1;
+  blockEnding(false);
+}
 
 Output Output::lazyFile(std::string hostPath, bool append) {
   Output o;
@@ -26,6 +283,7 @@ Output& Output::operator=(Output&& o) noexcept {
   std::swap(fd_, o.fd_);
   std::swap(owned_, o.owned_);
   std::swap(failed_, o.failed_);
+  std::swap(errno_, o.errno_);
   std::swap(path_, o.path_);
   std::swap(append_, o.append_);
   std::swap(buf_, o.buf_);
@@ -44,6 +302,7 @@ bool Output::open() {
   if (append_) flags = O_RDWR | O_CREAT;
   fd_ = ::open(path_.c_str(), flags | O_CLOEXEC, 0666);
   if (fd_ < 0) {
+    errno_ = errno;
     failed_ = true;
     return false;
   }
@@ -76,6 +335,7 @@ void Output::flush() {
     ssize_t n = ::write(fd_, p, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      errno_ = n < 0 ? errno : ENOSPC;
       failed_ = true;
       break;
     }

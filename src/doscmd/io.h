@@ -1,9 +1,12 @@
 // A command's standard handles: the input descriptor, and output handles that redirection and
-// pipes swap. An output onto a file opens it only when the command first writes or finishes,
-// so a command refused for bad arguments leaves an existing file as it was.
+// pipes swap; and the safe file a redirection or COPY writes, which replaces what was there
+// only when the writing succeeded.
 #pragma once
 
+#include <sys/types.h>
+
 #include <csignal>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +33,7 @@ class Output {
   // Opens a lazy file now (the command ran), so even an empty result replaces the file.
   bool materialize();
   bool failed() const { return failed_; }
+  int error() const { return errno_; }  // errno of the failed open or write
   int fd() const { return fd_; }
 
  private:
@@ -37,10 +41,55 @@ class Output {
   int fd_ = -1;
   bool owned_ = false;
   bool failed_ = false;
+  int errno_ = 0;
   std::string path_;
   bool append_ = false;
   std::string buf_;
 };
+
+// A file written so that a failure leaves it as it was. Replacing writes into a hidden
+// temporary file beside the real file, and commit() puts it in place: by rename for a plain
+// file (its mode and owner carried over), by copying into the file itself when it has other
+// hard links or is reached through a symbolic link, so the links stay. Appending writes in place
+// and abandon() cuts the file back to its old length (a file it created is removed). Devices
+// and pipes are written directly. A file that is not committed is abandoned, also when a
+// signal ends the processor.
+class SafeFile {
+ public:
+  enum class Refusal { None, NoPermission, CannotCreate };
+  SafeFile() = default;
+  SafeFile(const SafeFile&) = delete;
+  SafeFile& operator=(const SafeFile&) = delete;
+  ~SafeFile() { abandon(); }
+
+  // Opens for writing; newMode is what a file that did not exist gets. A file without write
+  // permission bits is refused even for the superuser (DOS's read-only attribute).
+  Refusal open(const std::string& hostPath, bool append, mode_t newMode);
+  int fd() const { return fd_; }
+  // Times the file gets when committed (COPY keeps a source's date).
+  void keepTimes(const timespec times[2]);
+  // Makes what was written the file's content; false (the file as it was) when that fails,
+  // with errno set.
+  bool commit();
+  void abandon();
+
+ private:
+  enum class Kind { None, Direct, Replace, Append };
+  Kind kind_ = Kind::None;
+  std::string target_, temp_;
+  int fd_ = -1;
+  int slot_ = -1;
+  bool copyBack_ = false, created_ = false, endedInCtrlZ_ = false, times_ = false;
+  off_t oldSize_ = 0;
+  timespec timeValues_[2] = {};
+};
+
+// Forgets the files being written without touching them (a forked stage, which must not
+// abandon its parent's files).
+void forgetSafeFiles();
+
+// The DOS message for a failed write: "Insufficient disk space" on a full disk.
+std::string_view writeErrorMessage(int error);
 
 struct Io {
   int in = 0;

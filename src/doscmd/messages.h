@@ -52,6 +52,10 @@ inline constexpr std::string_view kNoPrinter =
     "No printer is set up: set QUARLEX_PRINTER to a command that prints its standard input "
     "(for example: lp)";
 inline constexpr std::string_view kPrinterFailed = "Write fault error writing device PRN";
+// The command processor's file safety: names told apart by case, writes that finish or leave
+// the file as it was.
+inline constexpr std::string_view kAmbiguousName =
+    "Name matches several files that differ only in case";
 
 // DOS's form of a message about one name: "File not found - NOVEL.TXT".
 inline std::string withName(std::string_view message, std::string_view name) {

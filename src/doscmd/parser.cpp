@@ -18,6 +18,7 @@ struct Scan {
   std::optional<std::string> input;
   std::optional<std::string> output;
   bool append = false;
+  bool syntaxError = false;  // a redirection with no name before another "<", ">" or "|"
 };
 
 // Reads a redirection's file name at line[i]: a quoted name, or up to a blank, "<", ">" or "|".
@@ -36,17 +37,20 @@ std::string readTarget(std::string_view line, size_t& i) {
   return name;
 }
 
-// One trailing ":" is dropped from a device name ("PRN:" is PRN).
+// One trailing ":" is dropped from a redirection's name, as DOS did ("PRN:" is PRN, "T.TXT:"
+// is T.TXT); a name that is only ":" is kept.
 std::string dropDeviceColon(std::string name) {
-  if (name.size() > 1 && name.back() == ':') {
-    std::string base = name.substr(0, name.size() - 1);
-    auto slash = base.find_last_of("\\/:");
-    std::string last = slash == std::string::npos ? base : base.substr(slash + 1);
-    if (dosfs::upper(last) == "PRN" || dosfs::upper(last) == "NUL" || dosfs::upper(last) == "CON" ||
-        dosfs::upper(last).rfind("LPT", 0) == 0)
-      return base;
-  }
+  if (name.size() > 1 && name.back() == ':') name.pop_back();
   return name;
+}
+
+// Reads a redirection's name; a missing name followed by another redirection or a pipe is a
+// syntax error ("DIR < > X", "DIR > >X", "DIR <| SORT").
+std::string readRedirection(std::string_view line, size_t& i, Scan& s) {
+  std::string name = readTarget(line, i);
+  if (name.empty() && i < line.size() && (line[i] == '<' || line[i] == '>' || line[i] == '|'))
+    s.syntaxError = true;
+  return dropDeviceColon(name);
 }
 
 Scan prescan(std::string_view line) {
@@ -65,12 +69,12 @@ Scan prescan(std::string_view line) {
       ++i;
     } else if (c == '<') {
       ++i;
-      s.input = dropDeviceColon(readTarget(line, i));
+      s.input = readRedirection(line, i, s);
     } else {
       bool append = i + 1 < line.size() && line[i + 1] == '>';
       i += append ? 2 : 1;
       s.append = s.append || append;
-      s.output = dropDeviceColon(readTarget(line, i));
+      s.output = readRedirection(line, i, s);
     }
   }
   s.segments.push_back(seg);
@@ -151,6 +155,10 @@ ParsedLine parseLine(std::string_view line) {
     return out;
   }
   Scan s = prescan(line);
+  if (s.syntaxError) {
+    out.error = std::string(msg::kSyntaxError);
+    return out;
+  }
   for (const std::string& seg : s.segments) {
     Stage st = parseStage(seg);
     if (st.program.empty()) {

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <utf8proc.h>
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <map>
 #include <set>
 
 #include "dosfs/shortname.h"
@@ -51,20 +53,63 @@ std::string parentOf(const std::string& dir) {
   return slash == 0 || slash == std::string::npos ? "/" : dir.substr(0, slash);
 }
 
-bool equalNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && upper(a) == upper(b);
+std::vector<std::pair<std::string, std::string>> shortNames(const std::string& hostDir);
+std::u32string folded(std::string_view s);
+Entry makeEntry(const std::string& dir, const std::string& name);
+
+// A name's characters with Unicode case folding applied, for matching without regard to case
+// in every script; a name that is not UTF-8 folds its ASCII letters only.
+std::u32string folded(std::string_view s) {
+  std::u32string out;
+  bool ascii = std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
+  utf8proc_uint8_t* mapped = nullptr;
+  utf8proc_ssize_t n = -1;
+  if (!ascii)
+    n = utf8proc_map(
+        reinterpret_cast<const utf8proc_uint8_t*>(s.data()),
+        static_cast<utf8proc_ssize_t>(s.size()), &mapped,
+        static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD));
+  if (n < 0) {
+    // Bytes outside ASCII become lone surrogates, which no UTF-8 name can fold to.
+    for (char c : upper(s)) {
+      auto b = static_cast<unsigned char>(c);
+      out += b < 0x80 ? static_cast<char32_t>(b) : static_cast<char32_t>(0xDC00 + b);
+    }
+    return out;
+  }
+  for (utf8proc_ssize_t i = 0; i < n;) {
+    utf8proc_int32_t cp;
+    i += utf8proc_iterate(mapped + i, n - i, &cp);
+    out += static_cast<char32_t>(cp);
+  }
+  std::free(mapped);
+  // Folding gives lower case; ASCII goes back to upper so folded names compare with upper().
+  for (char32_t& c : out)
+    if (c >= 'a' && c <= 'z') c -= 32;
+  return out;
 }
 
-// The host name in dir for a DOS name: the exact name, else a case-insensitive match, else an
-// entry whose short name it is.
-std::optional<std::string> matchName(const std::string& dir, const std::string& name) {
+// The host name in dir for a DOS name without wildcards: the exact name, else the only entry
+// that differs from it in case alone, else the entry whose short name it is. Several entries
+// that differ only in case, and none exact, make the name ambiguous.
+std::optional<std::string> matchName(const std::string& dir, const std::string& name,
+                                     bool& ambiguous) {
+  ambiguous = false;
   struct stat st;
   if (::lstat(join(dir, name).c_str(), &st) == 0) return name;
-  std::vector<Entry> entries = listDirectory(dir);
-  for (const Entry& e : entries)
-    if (equalNoCase(e.hostName, name)) return e.hostName;
-  for (const Entry& e : entries)
-    if (equalNoCase(e.shortName, name)) return e.hostName;
+  auto entries = shortNames(dir);
+  std::optional<std::string> found;
+  for (const auto& [host, shortName] : entries) {
+    if (!equalNoCase(host, name)) continue;
+    if (found) {
+      ambiguous = true;
+      return std::nullopt;
+    }
+    found = host;
+  }
+  if (found) return found;
+  for (const auto& [host, shortName] : entries)
+    if (equalNoCase(shortName, name)) return host;
   return std::nullopt;
 }
 
@@ -80,29 +125,31 @@ Error walkDirs(const Drives& drives, const DosPath& p, std::string& dir) {
       if (dir != *root) dir = parentOf(dir);
       continue;
     }
-    auto found = matchName(dir, d);
+    bool ambiguous = false;
+    auto found = matchName(dir, d, ambiguous);
+    if (ambiguous) return Error::Ambiguous;
     if (!found || !isDirectory(join(dir, *found))) return Error::PathNotFound;
     dir = join(dir, *found);
   }
   return Error::None;
 }
 
-bool matchField(std::string_view pat, std::string_view name) {
+bool matchField(std::u32string_view pat, std::u32string_view name) {
   size_t i = 0;
-  for (char c : pat) {
-    if (c == '*') return true;
-    if (c == '?') {
+  for (char32_t c : pat) {
+    if (c == U'*') return true;
+    if (c == U'?') {
       if (i < name.size()) ++i;
       continue;
     }
-    if (i >= name.size()) return false;
-    if (upper(std::string_view(&c, 1)) != upper(name.substr(i, 1))) return false;
+    if (i >= name.size() || c != name[i]) return false;
     ++i;
   }
   return i == name.size();
 }
 
-void splitExt(std::string_view s, std::string_view& name, std::string_view& ext) {
+template <typename View>
+void splitExt(View s, View& name, View& ext) {
   auto dot = s.rfind('.');
   if (dot == std::string_view::npos) {
     name = s;
@@ -111,6 +158,53 @@ void splitExt(std::string_view s, std::string_view& name, std::string_view& ext)
     name = s.substr(0, dot);
     ext = s.substr(dot + 1);
   }
+}
+
+// The host names of a directory's entries in sorted order, each with its short name: a valid
+// 8.3 name is its own unless other entries differ from it only in case (then the one already in
+// upper case keeps it), every other name gets an alias.
+std::vector<std::pair<std::string, std::string>> shortNames(const std::string& hostDir) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(hostDir.c_str())) {
+    while (dirent* de = ::readdir(d)) {
+      std::string n = de->d_name;
+      if (n[0] != '.') names.push_back(n);  // dot files stay hidden, as DOS hid them
+    }
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  std::map<std::string, int> exactCount;
+  std::vector<std::optional<std::string>> exact;
+  for (const std::string& n : names) {
+    exact.push_back(exactShortName(n));
+    if (exact.back()) ++exactCount[*exact.back()];
+  }
+  std::set<std::string> taken;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (exact[i] && exactCount[*exact[i]] > 1 && *exact[i] != names[i]) exact[i].reset();
+    if (exact[i]) taken.insert(*exact[i]);
+  }
+  std::vector<std::pair<std::string, std::string>> out;
+  for (size_t i = 0; i < names.size(); ++i)
+    out.emplace_back(names[i], exact[i] ? *exact[i] : shortNameFor(names[i], taken));
+  return out;
+}
+
+// A path below a directory in DOS form: each component's short name, "\" between them.
+std::string dosComponents(std::string dir, const std::string& rel) {
+  std::string out;
+  for (size_t s = 0, e; s < rel.size(); s = e + 1) {
+    e = rel.find('/', s);
+    if (e == std::string::npos) e = rel.size();
+    std::string name = rel.substr(s, e - s);
+    if (name.empty()) continue;
+    std::string shown = upper(name);  // a name not there yet shows as typed, in upper case
+    for (const auto& [host, shortName] : shortNames(dir))
+      if (host == name) shown = shortName;
+    out += "\\" + shown;
+    dir = join(dir, name);
+  }
+  return out;
 }
 
 Entry makeEntry(const std::string& dir, const std::string& name) {
@@ -126,6 +220,10 @@ Entry makeEntry(const std::string& dir, const std::string& name) {
 }
 
 }  // namespace
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+  return a == b || folded(a) == folded(b);
+}
 
 std::string upper(std::string_view s) {
   std::string out(s);
@@ -181,9 +279,8 @@ std::string Drives::currentDir(char letter) const {
   if (i < 0 || !roots_[i]) return "\\";
   const std::string& r = *roots_[i];
   std::string rel = cwd_[i].size() > r.size() ? cwd_[i].substr(r == "/" ? 0 : r.size()) : "";
-  if (rel.empty()) return "\\";
-  std::replace(rel.begin(), rel.end(), '/', '\\');
-  return rel;
+  rel = dosComponents(r, rel);
+  return rel.empty() ? "\\" : rel;
 }
 
 std::optional<std::string> Drives::currentHostDir(char letter) const {
@@ -221,9 +318,8 @@ std::optional<std::string> Drives::toDosPath(const std::string& hostPath) const 
   }
   if (best < 0) return std::nullopt;
   const std::string& r = *roots_[best];
-  std::string rel = p.substr(r == "/" ? 0 : r.size());
-  if (rel.empty()) rel.push_back('/');
-  std::replace(rel.begin(), rel.end(), '/', '\\');
+  std::string rel = dosComponents(r, p.substr(r == "/" ? 0 : r.size()));
+  if (rel.empty()) rel.push_back('\\');
   return std::string(1, static_cast<char>('A' + best)) + ":" + rel;
 }
 
@@ -260,11 +356,12 @@ Resolved resolve(const Drives& drives, std::string_view dosPath) {
     auto root = *drives.root(r.drive);
     r.hostPath = r.hostDir == root ? root : parentOf(r.hostDir);
     r.exists = true;
-  } else if (auto found = matchName(r.hostDir, p.name)) {
-    r.hostPath = join(r.hostDir, *found);
-    r.exists = true;
   } else {
-    r.hostPath = join(r.hostDir, p.name);
+    bool ambiguous = false;
+    auto found = matchName(r.hostDir, p.name, ambiguous);
+    if (ambiguous) r.error = Error::Ambiguous;
+    r.exists = found.has_value();
+    r.hostPath = join(r.hostDir, found ? *found : p.name);
   }
   return r;
 }
@@ -275,25 +372,17 @@ bool hasWildcards(std::string_view name) {
 
 bool matchWildcard(std::string_view pattern, std::string_view name) {
   if (pattern == "." || pattern == "..") return pattern == name;
-  std::string_view pn, pe, nn, ne;
-  splitExt(pattern, pn, pe);
+  std::u32string fp = folded(pattern), fn = folded(name);
+  std::u32string_view pn, pe, nn, ne;
+  splitExt(std::u32string_view(fp), pn, pe);
   if (name == "." || name == "..")
-    nn = name;  // the dot entries have a name and no extension
+    nn = fn;  // the dot entries have a name and no extension
   else
-    splitExt(name, nn, ne);
+    splitExt(std::u32string_view(fn), nn, ne);
   return matchField(pn, nn) && matchField(pe, ne);
 }
 
 std::vector<Entry> listDirectory(const std::string& hostDir, bool includeDotDirs) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(hostDir.c_str())) {
-    while (dirent* de = ::readdir(d)) {
-      std::string n = de->d_name;
-      if (n[0] != '.') names.push_back(n);  // dot files stay hidden, as DOS hid them
-    }
-    ::closedir(d);
-  }
-  std::sort(names.begin(), names.end());
   std::vector<Entry> out;
   if (includeDotDirs && canonical(hostDir) != "/") {
     for (const char* dot : {".", ".."}) {
@@ -302,13 +391,10 @@ std::vector<Entry> listDirectory(const std::string& hostDir, bool includeDotDirs
       out.push_back(e);
     }
   }
-  std::set<std::string> taken;
-  for (const std::string& n : names)
-    if (auto s = exactShortName(n)) taken.insert(*s);
-  for (const std::string& n : names) {
-    Entry e = makeEntry(hostDir, n);
-    e.shortName = shortNameFor(n, taken);
-    out.push_back(e);
+  for (auto& [host, shortName] : shortNames(hostDir)) {
+    Entry e = makeEntry(hostDir, host);
+    e.shortName = std::move(shortName);
+    out.push_back(std::move(e));
   }
   return out;
 }
@@ -322,6 +408,23 @@ Search findFiles(const Drives& drives, std::string_view spec, bool includeDotDir
   out.error = walkDirs(drives, p, out.hostDir);
   if (out.error != Error::None) return out;
   bool atRoot = out.hostDir == drives.root(out.drive);  // a root has no "." and ".." entries
+  if (!hasWildcards(p.name) && p.name != "." && p.name != "..") {
+    // A name without wildcards means one entry.
+    bool ambiguous = false;
+    auto found = matchName(out.hostDir, p.name, ambiguous);
+    if (ambiguous) {
+      out.error = Error::Ambiguous;
+      return out;
+    }
+    if (found)
+      for (const auto& [host, shortName] : shortNames(out.hostDir))
+        if (host == *found) {
+          out.entries.push_back(makeEntry(out.hostDir, host));
+          out.entries.back().shortName = shortName;
+        }
+    if (out.entries.empty()) out.error = Error::FileNotFound;
+    return out;
+  }
   for (Entry& e : listDirectory(out.hostDir, includeDotDirs && !atRoot)) {
     if (matchWildcard(p.name, e.hostName) || matchWildcard(p.name, e.shortName))
       out.entries.push_back(std::move(e));
@@ -335,7 +438,7 @@ std::string listingCell(const Entry& entry) {
   if (entry.shortName == "." || entry.shortName == "..") {
     name = entry.shortName;
   } else {
-    splitExt(entry.shortName, name, ext);
+    splitExt(std::string_view(entry.shortName), name, ext);
   }
   std::string cell(name.substr(0, 8));
   cell.resize(8, ' ');

@@ -16,6 +16,7 @@ enum class Error {
   InvalidDrive,  // the drive letter is not one of A: to D: or its drive is not set
   PathNotFound,  // a directory on the way does not exist
   FileNotFound,  // the last name does not exist (only where it must)
+  Ambiguous,     // several entries differ from the name only in case, and none matches exactly
 };
 
 // The drive table: which host directory each drive stands for, and each drive's current
@@ -32,7 +33,8 @@ class Drives {
   // Host directory of a drive ('A'..'D', either case), or nothing when the drive is not set.
   std::optional<std::string> root(char letter) const;
   char currentDrive() const { return current_; }
-  // The current directory of a drive as a DOS path below its root: "\" or "\TEXTS\OLD".
+  // The current directory of a drive as DOS shows it, below its root: "\" or "\TEXTS\OLD"
+  // (upper case, short names).
   std::string currentDir(char letter) const;
   // The host directory that a drive's current directory stands for.
   std::optional<std::string> currentHostDir(char letter) const;
@@ -42,7 +44,8 @@ class Drives {
   bool setCurrentDrive(char letter);
   bool setCurrentDir(char letter, const std::string& hostDir);
 
-  // A host path shown the DOS way, "C:\TEXTS\NOVEL.TXT", when it lies on a drive.
+  // A host path shown the DOS way, "C:\TEXTS\NOVEL.TXT" (upper case, short names), when it
+  // lies on a drive.
   std::optional<std::string> toDosPath(const std::string& hostPath) const;
 
  private:
@@ -53,10 +56,10 @@ class Drives {
 
 // A DOS path taken apart: "A:\TEXTS\NOVEL.TXT" -> drive 'A', dirs {"TEXTS"}, name "NOVEL.TXT".
 struct DosPath {
-  char drive = 0;              // 0 when none was given (the current drive)
-  bool absolute = false;       // begins with "\" (or "/") after the drive
+  char drive = 0;         // 0 when none was given (the current drive)
+  bool absolute = false;  // begins with "\" (or "/") after the drive
   std::vector<std::string> dirs;
-  std::string name;            // the last component, may hold wildcards; may be empty
+  std::string name;  // the last component, may hold wildcards; may be empty
 };
 DosPath parsePath(std::string_view path);  // "\" and "/" both separate
 
@@ -69,28 +72,32 @@ struct Resolved {
   bool exists = false;   // the last component names an existing entry
 };
 
-// Every directory on the way is matched without regard to case (an exact match first); so is
-// the last name, and when nothing matches it stays as typed, which is the name a new file gets.
+// Every directory on the way is matched without regard to case (an exact match first, then the
+// only entry that differs in case alone, then a short name); so is the last name, and when
+// nothing matches it stays as typed, which is the name a new file gets. Several entries that
+// differ from a name only in case, none exactly, give Ambiguous.
 Resolved resolve(const Drives& drives, std::string_view dosPath);
 
 // DOS wildcard match of one name against a pattern, name and extension separately ("*.*"
-// matches every entry, "*.TXT" every name with extension TXT in any case, "NOVEL.*" ...).
+// matches every entry, "*.TXT" every name with extension TXT in any case, "NOVEL.*" ...);
+// case is folded the Unicode way, so it does not matter in any script.
 bool matchWildcard(std::string_view pattern, std::string_view name);
 bool hasWildcards(std::string_view name);
 
 // One entry of a directory search.
 struct Entry {
   std::string hostName;   // the name on the host
-  std::string shortName;  // the 8.3 name DOS would show ("CHAPTE~1.TXT"), upper case
+  std::string shortName;  // the 8.3 name shown in listings ("CHAP~K3Z.TXT"), upper case
   bool isDir = false;
   uint64_t size = 0;
-  int64_t mtime = 0;      // seconds since the epoch
+  int64_t mtime = 0;  // seconds since the epoch
 };
 
 // The entries of a directory that a specification matches (wildcards on the last component,
 // matched against both the host name and the short name), in the order of their host names
 // (a stable order; DOS showed creation order). A specification that ends in ":" or "\" means
-// every entry ("*.*" appended). No match gives FileNotFound with no entries.
+// every entry ("*.*" appended). A name without wildcards means one entry, found as resolve
+// finds it (Ambiguous when it cannot be told). No match gives FileNotFound with no entries.
 struct Search {
   Error error = Error::None;
   char drive = 'C';
@@ -99,7 +106,9 @@ struct Search {
 };
 Search findFiles(const Drives& drives, std::string_view spec, bool includeDotDirs = false);
 
-// The short names of a directory's entries, made the way DOS made them for long names. Names
+// The short names of a directory's entries: a valid 8.3 name is its own (when other entries
+// differ from it only in case, only the one in upper case keeps it), every other name gets an
+// alias made from a hash of the long name, given in sorted order of the long names. Names
 // that begin with "." stay hidden, as hidden files did on DOS; "." and ".." come first when
 // asked for (findFiles leaves them out at a drive's root, as DOS did).
 std::vector<Entry> listDirectory(const std::string& hostDir, bool includeDotDirs = false);
@@ -112,5 +121,7 @@ std::string listingCell(const Entry& entry);
 std::optional<uint64_t> freeBytes(const Drives& drives, char letter);
 
 std::string upper(std::string_view s);  // a-z to A-Z only
+// Whether two names are the same without regard to case, in any script.
+bool equalNoCase(std::string_view a, std::string_view b);
 
 }  // namespace dosfs

@@ -33,7 +33,7 @@ TEST_F(DoscmdCommands, DirListsInTheLongLayout) {
   EXPECT_EQ(l[1], " Volume in drive A has no label");
   EXPECT_EQ(l[2], " Directory of A:\\");
   EXPECT_EQ(l[3], "");
-  EXPECT_EQ(l[4].substr(0, 26), "CHAPTE~1 TXT             1");
+  EXPECT_EQ(l[4].substr(0, 26), "CHAP~I9K TXT             1");
   EXPECT_EQ(l[5].substr(0, 26), "NOVEL    TXT             5");
   EXPECT_EQ(l[6].substr(0, 26), "TEXTS        <DIR>        ");
   EXPECT_EQ(l[4].size(), 43u);
@@ -48,7 +48,7 @@ TEST_F(DoscmdCommands, DirWideSubdirectoryAndArgumentForms) {
   RunResult wide = run("DIR a:\\texts /P/W");
   auto l = lines(wide.out);
   ASSERT_GE(l.size(), 6u) << wide.out;
-  EXPECT_EQ(l[2], " Directory of A:\\texts");
+  EXPECT_EQ(l[2], " Directory of A:\\TEXTS");
   EXPECT_EQ(l[4], "[.]            [..]           A.TXT          B.DOC          ");
   EXPECT_EQ(lines(run("DIR A:\\TEXTS\\A").out)[4].substr(0, 12), "A        TXT");  // A is A.*
   EXPECT_EQ(lines(run("DIR TEXTS\\.DOC /B").out), (std::vector<std::string>{"B.DOC"}));
@@ -280,8 +280,8 @@ TEST_F(DoscmdCommands, DirectoriesAndDrives) {
   EXPECT_EQ(run("MD texts").status, 0);
   EXPECT_EQ(run("MD texts").err, line(msg::kUnableCreateDir));
   EXPECT_EQ(run("CD TEXTS").out, "");
-  EXPECT_EQ(shell_->prompt(), "A:\\texts>");
-  EXPECT_EQ(run("CD").out, "A:\\texts\n");
+  EXPECT_EQ(shell_->prompt(), "A:\\TEXTS>");
+  EXPECT_EQ(run("CD").out, "A:\\TEXTS\n");
   EXPECT_EQ(run("CD..").status, 0);
   EXPECT_EQ(shell_->prompt(), "A:\\>");
   EXPECT_EQ(run("CD nowhere").err, line(msg::kInvalidDirectory));
