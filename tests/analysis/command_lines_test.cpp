@@ -109,7 +109,7 @@ const LineCase kCases[] = {
      "A:",
      "7",
      {"y", "=b:in.txt", "=", "=b:out.cnc"},
-     {"FILTRA/A/E/W/K/L1/O KWIC.TBL| SORT < B:IN.TXT >> B:OUT.CNC"},
+     {"FILTRA/A/E/W/K/L1/O A:KWIC.TBL| SORT < B:IN.TXT >> B:OUT.CNC"},
      "key wait"},
     {"concordance, typed list",
      "",

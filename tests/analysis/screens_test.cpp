@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "analysis/analysis.h"
 #include "analysis/session.h"
@@ -310,6 +311,9 @@ TEST(MakeConcordance, GeneratingAndGeneratedScreens) {
   const std::string longName = "B:AVERYVERYVERYLONGCONCORDANCENAME.CNC";
   for (std::string output : {std::string("B:OUT.CNC"), longName}) {
     qxtest::Harness h;
+    h.runner.output = [&](const std::string&, platform::Screen&) {
+      std::ofstream(drive.dir / output.substr(2), std::ios::app) << "  1  IN  line\r\n";
+    };
     fromMainMenu(h, "7", {"y", "=b:in.txt", "=", "=" + output});
     ASSERT_EQ(h.runner.lines.size(), 5u);
     EXPECT_EQ(foundText(h, 4, 12, 31, 22), "GENERATING CONCORDANCE");
@@ -322,6 +326,24 @@ TEST(MakeConcordance, GeneratingAndGeneratedScreens) {
       EXPECT_EQ(h.text(14, 29, 25), "and on file as: B:OUT.CNC");
     }
   }
+}
+
+// When the tools add nothing after the header, their message stays in view under a line of
+// ours, and nothing claims the concordance was made.
+TEST(MakeConcordance, NothingAddedKeepsTheToolsMessage) {
+  TempDrive drive;
+  qxtest::Harness h;
+  h.runner.output = [](const std::string&, platform::Screen& screen) {
+    qxtest::childWrite(screen, "filtra: KWIC.TBL: file not found\n");
+  };
+  fromMainMenu(h, "7", {"y", "=b:in.txt", "=", "=b:out.cnc"});
+  std::string shown;
+  for (int row = 1; row <= 25; ++row) shown += h.row(row);
+  EXPECT_EQ(shown.find("GENERATED"), std::string::npos);
+  EXPECT_EQ(shown.find("on file as"), std::string::npos);
+  EXPECT_EQ(h.text(12, 1, 44), "No concordance lines were added to B:OUT.CNC");
+  EXPECT_EQ(h.text(13, 1, 32), "filtra: KWIC.TBL: file not found");
+  EXPECT_EQ(landing(h), "key wait");
 }
 
 TEST(PrinterMenu, MenuAndLayoutScreens) {
