@@ -37,7 +37,7 @@ void makeList(shell::Session& s, const ListKind& kind) {
     s.at(19, 33, listFile);
     WriteCheck list(listFile);
     s.run(kind.filterStart + inputFile + " >" + listFile);
-    if (!list.written()) return;  // the filter's messages stay in view
+    if (!list.filled()) return;  // no new list: the filter's messages stay in view
     filesFrame(s);
     panelText(s, 14, 4, p.LIGHT_MAGENTA_FG, kind.title);
     s.at(18, 7, kind.resultText);

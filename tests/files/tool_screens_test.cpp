@@ -186,6 +186,24 @@ TEST(ResultLines, OnlyWhenTheCommandTookEffect) {
   }
 }
 
+// A list file left empty by a failed filter is no search list.
+TEST(KeywordLists, AnEmptiedListGetsNoResultLine) {
+  TempDrive drive;
+  drive.write("KWIC.TBL", "<old>\r\n");
+  qxtest::Harness h;
+  h.runner.output = [&](const std::string&, platform::Screen& screen) {
+    drive.write("KWIC.TBL", "");
+    qxtest::childWrite(screen, "filtra: the filter failed");
+  };
+  h.s.st.defaultDrive = "B:";
+  inFileMenu(h, {"7", "2", "=b:a.txt"});
+  std::string shown;
+  for (int row = 1; row <= 25; ++row) shown += h.row(row);
+  EXPECT_EQ(shown.find("on file as"), std::string::npos);
+  EXPECT_NE(shown.find("filtra: the filter failed"), std::string::npos);
+  EXPECT_EQ(filestest::landing(h), "key wait");
+}
+
 TEST(MergeFiles, ATempLeftByAnEarlierMergeIsNeverSorted) {
   TempDrive drive;
   drive.write("TEMP", "old\r\nmerge\r\n");

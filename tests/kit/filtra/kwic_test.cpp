@@ -190,16 +190,13 @@ TEST(SearchList, EntriesReadBackAsWritten) {
   EXPECT_EQ(e, (Entry{"love", true}));
 }
 
-TEST(SearchList, AtMost128EntriesAndNotNone) {
+TEST(SearchList, AnyNumberOfEntriesButNotNone) {
   std::string text = "; header\n";
-  for (int i = 1; i <= 128; ++i) text += "e" + std::to_string(i) + "\n";
-  EXPECT_EQ(list(text + "e1\n").size(), 128u);  // a repeat is not a new entry
-  try {
-    list(text + "e129\n");
-    ADD_FAILURE() << "129 entries accepted";
-  } catch (const kit::Failure& f) {
-    EXPECT_STREQ(f.what(), "line 130: more than 128 entries");
-  }
+  for (int i = 1; i <= 70000; ++i) text += "e" + std::to_string(i) + "\n";
+  std::vector<Entry> entries = list(text + "e1\n<e1>\n");  // a repeat is not a new entry
+  ASSERT_EQ(entries.size(), 70001u);
+  EXPECT_EQ(entries[69999], (Entry{"e70000", false}));
+  EXPECT_EQ(entries[70000], (Entry{"e1", true}));
   EXPECT_THROW(list("; nothing\n\n"), kit::Failure);
 }
 
