@@ -170,11 +170,54 @@ TEST(IndexFrequency, WarningAndChoiceScreens) {
   EXPECT_EQ(warning.term.beeps + choice.term.beeps, 0);
 }
 
+// A runner that writes the file named after the line's last ">" on drive B:, as the tools do.
+std::function<void(const std::string&, platform::Screen&)> writesTheResult(const TempDrive& drive) {
+  return [&drive](const std::string& line, platform::Screen&) {
+    std::string name = line.substr(line.rfind('>') + 1);
+    if (name.rfind("B:", 0) == 0) name = name.substr(2);
+    drive.write(name, "result\r\n");
+  };
+}
+
+// The result screen only for a result file written by this run: a drive not set, a tool that
+// refuses, or a result left as it was keep the command's message in view, clear of the key box.
+TEST(IndexAndGraph, NoResultScreenWithoutTheResultFile) {
+  TempDrive drive;
+  const std::string message = "Output file is also an input of this line, nothing done";
+  struct Case {
+    const char* name;
+    std::string defaultDrive, choice;
+    std::vector<std::string> items;
+    std::string resultText;
+  } cases[] = {
+      {"index, drive A: not set", "A:", "5", {"k", "1", "=b:in.txt"}, "See Results"},
+      {"frequency, tool refused", "B:", "5", {"k", "2", "=b:in.txt"}, "See Results"},
+      {"graph, drive A: not set", "A:", "6", {"=b:in.txt"}, "will output to"},
+      {"graph, tool refused", "", "6", {"=b:in.txt"}, "will output to"},
+  };
+  drive.write("FREQ.TBL", "old\r\n");  // left as it was by the refused line
+  for (const Case& c : cases) {
+    qxtest::Harness h;
+    h.runner.output = [&](const std::string&, platform::Screen& screen) {
+      qxtest::childWrite(screen, message);
+    };
+    h.s.st.defaultDrive = c.defaultDrive;
+    fromMainMenu(h, c.choice, c.items);
+    ASSERT_EQ(h.runner.lines.size(), 5u) << c.name;
+    std::string shown;
+    for (int row = 1; row <= 25; ++row) shown += h.row(row);
+    EXPECT_EQ(shown.find(c.resultText), std::string::npos) << c.name;
+    EXPECT_NE(shown.find(message), std::string::npos) << c.name;  // whole, not under the box
+    EXPECT_EQ(h.text(4, 46, 27), "Type any key to continue...") << c.name;
+  }
+}
+
 TEST(IndexFrequency, WorkingAndResultScreens) {
   TempDrive drive;
   for (std::string key : {"1", "2"}) {
     qxtest::Harness h;
-    h.s.st.defaultDrive = "A:";
+    h.runner.output = writesTheResult(drive);
+    h.s.st.defaultDrive = "B:";
     fromMainMenu(h, "5", {"k", key, "=b:in.txt"});
     ASSERT_EQ(h.runner.lines.size(), 5u) << key;
     bool frequency = key == "2";
@@ -186,16 +229,17 @@ TEST(IndexFrequency, WorkingAndResultScreens) {
     EXPECT_EQ(foundCursor(h, 4), (std::pair<int, int>{18, 1})) << key;
     expectPlaced(h,
                  {{16, 24, "See Results in", kBlueOnWhite},
-                  {17, 26, frequency ? "A:FREQ.TBL" : "A:TEXT.NDX", kBlueOnWhite}},
+                  {17, 26, frequency ? "B:FREQ.TBL" : "B:TEXT.NDX", kBlueOnWhite}},
                  key);
     EXPECT_EQ(landing(h), "key wait");
   }
 }
 
 TEST(GraphCharFrequency, BannerWhileCountingAndTheOutputName) {
-  TempDrive drive;
-  for (std::string drive : {"", "A:"}) {
+  TempDrive tempDrive;
+  for (std::string drive : {"", "B:"}) {
     qxtest::Harness h;
+    h.runner.output = writesTheResult(tempDrive);
     h.s.st.defaultDrive = drive;
     fromMainMenu(h, "6", {"=b:in.txt"});
     ASSERT_EQ(h.runner.lines.size(), 5u);
