@@ -1,6 +1,9 @@
 // The tools' texts at their rows, columns and colours, the screens their commands find, the
 // rows written over by long names, and the not-found texts.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +11,8 @@
 #include "analysis/analysis.h"
 #include "analysis/session.h"
 #include "shell/session.h"
+
+extern char** environ;
 
 namespace {
 
@@ -136,6 +141,57 @@ TEST(CountText, ComparisonTableOverTheReport) {
   EXPECT_EQ(h.text(22, 1, 14), "report line 20");
   expectColour(h, 23, 5, {5, 1, false}, "cleared screen");  // LIGHT_BLUE_BG everywhere
   EXPECT_EQ(landing(h), "key wait");
+}
+
+// The standard output of one of the kit's programs run on its arguments.
+std::string kitOutput(const std::string& program, std::vector<std::string> args) {
+  int out[2];
+  if (::pipe(out) != 0) return "";
+  std::string path = QX_LIBEXEC_DIR "/" + program;
+  std::vector<char*> argv{path.data()};
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  pid_t pid = 0;
+  int rc = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; rc == 0 && (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, n);
+  ::close(out[0]);
+  if (rc == 0) ::waitpid(pid, nullptr, 0);
+  return text;
+}
+
+// The real counter's report stays readable beside the key box and above the table: every label
+// with its figure in rows 3 to 9, columns 1 to 40.
+TEST(CountText, EveryFigureReadableInTheFreeArea) {
+  TempDrive drive;
+  drive.write("in.txt",
+              "In the beginning God created the heaven and the earth.\r\nAnd it was so.\r\n");
+  qxtest::Harness h;
+  h.runner.output = [&](const std::string&, platform::Screen& screen) {
+    std::string report = kitOutput("numbra", {"/A", "b:in.txt"});
+    qxtest::childWrite(screen, report);
+  };
+  fromMainMenu(h, "4", {"=b:in.txt"});
+  ASSERT_EQ(landing(h), "key wait");
+  const char* rows[] = {"Text counts of b:in.txt",
+                        "  Characters:                 68",
+                        "  Words:                      14",
+                        "  Sentences:                   2",
+                        "  Lines:                       2",
+                        "  Avg. word length:         3.86 letters",
+                        "  Avg. sentence length:     7.00 words"};
+  for (int i = 0; i < 7; ++i) {
+    std::string want = rows[i];
+    EXPECT_EQ(h.text(3 + i, 1, 40), want + std::string(40 - want.size(), ' ')) << "row " << 3 + i;
+  }
 }
 
 TEST(CountText, PromptScreen) {
