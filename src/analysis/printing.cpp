@@ -83,6 +83,9 @@ void printFile(shell::Session& s, int choice) {
   s.con.advanceToZone();
   s.con.putText(fileToPrint, true);
   s.con.runCommand(s.st.commandLine);
+  // The box and what the print left below it (where a job went without a printer) stay in
+  // view until a key; the key box stands clear of both.
+  shell::waitContinueTop(s);
 }
 
 }  // namespace analysis

@@ -476,6 +476,23 @@ TEST(PrinterMenu, MenuAndLayoutScreens) {
   }
 }
 
+// What a print leaves below the box (here the note that the job went to a file) stays with the
+// box until a key; the key box is clear of both, and the menu follows.
+TEST(PrinterMenu, TheMessageStaysUntilAKey) {
+  const std::string kept = "The printed text is kept in /home/u/.local/share/quarlex/printed/x.txt";
+  qxtest::Harness h, after;
+  for (qxtest::Harness* run : {&h, &after})
+    run->runner.output = [&](const std::string& line, platform::Screen& screen) {
+      if (line.rfind("FOLIOX", 0) == 0) qxtest::childWrite(screen, kept);
+    };
+  fromMainMenu(h, "9", {"1", "y", "=b:in.txt"});
+  EXPECT_EQ(h.text(18, 1, static_cast<int>(kept.size())), kept);
+  EXPECT_EQ(h.text(17, 27, 10), " PRINTING ");
+  EXPECT_EQ(h.text(4, 46, 27), "Type any key to continue...");
+  fromMainMenu(after, "9", {"1", "y", "=b:in.txt", "k"});
+  EXPECT_EQ(after.text(12, 5, 24), " --- PRINTER OPTIONS ---");
+}
+
 TEST(PrinterMenu, PrintingBoxWhileTheFormatterRuns) {
   const std::string longName = "B:\\AVERYVERYLONGDIRECTORYNAMES\\FILE.TXT";  // 39 characters
   for (std::string name : {std::string("B:IN.TXT"), longName}) {
