@@ -127,7 +127,11 @@ int newJobFile(const std::string& folder, std::string& path) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &tm);
   for (int n = 1; n < 1000; ++n) {
-    path = folder + "/" + stamp + (n == 1 ? "" : "_" + std::to_string(n)) + ".txt";
+    path = folder;
+    path += '/';
+    path += stamp;
+    if (n > 1) path += '_' + std::to_string(n);
+    path += ".txt";
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
