@@ -2,6 +2,7 @@
 #include "analysis/analysis.h"
 #include "analysis/tools.h"
 #include "console/console.h"
+#include "files/command_word.h"
 #include "files/outcome.h"
 #include "shell/routines.h"
 
@@ -31,7 +32,7 @@ bool graphAndName(shell::Session& s, const std::string& answer) {
   s.colors(p.BLUE_FG, p.WHITE_BG);
   s.con.putText("", true);
   files::WriteCheck graph(graphFile);
-  s.run("KARTO " + name + " >" + graphFile);
+  s.run("KARTO " + files::commandWord(name) + " >" + graphFile);
   if (!graph.written()) return false;  // the tool's messages stay in view
   shell::drawDialogBox(s);
   s.colors(p.BLUE_FG, p.WHITE_BG);

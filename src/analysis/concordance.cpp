@@ -6,6 +6,7 @@
 #include "analysis/tools.h"
 #include "console/console.h"
 #include "dosfs/dosfs.h"
+#include "files/command_word.h"
 #include "files/outcome.h"
 #include "shell/routines.h"
 
@@ -97,8 +98,9 @@ std::string writeHeader(shell::Session& s, const ConcordanceNames& n) {
 
 void generate(shell::Session& s, const ConcordanceNames& n) {
   const shell::Palette& p = s.pal();
-  std::string line =
-      "FILTRA/A/E/W/K/L1/O " + n.searchList + "| SORT < " + n.textFile + " >> " + n.concordanceFile;
+  using files::commandWord;
+  std::string line = "FILTRA/A/E/W/K/L1/O " + commandWord(n.searchList) + "| SORT < " +
+                     commandWord(n.textFile) + " >> " + commandWord(n.concordanceFile);
   s.colors(p.RED_FG, p.CYAN);
   s.con.clearScreen();
   s.colors(p.BLINK_RED, p.WHITE_BG);

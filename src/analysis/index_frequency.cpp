@@ -1,6 +1,7 @@
 // The word index and the sorted word-frequency list, written to the default output files.
 #include "analysis/analysis.h"
 #include "analysis/tools.h"
+#include "files/command_word.h"
 #include "files/outcome.h"
 #include "shell/routines.h"
 
@@ -43,10 +44,11 @@ std::string readChoice(shell::Session& s) {
 
 IndexJob jobFor(const shell::Session& s, const std::string& choice, const std::string& answer) {
   const std::string& drive = s.st.defaultDrive;
+  const std::string input = files::commandWord(answer);
   if (choice == "1")
-    return {"RANKIX /I " + answer + " >" + drive + "TEXT.NDX", drive + "TEXT.NDX",
+    return {"RANKIX /I " + input + " >" + drive + "TEXT.NDX", drive + "TEXT.NDX",
             "║  INDEXING TEXT ║", false};
-  return {"RANKIX /F " + answer + " | ORDNA /R >" + drive + "FREQ.TBL", drive + "FREQ.TBL",
+  return {"RANKIX /F " + input + " | ORDNA /R >" + drive + "FREQ.TBL", drive + "FREQ.TBL",
           "║  COUNTING TEXT ║", true};
 }
 

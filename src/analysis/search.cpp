@@ -3,6 +3,7 @@
 #include "analysis/analysis.h"
 #include "analysis/tools.h"
 #include "console/console.h"
+#include "files/command_word.h"
 #include "shell/routines.h"
 
 namespace analysis {
@@ -23,9 +24,10 @@ bool searchAndShow(shell::Session& s, const std::string& fileToSearch) {
   s.at(18, 4, shell::repeat("═", 72));
   std::string searchText = ask(s, 19, 4, "     Type here and Enter: ");
   s.con.clearScreen();
-  s.run("find /n \"" + searchText + "\" " + fileToSearch + " > " + searchResultsFile);
+  s.run("find /n \"" + searchText + "\" " + files::commandWord(fileToSearch) + " > " +
+        files::commandWord(searchResultsFile));
   s.con.clearScreen();
-  s.run("type " + searchResultsFile);
+  s.run("type " + files::commandWord(searchResultsFile));
   s.colors(p.RED_FG, p.CYAN);
   s.at(23, 1, "   " + shell::repeat("═", 76));
   putPieces(

@@ -161,6 +161,47 @@ TEST(AnalysisCommandLines, FromTheAnswers) {
   }
 }
 
+// An answer holding a blank reaches the command line in double quotes, typed with them or not,
+// so the tool gets one name.
+TEST(AnalysisCommandLines, AnswersWithBlanksAreQuoted) {
+  TempDrive drive;
+  drive.write("with space.txt", "text\r\n");
+  const LineCase cases[] = {
+      {"count", "", "4", {"=b:with space.txt"}, {"NUMBRA /A \"b:with space.txt\""}, ""},
+      {"index",
+       "B:",
+       "5",
+       {"k", "1", "=\"b:with space.txt\""},
+       {"RANKIX /I \"b:with space.txt\" >B:TEXT.NDX"},
+       ""},
+      {"graph", "", "6", {"=b:with space.txt"}, {"KARTO \"B:WITH SPACE.TXT\" >CHARFREQ.GRF"}, ""},
+      {"concordance",
+       "",
+       "7",
+       {"y", "=b:with space.txt", "=b:my list.tbl", "=b:my out.cnc"},
+       {"FILTRA/A/E/W/K/L1/O \"b:my list.tbl\"| SORT < \"B:WITH SPACE.TXT\" >> \"B:MY OUT.CNC\""},
+       ""},
+      {"search",
+       "",
+       "8",
+       {"=b:with space.txt", "=b:my res.txt", "=word"},
+       {"find /n \"word\" \"b:with space.txt\" > \"B:MY RES.TXT\"", "type \"B:MY RES.TXT\""},
+       ""},
+      {"print",
+       "",
+       "9",
+       {"1", "y", "=b:with space.txt"},
+       {"FOLIOX /M \"B:WITH SPACE.TXT\" >PRN:"},
+       ""},
+  };
+  for (const LineCase& c : cases) {
+    qxtest::Harness h;
+    h.s.st.defaultDrive = c.defaultDrive;
+    fromMainMenu(h, c.choice, c.items);
+    EXPECT_EQ(toolLines(h), c.lines) << c.name;
+  }
+}
+
 // A key wait gives way to the main menu, drawn afresh.
 TEST(AnalysisCommandLines, KeyWaitsEndInTheMainMenu) {
   TempDrive drive;

@@ -129,6 +129,15 @@ TEST_F(RealFiles, KeywordListsGoToTheDefaultDrive) {
   }
 }
 
+// A name with a blank reaches the tool as one name, and the tool's result is on the drive.
+TEST_F(RealFiles, NamesWithBlanksReachTheTools) {
+  drive.write("my text.txt", "Pear tree\r\napple\r\n");
+  runTool({"7", "2", "=b:my text.txt"}, "B:");
+  EXPECT_NE(slurp(drive.dir / "KWIC.TBL").find("<apple>"), std::string::npos);
+  runTool({"3", "1", "=b:my text.txt", "=b:my copy.txt"});
+  EXPECT_EQ(slurp(drive.dir / "my copy.txt"), "Pear tree\r\napple\r\n");
+}
+
 // A words-only list of a real text has far more than 128 entries; the screen names it only
 // because it is there.
 TEST_F(RealFiles, WordsOnlyListOfARealText) {
