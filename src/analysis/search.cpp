@@ -4,6 +4,7 @@
 #include "analysis/tools.h"
 #include "console/console.h"
 #include "files/command_word.h"
+#include "files/outcome.h"
 #include "shell/routines.h"
 
 namespace analysis {
@@ -24,8 +25,10 @@ bool searchAndShow(shell::Session& s, const std::string& fileToSearch) {
   s.at(18, 4, shell::repeat("═", 72));
   std::string searchText = ask(s, 19, 4, "     Type here and Enter: ");
   s.con.clearScreen();
+  files::WriteCheck results(searchResultsFile);
   s.run("find /n \"" + searchText + "\" " + files::commandWord(fileToSearch) + " > " +
         files::commandWord(searchResultsFile));
+  if (!results.written()) return true;  // the search's message stays in view
   s.con.clearScreen();
   s.run("type " + files::commandWord(searchResultsFile));
   s.colors(p.RED_FG, p.CYAN);

@@ -153,6 +153,7 @@ TEST(AnalysisCommandLines, FromTheAnswers) {
   TempDrive drive;
   for (const LineCase& c : kCases) {
     qxtest::Harness h;
+    h.runner.output = analysistest::writesTheResult(drive);
     h.s.st.defaultDrive = c.defaultDrive;
     fromMainMenu(h, c.choice, c.items);
     EXPECT_EQ(toolLines(h), c.lines) << c.name;
@@ -196,6 +197,7 @@ TEST(AnalysisCommandLines, AnswersWithBlanksAreQuoted) {
   };
   for (const LineCase& c : cases) {
     qxtest::Harness h;
+    h.runner.output = analysistest::writesTheResult(drive);
     h.s.st.defaultDrive = c.defaultDrive;
     fromMainMenu(h, c.choice, c.items);
     EXPECT_EQ(toolLines(h), c.lines) << c.name;

@@ -159,11 +159,13 @@ TEST(SearchResults, NumberedLinesShownByType) {
   };
   for (const auto& [text, expected] : searches) {
     qxtest::Harness h;
+    h.runner.output = [&](const std::string& line, platform::Screen&) {
+      if (line.rfind("find", 0) == 0) runDosLine(drive.dir, line);
+    };
     fromMainMenu(h, "8", {"=b:text.txt", "=b:res.txt", "=" + text});
     std::vector<std::string> lines = toolLines(h);
     ASSERT_EQ(lines, (std::vector<std::string>{"find /n \"" + text + "\" b:text.txt > B:RES.TXT",
                                                "type B:RES.TXT"}));
-    runDosLine(drive.dir, lines[0]);
     std::string shown = runDosLine(drive.dir, lines[1]);
     for (const std::string& numbered : expected)
       EXPECT_NE(shown.find(numbered), std::string::npos) << text << ":\n" << shown;

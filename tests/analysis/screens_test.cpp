@@ -20,6 +20,7 @@ using analysistest::fromMainMenu;
 using analysistest::landing;
 using analysistest::TempDrive;
 using analysistest::toolLines;
+using analysistest::writesTheResult;
 
 struct Colour {
   int fg, bg;
@@ -226,15 +227,6 @@ TEST(IndexFrequency, WarningAndChoiceScreens) {
   EXPECT_EQ(warning.term.beeps + choice.term.beeps, 0);
 }
 
-// A runner that writes the file named after the line's last ">" on drive B:, as the tools do.
-std::function<void(const std::string&, platform::Screen&)> writesTheResult(const TempDrive& drive) {
-  return [&drive](const std::string& line, platform::Screen&) {
-    std::string name = line.substr(line.rfind('>') + 1);
-    if (name.rfind("B:", 0) == 0) name = name.substr(2);
-    drive.write(name, "result\r\n");
-  };
-}
-
 // The result screen only for a result file written by this run: a drive not set, a tool that
 // refuses, or a result left as it was keep the command's message in view, clear of the key box.
 TEST(IndexAndGraph, NoResultScreenWithoutTheResultFile) {
@@ -341,7 +333,8 @@ TEST(SearchString, ScreensAndClosingLines) {
        {19, 4, "     Type here and Enter: ", kRedOnCyan},
        {20, 1, " ║" + std::string(38, ' '), {7, 7, false}}},
       "prompts");
-  h.runner.output = [](const std::string& line, platform::Screen& screen) {
+  h.runner.output = [&](const std::string& line, platform::Screen& screen) {
+    writesTheResult(drive)(line, screen);
     if (line.rfind("type", 0) == 0) qxtest::childWrite(screen, "[1]line\n");
   };
   fromMainMenu(h, "8", {"=b:in.txt", "=b:res.txt", "=line"});
@@ -356,9 +349,26 @@ TEST(SearchString, ScreensAndClosingLines) {
 
 // A results name of 17 characters puts the last piece on row 25, and the line end after it
 // scrolls the screen up one row.
+// A search that writes no results keeps its message in view and names no results file.
+TEST(SearchString, NoResultsFileNoResultLine) {
+  TempDrive drive;
+  qxtest::Harness h;
+  h.runner.output = [](const std::string&, platform::Screen& screen) {
+    qxtest::childWrite(screen, "Invalid parameter\n");
+  };
+  fromMainMenu(h, "8", {"=b:in.txt", "=b:res.txt", "=x"});
+  EXPECT_EQ(toolLines(h).size(), 1u);  // no TYPE of a file that is not there
+  EXPECT_EQ(h.text(1, 1, 17), "Invalid parameter");
+  std::string shown;
+  for (int row = 1; row <= 25; ++row) shown += h.row(row);
+  EXPECT_EQ(shown.find("on file as"), std::string::npos);
+  EXPECT_EQ(landing(h), "key wait");
+}
+
 TEST(SearchString, LongResultsNameScrollsTheClosingLines) {
   TempDrive drive;
   qxtest::Harness h;
+  h.runner.output = writesTheResult(drive);
   fromMainMenu(h, "8", {"=b:in.txt", "=b:longresults.txt", "=x"});
   EXPECT_EQ(h.text(22, 1, 79), "   " + shell::repeat("═", 76));
   EXPECT_EQ(h.text(23, 1, 49), "    Search results on file as: B:LONGRESULTS.TXT ");
