@@ -21,7 +21,8 @@ void convertFile(shell::Session& s, const std::string& title, const std::string&
     std::string targetFile = ask(s, 18, 8, "Target drive, path, and filename.ext: ");
     s.run(commandStart + commandWord(sourceFile) + " >" + commandWord(targetFile));
   });
-  shell::waitContinue(s);
+  // The key box at the top leaves the lower panel, where the command's messages are, in view.
+  shell::waitContinueTop(s);
 }
 
 }  // namespace

@@ -16,9 +16,10 @@ void toolScreen(shell::Session& s, const std::string& title, int hintRow, const 
   s.colors(s.pal().WHITE_FG, s.pal().LIGHT_BLUE_BG);
 }
 
-// The end of every copy, remove and rename that gets past its first answer.
+// The end of every copy, remove and rename that gets past its first answer; the key box at the
+// top leaves the lower panel, with the result lines and the command's messages, in view.
 void closeTool(shell::Session& s) {
-  shell::waitContinue(s);
+  shell::waitContinueTop(s);
   s.con.clearScreen();
 }
 
