@@ -51,8 +51,8 @@ inline constexpr std::string_view kOutputIsInput =
 inline constexpr std::string_view kNoPrinter =
     "No printer is set up: set QUARLEX_PRINTER to a command that prints\n"
     "its standard input (for example: lp)";
-inline constexpr std::string_view kPrintKept = "The printed text is kept in ";
-inline constexpr std::string_view kPrintNotKept = "The printed text could not be kept in ";
+inline constexpr std::string_view kPrintKept = "The printed text is kept in this file:";
+inline constexpr std::string_view kPrintNotKept = "The printed text could not be kept in:";
 inline constexpr std::string_view kPrinterFailed = "Write fault error writing device PRN";
 
 // DOS's form of a message about one name: "File not found - NOVEL.TXT".

@@ -173,10 +173,10 @@ int keepJob(int in, int err, const std::string& folder) {
     return 0;
   }
   if (!ok) {
-    say(err, std::string(msg::kPrintNotKept) + path + "\n");
+    say(err, std::string(msg::kPrintNotKept) + "\n" + path + "\n");
     return 1;
   }
-  say(err, std::string(msg::kPrintKept) + path + "\n");
+  say(err, std::string(msg::kPrintKept) + "\n" + path + "\n");
   return 0;
 }
 

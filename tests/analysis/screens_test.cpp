@@ -489,7 +489,7 @@ TEST(PrinterMenu, MenuAndLayoutScreens) {
 // What a print leaves below the box (here the note that the job went to a file) stays with the
 // box until a key; the key box is clear of both, and the menu follows.
 TEST(PrinterMenu, TheMessageStaysUntilAKey) {
-  const std::string kept = "The printed text is kept in /home/u/.local/share/quarlex/printed/x.txt";
+  const std::string kept = "/home/u/.local/share/quarlex/printed/2026-03-27_14-05-00.txt";
   qxtest::Harness h, after;
   for (qxtest::Harness* run : {&h, &after})
     run->runner.output = [&](const std::string& line, platform::Screen& screen) {

@@ -140,7 +140,7 @@ TEST_F(DoscmdExec, NoPrinterKeepsEachJobInTheDataFolder) {
   for (const char* line : {"TYPE a.txt >PRN:", "cat a.txt >prn"}) {
     RunResult kept = run(line);
     EXPECT_EQ(kept.status, 0) << line;
-    std::string prefix = std::string(msg::kNoPrinter) + "\n" + std::string(msg::kPrintKept);
+    std::string prefix = std::string(msg::kNoPrinter) + "\n" + std::string(msg::kPrintKept) + "\n";
     ASSERT_EQ(kept.err.rfind(prefix, 0), 0u) << kept.err;
     std::string path = kept.err.substr(prefix.size(), kept.err.size() - prefix.size() - 1);
     EXPECT_EQ(path.rfind(folder + "/", 0), 0u) << path;

@@ -31,7 +31,7 @@ done
 # data folder, in the file the message names.
 out=$(QUARLEX_PRINTER="$work/no-such-printer" XDG_DATA_HOME="$work/data" \
   "$dos" /C "FOLIOX /P CHAPTER.TXT >PRN:" 2>&1)
-kept=$(printf '%s\n' "$out" | sed -n 's/^The printed text is kept in //p')
+kept=$(printf '%s\n' "$out" | sed -n '/^The printed text is kept in this file:$/{n;p}')
 "$X" /P CHAPTER.TXT >expected
 if ! printf '%s\n' "$out" | grep -q "^No printer is set up: set QUARLEX_PRINTER" ||
    [ "${kept#"$work"/data/quarlex/printed/}" = "$kept" ] || ! cmp -s "$kept" expected; then
