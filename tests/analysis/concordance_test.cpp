@@ -173,4 +173,18 @@ TEST(SearchResults, NumberedLinesShownByType) {
   }
 }
 
+// A text and a results file whose names hold blanks: the real search finds the lines.
+TEST(SearchResults, NamesWithBlanks) {
+  TempDrive drive;
+  drive.write("my text.txt", kText);
+  qxtest::Harness h;
+  h.runner.output = [&](const std::string& line, platform::Screen&) {
+    if (line.rfind("find", 0) == 0) runDosLine(drive.dir, line);
+  };
+  fromMainMenu(h, "8", {"=b:my text.txt", "=b:my results.txt", "=earth"});
+  ASSERT_EQ(toolLines(h).size(), 2u);
+  std::string shown = runDosLine(drive.dir, toolLines(h)[1]);
+  EXPECT_NE(shown.find("[2]And the earth"), std::string::npos) << shown;
+}
+
 }  // namespace
