@@ -173,6 +173,7 @@ int keepJob(int in, int err, const std::string& folder) {
     return 0;
   }
   if (!ok) {
+    if (fd >= 0) ::unlink(path.c_str());  // no half job that looks kept
     say(err, std::string(msg::kPrintNotKept) + "\n" + path + "\n");
     return 1;
   }

@@ -155,6 +155,11 @@ TEST_F(DoscmdExec, NoPrinterKeepsEachJobInTheDataFolder) {
   jobs = 0;
   for (const auto& e : std::filesystem::directory_iterator(folder)) jobs += e.is_regular_file();
   EXPECT_EQ(jobs, 3u);
+  write("plain", "not a folder\n");  // a data folder that cannot be made: said, and a failure
+  setenv("XDG_DATA_HOME", (root_ + "/plain").c_str(), 1);
+  RunResult lost = run("TYPE a.txt >PRN:");
+  EXPECT_NE(lost.err.find(msg::kPrintNotKept), std::string::npos) << lost.err;
+  EXPECT_NE(lost.status, 0);
   unsetenv("XDG_DATA_HOME");
   std::string home = getenv("HOME") ? getenv("HOME") : "";
   unsetenv("HOME");
