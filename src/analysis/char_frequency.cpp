@@ -2,6 +2,8 @@
 #include "analysis/analysis.h"
 #include "analysis/tools.h"
 #include "console/console.h"
+#include "files/command_word.h"
+#include "files/outcome.h"
 #include "shell/routines.h"
 
 namespace analysis {
@@ -19,7 +21,8 @@ void countingBanner(shell::Session& s, const std::string& name) {
   s.at(18, 19, shell::repeat("▄", 15));
 }
 
-void graphAndName(shell::Session& s, const std::string& answer) {
+// Runs the count; true when the graph file was written, and then its name is shown.
+bool graphAndName(shell::Session& s, const std::string& answer) {
   const shell::Palette& p = s.pal();
   const std::string graphFile = s.st.defaultDrive + "CHARFREQ.GRF";
   wipeOverMainFrame(s);
@@ -28,13 +31,16 @@ void graphAndName(shell::Session& s, const std::string& answer) {
   countingBanner(s, name);
   s.colors(p.BLUE_FG, p.WHITE_BG);
   s.con.putText("", true);
-  s.run("KARTO " + name + " >" + graphFile);
+  files::WriteCheck graph(graphFile);
+  s.run("KARTO " + files::commandWord(name) + " >" + graphFile);
+  if (!graph.written()) return false;  // the tool's messages stay in view
   shell::drawDialogBox(s);
   s.colors(p.BLUE_FG, p.WHITE_BG);
   s.at(14, 17, "Character Frequency Graph will output to");
   s.colors(p.RED_FG, p.WHITE_BG);
   s.at(16, 17, std::string(10, ' ') + graphFile);
   s.con.delaySeconds(2);
+  return true;
 }
 
 }  // namespace
@@ -47,7 +53,11 @@ void graphCharFrequency(shell::Session& s) {
   std::string answer = ask(s, 17, 19, "text to graph: ");
   if (answer.empty()) return;
   s.con.moveCursor(18, 1);
-  shell::checkFileThen(s, answer, shell::notFoundOneLine(16, 5), [&] { graphAndName(s, answer); });
+  bool failed = false;
+  shell::checkFileThen(s, answer, shell::notFoundOneLine(16, 5),
+                       [&] { failed = !graphAndName(s, answer); });
+  // The key wait of a failed run stays clear of the messages below.
+  if (failed) return shell::waitContinueTop(s);
   shell::waitContinue(s);
 }
 

@@ -6,6 +6,8 @@
 #include "analysis/tools.h"
 #include "console/console.h"
 #include "dosfs/dosfs.h"
+#include "files/command_word.h"
+#include "files/outcome.h"
 #include "shell/routines.h"
 
 namespace analysis {
@@ -57,7 +59,8 @@ ConcordanceNames askNames(shell::Session& s) {
       ask(s, 15, 5, " d:\\path\\filename.ext of the file to be concorded <cr>: "));
   s.at(16, 5, " d:\\path\\filename.ext of concordance search list ");
   n.searchList = ask(s, 17, 5, " [ for default search list (KWIC.TBL), type <cr> ]: ");
-  if (n.searchList.empty()) n.searchList = "KWIC.TBL";
+  // The default list is the one the keyword list maker writes, on the default drive.
+  if (n.searchList.empty()) n.searchList = s.st.defaultDrive + "KWIC.TBL";
   s.con.setColors(p.BLUE_FG);
   s.at(17, 56, n.searchList);
   s.con.setColors(p.RED_FG);
@@ -95,13 +98,22 @@ std::string writeHeader(shell::Session& s, const ConcordanceNames& n) {
 
 void generate(shell::Session& s, const ConcordanceNames& n) {
   const shell::Palette& p = s.pal();
-  std::string line =
-      "FILTRA/A/E/W/K/L1/O " + n.searchList + "| SORT < " + n.textFile + " >> " + n.concordanceFile;
+  using files::commandWord;
+  std::string line = "FILTRA/A/E/W/K/L1/O " + commandWord(n.searchList) + "| SORT < " +
+                     commandWord(n.textFile) + " >> " + commandWord(n.concordanceFile);
   s.colors(p.RED_FG, p.CYAN);
   s.con.clearScreen();
   s.colors(p.BLINK_RED, p.WHITE_BG);
   s.at(12, 31, "GENERATING CONCORDANCE");
+  files::WriteCheck concordance(n.concordanceFile);
   s.run(line);
+  if (!concordance.grown()) {
+    // Nothing came after the header: the tools' messages below stay in view.
+    s.colors(p.RED_FG, p.CYAN);
+    s.at(12, 1, std::string(80, ' '));
+    putPieces(s, 12, 1, {"No concordance lines were added to ", n.concordanceFile});
+    return;
+  }
   s.con.clearScreen();
   s.colors(p.BLUE_FG, p.WHITE_BG);
   s.at(12, 31, "CONCORDANCE GENERATED");

@@ -1,6 +1,7 @@
 // Counting the words and sentences of a text, shown beside a table of reference averages.
 #include "analysis/analysis.h"
 #include "analysis/tools.h"
+#include "files/command_word.h"
 #include "shell/routines.h"
 
 namespace analysis {
@@ -62,7 +63,7 @@ void countText(shell::Session& s) {
     s.con.setColors(p.MAGENTA_FG, p.LIGHT_BLUE_BG);
     s.con.clearScreen();
     s.at(2, 1, "");
-    s.run("NUMBRA /A " + answer);
+    s.run("NUMBRA /A " + files::commandWord(answer));
     s.colors(p.GREEN_FG, p.GRAY_BG);
     showComparisonTable(s);
   });

@@ -1,6 +1,8 @@
 // The word index and the sorted word-frequency list, written to the default output files.
 #include "analysis/analysis.h"
 #include "analysis/tools.h"
+#include "files/command_word.h"
+#include "files/outcome.h"
 #include "shell/routines.h"
 
 namespace analysis {
@@ -42,14 +44,16 @@ std::string readChoice(shell::Session& s) {
 
 IndexJob jobFor(const shell::Session& s, const std::string& choice, const std::string& answer) {
   const std::string& drive = s.st.defaultDrive;
+  const std::string input = files::commandWord(answer);
   if (choice == "1")
-    return {"RANKIX /I " + answer + " >" + drive + "TEXT.NDX", drive + "TEXT.NDX",
+    return {"RANKIX /I " + input + " >" + drive + "TEXT.NDX", drive + "TEXT.NDX",
             "║  INDEXING TEXT ║", false};
-  return {"RANKIX /F " + answer + " | ORDNA /R >" + drive + "FREQ.TBL", drive + "FREQ.TBL",
+  return {"RANKIX /F " + input + " | ORDNA /R >" + drive + "FREQ.TBL", drive + "FREQ.TBL",
           "║  COUNTING TEXT ║", true};
 }
 
-void runJob(shell::Session& s, const IndexJob& job) {
+// Runs the job; true when the result file was written, and then the result screen is shown.
+bool runJob(shell::Session& s, const IndexJob& job) {
   const shell::Palette& p = s.pal();
   shell::drawDialogBox(s);
   if (job.sideTab) shell::drawSideTab(s);
@@ -59,12 +63,15 @@ void runJob(shell::Session& s, const IndexJob& job) {
   s.at(17, 40, "╚════════════════╝");
   s.con.delaySeconds(1);
   s.colors(p.GRAY_FG, p.LIGHT_MAGENTA_BG);
+  files::WriteCheck result(job.resultFile);
   s.run(job.commandLine);
+  if (!result.written()) return false;  // the tools' messages stay in view
   shell::drawDialogBox(s);
   s.colors(p.BLUE_FG, p.WHITE_BG);
   s.at(16, 24, "See Results in");
   s.at(17, 26, job.resultFile);
   s.con.delaySeconds(2);
+  return true;
 }
 
 }  // namespace
@@ -79,10 +86,13 @@ void IndexFrequencyMenu(shell::Session& s) {
     if (answer.empty()) return;
     s.con.moveCursor(18, 1);
     bool usableChoice = menuKey == "1" || menuKey == "2";
+    bool failed = false;
     bool found = shell::checkFileThen(s, answer, shell::notFoundOneLine(16, 5), [&] {
       wipeOverMainFrame(s);
-      if (usableChoice) runJob(s, jobFor(s, menuKey, answer));
+      if (usableChoice) failed = !runJob(s, jobFor(s, menuKey, answer));
     });
+    // The key wait of a failed run stays clear of the messages below.
+    if (failed) return shell::waitContinueTop(s);
     // A found file with a choice other than 1 or 2 starts again at the warning.
     if (!found || usableChoice) break;
   }

@@ -2,6 +2,7 @@
 #include "analysis/analysis.h"
 #include "analysis/tools.h"
 #include "console/console.h"
+#include "files/command_word.h"
 #include "shell/routines.h"
 
 namespace analysis {
@@ -74,7 +75,8 @@ void printFile(shell::Session& s, int choice) {
   if (s.st.mainKey != "Y") return;
   std::string fileToPrint =
       console::upperCase(ask(s, 17, 5, " d:\\path\\filename.ext of the file to be printed <cr>: "));
-  s.st.commandLine = "FOLIOX " + std::string(layout.switches) + " " + fileToPrint + " >PRN:";
+  s.st.commandLine =
+      "FOLIOX " + std::string(layout.switches) + " " + files::commandWord(fileToPrint) + " >PRN:";
   s.colors(p.LIGHT_BLUE_FG, p.RED_BG);
   shell::drawTintedBox(s);
   s.colors(p.BLINK_WHITE, p.RED_BG);
@@ -83,6 +85,9 @@ void printFile(shell::Session& s, int choice) {
   s.con.advanceToZone();
   s.con.putText(fileToPrint, true);
   s.con.runCommand(s.st.commandLine);
+  // The box and what the print left below it (where a job went without a printer) stay in
+  // view until a key; the key box stands clear of both.
+  shell::waitContinueTop(s);
 }
 
 }  // namespace analysis

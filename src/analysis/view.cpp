@@ -1,6 +1,7 @@
 // Viewing a file: the choice between the one-way scroll and the two-way pager.
 #include "analysis/analysis.h"
 #include "analysis/tools.h"
+#include "files/command_word.h"
 #include "shell/routines.h"
 
 namespace analysis {
@@ -33,7 +34,7 @@ void viewFileOneWay(shell::Session& s) {
   if (viewFile.empty()) return;
   s.con.clearScreen();
   s.colors(p.BLUE_FG, p.WHITE_BG);
-  s.run("TYPE " + viewFile);
+  s.run("TYPE " + files::commandWord(viewFile));
   s.con.delaySeconds(2);
   shell::waitContinueTop(s);
 }
@@ -49,7 +50,7 @@ void pageFile(shell::Session& s) {
   if (viewFile.empty()) return;
   s.con.clearScreen();
   s.colors(p.BLUE_FG, p.WHITE_BG);
-  s.run("browz " + viewFile);
+  s.run("browz " + files::commandWord(viewFile));
   shell::paintBackdrop(s);
   shell::waitContinue(s);
 }

@@ -49,8 +49,10 @@ inline constexpr std::string_view kLineTooLong = "Command line too long";
 inline constexpr std::string_view kOutputIsInput =
     "Output file is also an input of this line, nothing done";
 inline constexpr std::string_view kNoPrinter =
-    "No printer is set up: set QUARLEX_PRINTER to a command that prints its standard input "
-    "(for example: lp)";
+    "No printer is set up: set QUARLEX_PRINTER to a command that prints\n"
+    "its standard input (for example: lp)";
+inline constexpr std::string_view kPrintKept = "The printed text is kept in this file:";
+inline constexpr std::string_view kPrintNotKept = "The printed text could not be kept in:";
 inline constexpr std::string_view kPrinterFailed = "Write fault error writing device PRN";
 // The command processor's file safety: names told apart by case, writes that finish or leave
 // the file as it was.

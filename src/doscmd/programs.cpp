@@ -1,7 +1,9 @@
-// Program search, start and wait; the printer command.
+// Program search, start and wait; the printer command, and the printed-jobs folder that stands in
+// for a printer when there is none.
 #include "doscmd/programs.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,7 +12,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
+#include "doscmd/messages.h"
 #include "dosfs/install_paths.h"
 
 extern char** environ;
@@ -95,6 +99,88 @@ std::vector<std::string> childEnvironment(const dosfs::Drives* drives) {
   _exit(127);
 }
 
+// The folder printed jobs are kept in when no printer command exists: quarlex/printed in the
+// user's data folder ($XDG_DATA_HOME, else ~/.local/share); nothing without either.
+std::optional<std::string> printedFolder() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && data[0] == '/') return std::string(data) + "/quarlex/printed";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.local/share/quarlex/printed";
+  return std::nullopt;
+}
+
+bool makeFolders(const std::string& path) {
+  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    std::string part = path.substr(0, slash);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) return true;
+  }
+}
+
+// A new file in the folder named by the date and time ("2026-03-27_14-05-00.txt", then "_2"
+// and so on within one second); its descriptor, -1 when none can be made.
+int newJobFile(const std::string& folder, std::string& path) {
+  if (!makeFolders(folder)) return -1;
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_r(&now, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &tm);
+  for (int n = 1; n < 1000; ++n) {
+    path = folder;
+    path += '/';
+    path += stamp;
+    if (n > 1) path += '_' + std::to_string(n);
+    path += ".txt";
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+void say(int fd, const std::string& text) {
+  for (size_t done = 0; done < text.size();) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n <= 0 && errno != EINTR) return;
+    if (n > 0) done += static_cast<size_t>(n);
+  }
+}
+
+// The stand-in printer's work: everything read from in goes to a new job file, and err then
+// names the file. An empty job leaves no file. The exit status is 0 when the job is kept.
+int keepJob(int in, int err, const std::string& folder) {
+  std::string path;
+  int fd = newJobFile(folder, path);
+  if (fd < 0) path = folder;
+  bool ok = fd >= 0, any = false;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    any = true;
+    for (ssize_t done = 0; ok && done < n;) {
+      ssize_t w = ::write(fd, buffer + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      ok = w > 0;
+      done += ok ? w : 0;
+    }
+  }
+  if (fd >= 0 && ::close(fd) != 0) ok = false;
+  say(err, std::string(msg::kNoPrinter) + "\n");
+  if (!any && fd >= 0) {
+    ::unlink(path.c_str());
+    return 0;
+  }
+  if (!ok) {
+    if (fd >= 0) ::unlink(path.c_str());  // no half job that looks kept
+    say(err, std::string(msg::kPrintNotKept) + "\n" + path + "\n");
+    return 1;
+  }
+  say(err, std::string(msg::kPrintKept) + "\n" + path + "\n");
+  return 0;
+}
+
 }  // namespace
 
 std::optional<std::string> findProgram(const dosfs::Drives& drives, const std::string& word) {
@@ -110,6 +196,15 @@ std::optional<std::string> findProgram(const dosfs::Drives& drives, const std::s
 }
 
 pid_t startProgram(const Spawn& s) {
+  if (s.path == kKeepPrintedJob) {
+    pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    // Only the job's pipe stays open, so its end is seen once the writer closes it.
+    ::dup2(s.in, 0);
+    ::dup2(s.err, 2);
+    ::close_range(3, ~0U, 0);
+    _exit(keepJob(0, 2, s.argv.at(1)));
+  }
   std::vector<std::string> envStore = childEnvironment(s.drives);
   std::vector<char*> argv, envp;
   for (const std::string& a : s.argv) argv.push_back(const_cast<char*>(a.c_str()));
@@ -144,15 +239,19 @@ std::optional<std::vector<std::string>> printerCommand(const dosfs::Drives& driv
     }
   }
   if (!w.empty()) words.push_back(w);
-  if (words.empty()) return std::nullopt;
   std::optional<std::string> path;
-  if (words[0][0] == '/')
+  if (words.empty())
+    path = std::nullopt;
+  else if (words[0][0] == '/')
     path = isProgram(words[0]) ? std::optional<std::string>(words[0]) : std::nullopt;
   else
     path = findProgram(drives, words[0]);
-  if (!path) return std::nullopt;
-  words[0] = *path;
-  return words;
+  if (path) {
+    words[0] = *path;
+    return words;
+  }
+  if (auto folder = printedFolder()) return std::vector<std::string>{kKeepPrintedJob, *folder};
+  return std::nullopt;
 }
 
 }  // namespace doscmd

@@ -31,7 +31,13 @@ pid_t startProgram(const Spawn& s);
 // Waits for a child; its exit status (128 + signal when killed).
 int waitProgram(pid_t pid);
 
-// The printer command: QUARLEX_PRINTER split at blanks, or lp where it is installed.
+// Started in place of a printer when no printer command exists: {kKeepPrintedJob, folder} keeps
+// what it reads in a new file of the folder, named by date and time, and says so on its error
+// output. Never a host path, which always starts with "/".
+inline const std::string kKeepPrintedJob = "keep the printed job";
+
+// The printer command: QUARLEX_PRINTER split at blanks, or lp where it is installed; without
+// either, the stand-in that keeps the job in the user's data folder (quarlex/printed).
 std::optional<std::vector<std::string>> printerCommand(const dosfs::Drives& drives);
 
 }  // namespace doscmd

@@ -1,4 +1,5 @@
 // Viewing a file, and the copy, remove and rename tools with their sub-menu.
+#include "files/command_word.h"
 #include "files/outcome.h"
 #include "files/screens.h"
 #include "shell/routines.h"
@@ -15,9 +16,10 @@ void toolScreen(shell::Session& s, const std::string& title, int hintRow, const 
   s.colors(s.pal().WHITE_FG, s.pal().LIGHT_BLUE_BG);
 }
 
-// The end of every copy, remove and rename that gets past its first answer.
+// The end of every copy, remove and rename that gets past its first answer; the key box at the
+// top leaves the lower panel, with the result lines and the command's messages, in view.
 void closeTool(shell::Session& s) {
-  shell::waitContinue(s);
+  shell::waitContinueTop(s);
   s.con.clearScreen();
 }
 
@@ -45,7 +47,7 @@ Confirm confirmAndDelete(shell::Session& s, std::string deleteSpec) {
   std::string confirmKey = console::upperCase(s.con.waitKey());
   if (confirmKey == "N") return Confirm::No;
   if (confirmKey != "Y") return Confirm::Again;
-  s.run("DEL " + deleteSpec);
+  s.run("DEL " + commandWord(deleteSpec));
   if (filesMatch(deleteSpec)) return Confirm::Done;  // DEL's own report stays in view
   filesFrame(s);
   panelText(s, 20, 15, s.pal().RED_FG, deleteSpec + " Deleted");
@@ -62,7 +64,7 @@ void typeFile(shell::Session& s) {
   s.at(17, 5, "Type Ctrl-S to stop scrolling; any key to resume scroll.");
   std::string fileToView = ask(s, 19, 5, "Name of file to view: ");
   if (fileToView.empty()) return;
-  s.st.commandLine = "TYPE " + fileToView;
+  s.st.commandLine = "TYPE " + commandWord(fileToView);
   s.colors(p.RED_FG, p.CYAN);
   s.con.clearScreen();
   s.con.putText("", true);
@@ -94,7 +96,7 @@ void copyFiles(shell::Session& s) {
   shell::checkFileThen(s, sourceFile, notFoundNarrow(), [&] {
     wipeBelowPrompt(s);
     std::string targetFile = ask(s, 19, 5, "Target drive, path and filename(s): ");
-    s.run("COPY " + sourceFile + " " + targetFile);
+    s.run("COPY " + commandWord(sourceFile) + " " + commandWord(targetFile));
   });
   closeTool(s);
 }
@@ -123,7 +125,7 @@ void renameFiles(shell::Session& s) {
   if (oldName.empty()) return;
   std::string newName = ask(s, 20, 5, "New filename(s): ");
   if (newName.empty()) return;
-  s.run("REN " + renamePath + "\\" + oldName + " " + newName);
+  s.run("REN " + commandWord(renamePath + "\\" + oldName) + " " + commandWord(newName));
   if (renamed(renamePath + "\\", oldName, newName)) showRenamed(s, oldName, newName);
   closeTool(s);
 }

@@ -1,5 +1,6 @@
 // The directory tools: the drive-and-path box of the main menu, the file menu's directory
 // sub-menu, the sub-directory tree and the directory list.
+#include "files/command_word.h"
 #include "files/files.h"
 #include "files/screens.h"
 #include "shell/routines.h"
@@ -17,7 +18,7 @@ void showDirectory(shell::Session& s) {
   s.at(18, 42, driveKey);
   if (driveKey == "\x1b") return;
   std::string dirPath = ask(s, 19, 17, "Enter path (cr): ");
-  s.st.commandLine = "DIR " + driveKey + ":\\" + dirPath + " /P/W";
+  s.st.commandLine = "DIR " + commandWord(driveKey + ":\\" + dirPath) + " /P/W";
   s.con.clearScreen();
   s.colors(p.BLUE_FG, p.WHITE_BG);
   s.con.runCommand(s.st.commandLine);
@@ -70,7 +71,7 @@ void listDirectory(shell::Session& s) {
   s.colors(p.WHITE_FG, p.LIGHT_BLUE_BG);
   s.at(15, 5, "For Directory type drive and path as:  d:\\path");
   std::string dirPath = ask(s, 16, 5, "Enter drive and path for directory: ");
-  s.st.commandLine = "DIR " + dirPath + " /P/W";
+  s.st.commandLine = "DIR " + commandWord(dirPath) + " /P/W";
   s.con.clearScreen();
   s.colors(p.BLUE_FG, p.WHITE_BG);
   s.con.runCommand(s.st.commandLine);

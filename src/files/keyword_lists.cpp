@@ -1,5 +1,6 @@
 // The keyword list maker: a search list for the concordance, written to KWIC.TBL on the
 // default drive by the filter with one table (words and embedded strings) or two (words only).
+#include "files/command_word.h"
 #include "files/outcome.h"
 #include "files/screens.h"
 #include "shell/routines.h"
@@ -36,8 +37,8 @@ void makeList(shell::Session& s, const ListKind& kind) {
     s.at(19, 4, "Prepared file will be called");
     s.at(19, 33, listFile);
     WriteCheck list(listFile);
-    s.run(kind.filterStart + inputFile + " >" + listFile);
-    if (!list.written()) return;  // the filter's messages stay in view
+    s.run(kind.filterStart + commandWord(inputFile) + " >" + listFile);
+    if (!list.filled()) return;  // no new list: the filter's messages stay in view
     filesFrame(s);
     panelText(s, 14, 4, p.LIGHT_MAGENTA_FG, kind.title);
     s.at(18, 7, kind.resultText);

@@ -1,4 +1,5 @@
 // Line numbering: a copy of a text file with its lines numbered, made by the print formatter.
+#include "files/command_word.h"
 #include "files/screens.h"
 #include "shell/routines.h"
 
@@ -18,7 +19,7 @@ void numberLines(shell::Session& s) {
         console::upperCase(ask(s, 19, 4, "d:\\path\\filename.ext of output file: "));
     s.at(21, 4, "Line-numbered file will be called");
     s.at(21, 38, outputFile);
-    s.run("FOLIOX /N " + inputFile + "> " + outputFile);
+    s.run("FOLIOX /N " + commandWord(inputFile) + "> " + commandWord(outputFile));
   });
   shell::waitContinueTop(s);
 }

@@ -49,6 +49,18 @@ bool WriteCheck::written() const {
   return !before_->exists || now->time != before_->time || now->size != before_->size;
 }
 
+bool WriteCheck::filled() const {
+  std::optional<State> now = stateNow();
+  if (!now || !before_) return true;
+  return written() && now->size > 0;
+}
+
+bool WriteCheck::grown() const {
+  std::optional<State> now = stateNow();
+  if (!now || !before_) return true;
+  return now->exists && now->size > (before_->exists ? before_->size : 0);
+}
+
 bool filesMatch(const std::string& spec) {
   dosfs::Search found = dosfs::findFiles(dosfs::Drives::fromEnvironment(), spec);
   return std::any_of(found.entries.begin(), found.entries.end(),

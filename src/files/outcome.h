@@ -16,6 +16,10 @@ class WriteCheck {
   // True when the file exists now and did not before or has changed since; also true when the
   // name is one this check cannot judge (wildcards, a device).
   bool written() const;
+  // Written, and holding at least one byte now.
+  bool filled() const;
+  // The file exists and is larger now than before: something was added to it.
+  bool grown() const;
 
  private:
   struct State {

@@ -1,5 +1,6 @@
 // Splitting a file into numbered pieces, concatenating two files and merging two sorted
 // files through the temporary file on the default drive; with their two sub-menus.
+#include "files/command_word.h"
 #include "files/outcome.h"
 #include "files/screens.h"
 #include "shell/routines.h"
@@ -98,7 +99,7 @@ void splitFile(shell::Session& s) {
     if (sizeText.empty()) sizeText = "2000";
     s.colors(p.WHITE_FG, p.LIGHT_BLUE_BG);
     WriteCheck piece(firstPieceName(sourceFile));
-    s.run("SKIVER " + sourceFile + " " + sizeText + " -r");
+    s.run("SKIVER " + commandWord(sourceFile) + " " + sizeText + " -r");
     if (!piece.written()) return;  // the tool's refusal stays in view
     filesFrame(s);
     s.colors(p.WHITE_FG, p.LIGHT_BLUE_BG);
@@ -113,7 +114,8 @@ void combineFiles(shell::Session& s) {
   bool asked = askAndJoin(s, [&](JoinNames& n) {
     // Without a result name the command processor appends to the first file.
     WriteCheck result(n.result.empty() ? n.first : n.result);
-    s.run("COPY " + n.first + "+" + n.second + " " + n.result);
+    s.run("COPY " + commandWord(n.first) + "+" + commandWord(n.second) + " " +
+          commandWord(n.result));
     if (result.written()) joinResult(s, n, "combined");
   });
   if (asked) shell::waitContinueTop(s);
@@ -125,11 +127,11 @@ void mergeFiles(shell::Session& s) {
     const std::string temp = s.st.defaultDrive + "TEMP";
     s.con.clearScreen();
     WriteCheck joined(temp);
-    s.run("COPY " + n.first + "+" + n.second + " " + temp);
+    s.run("COPY " + commandWord(n.first) + "+" + commandWord(n.second) + " " + temp);
     if (!joined.written()) return;  // never sort what an earlier merge left in TEMP
     s.con.clearScreen();
     WriteCheck result(n.result);
-    s.run("ORDNA  <" + temp + " >" + n.result);
+    s.run("ORDNA  <" + temp + " >" + commandWord(n.result));
     if (result.written()) joinResult(s, n, "MERGED");
   });
   if (asked) shell::waitContinueTop(s);

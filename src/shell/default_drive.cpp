@@ -1,5 +1,6 @@
 // F4 and F5: choosing the drive the default output files are written to, and the panel that
 // lists those files' names.
+#include "dosfs/dosfs.h"
 #include "shell/function_keys.h"
 #include "shell/routines.h"
 
@@ -26,6 +27,18 @@ std::string readDriveLetter(Session& s) {
   }
 }
 
+// Under the main frame, clear of the key box: a drive that stands for no folder yet is named with
+// the setting that gives it one. The choice is kept all the same.
+void warnIfNotSetUp(Session& s, char letter) {
+  if (dosfs::Drives::fromEnvironment().root(letter)) return;
+  const std::string setting = std::string("QUARLEX_DRIVE_") + letter;
+  s.colors(s.pal().RED_FG, s.pal().WHITE_BG);
+  s.at(23, 2,
+       std::string("Drive ") + letter + ": is not set up: set " + setting +
+           " to the folder it stands for.");
+  s.at(24, 2, "Until then the tools cannot write their files there.");
+}
+
 void drawDefaultsPanel(Session& s) {
   s.colors(s.pal().RED_FG, s.pal().WHITE_BG);
   s.at(1, 50, "╔" + repeat("═", 28) + "╗");
@@ -46,6 +59,7 @@ void selectDefaultDrive(Session& s) {
   s.st.defaultDrive = readDriveLetter(s) + ":";
   s.colors(s.pal().BLINK_RED, s.pal().WHITE_BG);
   s.at(19, 35, s.st.defaultDrive);
+  warnIfNotSetUp(s, s.st.defaultDrive[0]);
   waitContinue(s);
   enterMainMenu();
 }

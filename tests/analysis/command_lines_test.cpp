@@ -109,7 +109,7 @@ const LineCase kCases[] = {
      "A:",
      "7",
      {"y", "=b:in.txt", "=", "=b:out.cnc"},
-     {"FILTRA/A/E/W/K/L1/O KWIC.TBL| SORT < B:IN.TXT >> B:OUT.CNC"},
+     {"FILTRA/A/E/W/K/L1/O A:KWIC.TBL| SORT < B:IN.TXT >> B:OUT.CNC"},
      "key wait"},
     {"concordance, typed list",
      "",
@@ -126,15 +126,25 @@ const LineCase kCases[] = {
     {"concordance, no list prepared", "", "7", {"n"}, {}, "key wait"},
     {"concordance, Esc at the question", "", "7", {"\x1b", "k"}, {}, "main menu"},
     // Printing: the name in capitals, never checked.
-    {"print with margin", "", "9", {"1", "y", "=b:in.txt"}, {"FOLIOX /M B:IN.TXT >PRN:"}, "other"},
-    {"print numbered", "", "9", {"2", "Y", "=in.txt"}, {"FOLIOX /N IN.TXT >PRN:"}, "other"},
-    {"print paged", "", "9", {"3", "y", "=in.txt"}, {"FOLIOX /P IN.TXT >PRN:"}, "other"},
-    {"print numbered pages, empty name", "", "9", {"4", "y", "="}, {"FOLIOX /N/P  >PRN:"}, "other"},
+    {"print with margin",
+     "",
+     "9",
+     {"1", "y", "=b:in.txt"},
+     {"FOLIOX /M B:IN.TXT >PRN:"},
+     "key wait"},
+    {"print numbered", "", "9", {"2", "Y", "=in.txt"}, {"FOLIOX /N IN.TXT >PRN:"}, "key wait"},
+    {"print paged", "", "9", {"3", "y", "=in.txt"}, {"FOLIOX /P IN.TXT >PRN:"}, "key wait"},
+    {"print numbered pages, empty name",
+     "",
+     "9",
+     {"4", "y", "="},
+     {"FOLIOX /N/P  >PRN:"},
+     "key wait"},
     {"print, printer not on", "", "9", {"1", "n", "2", "N", "3", "\x1b", "4", "x"}, {}, "other"},
     {"print twice, then back",
      "",
      "9",
-     {"1", "y", "=a", "2", "y", "=b", "5"},
+     {"1", "y", "=a", "k", "2", "y", "=b", "k", "5"},
      {"FOLIOX /M A >PRN:", "FOLIOX /N B >PRN:"},
      "main menu"},
 };
@@ -143,11 +153,54 @@ TEST(AnalysisCommandLines, FromTheAnswers) {
   TempDrive drive;
   for (const LineCase& c : kCases) {
     qxtest::Harness h;
+    h.runner.output = analysistest::writesTheResult(drive);
     h.s.st.defaultDrive = c.defaultDrive;
     fromMainMenu(h, c.choice, c.items);
     EXPECT_EQ(toolLines(h), c.lines) << c.name;
     EXPECT_EQ(landing(h), c.landing) << c.name;
     EXPECT_EQ(h.term.beeps, 0) << c.name;
+  }
+}
+
+// An answer holding a blank reaches the command line in double quotes, typed with them or not,
+// so the tool gets one name.
+TEST(AnalysisCommandLines, AnswersWithBlanksAreQuoted) {
+  TempDrive drive;
+  drive.write("with space.txt", "text\r\n");
+  const LineCase cases[] = {
+      {"count", "", "4", {"=b:with space.txt"}, {"NUMBRA /A \"b:with space.txt\""}, ""},
+      {"index",
+       "B:",
+       "5",
+       {"k", "1", "=\"b:with space.txt\""},
+       {"RANKIX /I \"b:with space.txt\" >B:TEXT.NDX"},
+       ""},
+      {"graph", "", "6", {"=b:with space.txt"}, {"KARTO \"B:WITH SPACE.TXT\" >CHARFREQ.GRF"}, ""},
+      {"concordance",
+       "",
+       "7",
+       {"y", "=b:with space.txt", "=b:my list.tbl", "=b:my out.cnc"},
+       {"FILTRA/A/E/W/K/L1/O \"b:my list.tbl\"| SORT < \"B:WITH SPACE.TXT\" >> \"B:MY OUT.CNC\""},
+       ""},
+      {"search",
+       "",
+       "8",
+       {"=b:with space.txt", "=b:my res.txt", "=word"},
+       {"find /n \"word\" b:WITHSP~1.TXT > \"B:MY RES.TXT\"", "type \"B:MY RES.TXT\""},
+       ""},
+      {"print",
+       "",
+       "9",
+       {"1", "y", "=b:with space.txt"},
+       {"FOLIOX /M \"B:WITH SPACE.TXT\" >PRN:"},
+       ""},
+  };
+  for (const LineCase& c : cases) {
+    qxtest::Harness h;
+    h.runner.output = analysistest::writesTheResult(drive);
+    h.s.st.defaultDrive = c.defaultDrive;
+    fromMainMenu(h, c.choice, c.items);
+    EXPECT_EQ(toolLines(h), c.lines) << c.name;
   }
 }
 

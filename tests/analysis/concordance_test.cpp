@@ -159,16 +159,32 @@ TEST(SearchResults, NumberedLinesShownByType) {
   };
   for (const auto& [text, expected] : searches) {
     qxtest::Harness h;
+    h.runner.output = [&](const std::string& line, platform::Screen&) {
+      if (line.rfind("find", 0) == 0) runDosLine(drive.dir, line);
+    };
     fromMainMenu(h, "8", {"=b:text.txt", "=b:res.txt", "=" + text});
     std::vector<std::string> lines = toolLines(h);
     ASSERT_EQ(lines, (std::vector<std::string>{"find /n \"" + text + "\" b:text.txt > B:RES.TXT",
                                                "type B:RES.TXT"}));
-    runDosLine(drive.dir, lines[0]);
     std::string shown = runDosLine(drive.dir, lines[1]);
     for (const std::string& numbered : expected)
       EXPECT_NE(shown.find(numbered), std::string::npos) << text << ":\n" << shown;
     EXPECT_EQ(shown.find('[', shown.find(expected.back()) + 1), std::string::npos) << shown;
   }
+}
+
+// A text and a results file whose names hold blanks: the real search finds the lines.
+TEST(SearchResults, NamesWithBlanks) {
+  TempDrive drive;
+  drive.write("my text.txt", kText);
+  qxtest::Harness h;
+  h.runner.output = [&](const std::string& line, platform::Screen&) {
+    if (line.rfind("find", 0) == 0) runDosLine(drive.dir, line);
+  };
+  fromMainMenu(h, "8", {"=b:my text.txt", "=b:my results.txt", "=earth"});
+  ASSERT_EQ(toolLines(h).size(), 2u);
+  std::string shown = runDosLine(drive.dir, toolLines(h)[1]);
+  EXPECT_NE(shown.find("[2]And the earth"), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 // The tools' texts at their rows, columns and colours, the screens their commands find, the
 // rows written over by long names, and the not-found texts.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "analysis/analysis.h"
 #include "analysis/session.h"
 #include "shell/session.h"
+
+extern char** environ;
 
 namespace {
 
@@ -14,6 +20,7 @@ using analysistest::fromMainMenu;
 using analysistest::landing;
 using analysistest::TempDrive;
 using analysistest::toolLines;
+using analysistest::writesTheResult;
 
 struct Colour {
   int fg, bg;
@@ -137,6 +144,57 @@ TEST(CountText, ComparisonTableOverTheReport) {
   EXPECT_EQ(landing(h), "key wait");
 }
 
+// The standard output of one of the kit's programs run on its arguments.
+std::string kitOutput(const std::string& program, std::vector<std::string> args) {
+  int out[2];
+  if (::pipe(out) != 0) return "";
+  std::string path = QX_LIBEXEC_DIR "/" + program;
+  std::vector<char*> argv{path.data()};
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  pid_t pid = 0;
+  int rc = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; rc == 0 && (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, n);
+  ::close(out[0]);
+  if (rc == 0) ::waitpid(pid, nullptr, 0);
+  return text;
+}
+
+// The real counter's report stays readable beside the key box and above the table: every label
+// with its figure in rows 3 to 9, columns 1 to 40.
+TEST(CountText, EveryFigureReadableInTheFreeArea) {
+  TempDrive drive;
+  drive.write("in.txt",
+              "In the beginning God created the heaven and the earth.\r\nAnd it was so.\r\n");
+  qxtest::Harness h;
+  h.runner.output = [&](const std::string&, platform::Screen& screen) {
+    std::string report = kitOutput("numbra", {"/A", "b:in.txt"});
+    qxtest::childWrite(screen, report);
+  };
+  fromMainMenu(h, "4", {"=b:in.txt"});
+  ASSERT_EQ(landing(h), "key wait");
+  const char* rows[] = {"Text counts of b:in.txt",
+                        "  Characters:                 68",
+                        "  Words:                      14",
+                        "  Sentences:                   2",
+                        "  Lines:                       2",
+                        "  Avg. word length:         3.86 letters",
+                        "  Avg. sentence length:     7.00 words"};
+  for (int i = 0; i < 7; ++i) {
+    std::string want = rows[i];
+    EXPECT_EQ(h.text(3 + i, 1, 40), want + std::string(40 - want.size(), ' ')) << "row " << 3 + i;
+  }
+}
+
 TEST(CountText, PromptScreen) {
   qxtest::Harness h;
   fromMainMenu(h, "4", {});
@@ -169,11 +227,45 @@ TEST(IndexFrequency, WarningAndChoiceScreens) {
   EXPECT_EQ(warning.term.beeps + choice.term.beeps, 0);
 }
 
+// The result screen only for a result file written by this run: a drive not set, a tool that
+// refuses, or a result left as it was keep the command's message in view, clear of the key box.
+TEST(IndexAndGraph, NoResultScreenWithoutTheResultFile) {
+  TempDrive drive;
+  const std::string message = "Output file is also an input of this line, nothing done";
+  struct Case {
+    const char* name;
+    std::string defaultDrive, choice;
+    std::vector<std::string> items;
+    std::string resultText;
+  } cases[] = {
+      {"index, drive A: not set", "A:", "5", {"k", "1", "=b:in.txt"}, "See Results"},
+      {"frequency, tool refused", "B:", "5", {"k", "2", "=b:in.txt"}, "See Results"},
+      {"graph, drive A: not set", "A:", "6", {"=b:in.txt"}, "will output to"},
+      {"graph, tool refused", "", "6", {"=b:in.txt"}, "will output to"},
+  };
+  drive.write("FREQ.TBL", "old\r\n");  // left as it was by the refused line
+  for (const Case& c : cases) {
+    qxtest::Harness h;
+    h.runner.output = [&](const std::string&, platform::Screen& screen) {
+      qxtest::childWrite(screen, message);
+    };
+    h.s.st.defaultDrive = c.defaultDrive;
+    fromMainMenu(h, c.choice, c.items);
+    ASSERT_EQ(h.runner.lines.size(), 5u) << c.name;
+    std::string shown;
+    for (int row = 1; row <= 25; ++row) shown += h.row(row);
+    EXPECT_EQ(shown.find(c.resultText), std::string::npos) << c.name;
+    EXPECT_NE(shown.find(message), std::string::npos) << c.name;  // whole, not under the box
+    EXPECT_EQ(h.text(4, 46, 27), "Type any key to continue...") << c.name;
+  }
+}
+
 TEST(IndexFrequency, WorkingAndResultScreens) {
   TempDrive drive;
   for (std::string key : {"1", "2"}) {
     qxtest::Harness h;
-    h.s.st.defaultDrive = "A:";
+    h.runner.output = writesTheResult(drive);
+    h.s.st.defaultDrive = "B:";
     fromMainMenu(h, "5", {"k", key, "=b:in.txt"});
     ASSERT_EQ(h.runner.lines.size(), 5u) << key;
     bool frequency = key == "2";
@@ -185,16 +277,17 @@ TEST(IndexFrequency, WorkingAndResultScreens) {
     EXPECT_EQ(foundCursor(h, 4), (std::pair<int, int>{18, 1})) << key;
     expectPlaced(h,
                  {{16, 24, "See Results in", kBlueOnWhite},
-                  {17, 26, frequency ? "A:FREQ.TBL" : "A:TEXT.NDX", kBlueOnWhite}},
+                  {17, 26, frequency ? "B:FREQ.TBL" : "B:TEXT.NDX", kBlueOnWhite}},
                  key);
     EXPECT_EQ(landing(h), "key wait");
   }
 }
 
 TEST(GraphCharFrequency, BannerWhileCountingAndTheOutputName) {
-  TempDrive drive;
-  for (std::string drive : {"", "A:"}) {
+  TempDrive tempDrive;
+  for (std::string drive : {"", "B:"}) {
     qxtest::Harness h;
+    h.runner.output = writesTheResult(tempDrive);
     h.s.st.defaultDrive = drive;
     fromMainMenu(h, "6", {"=b:in.txt"});
     ASSERT_EQ(h.runner.lines.size(), 5u);
@@ -240,7 +333,8 @@ TEST(SearchString, ScreensAndClosingLines) {
        {19, 4, "     Type here and Enter: ", kRedOnCyan},
        {20, 1, " ║" + std::string(38, ' '), {7, 7, false}}},
       "prompts");
-  h.runner.output = [](const std::string& line, platform::Screen& screen) {
+  h.runner.output = [&](const std::string& line, platform::Screen& screen) {
+    writesTheResult(drive)(line, screen);
     if (line.rfind("type", 0) == 0) qxtest::childWrite(screen, "[1]line\n");
   };
   fromMainMenu(h, "8", {"=b:in.txt", "=b:res.txt", "=line"});
@@ -255,9 +349,26 @@ TEST(SearchString, ScreensAndClosingLines) {
 
 // A results name of 17 characters puts the last piece on row 25, and the line end after it
 // scrolls the screen up one row.
+// A search that writes no results keeps its message in view and names no results file.
+TEST(SearchString, NoResultsFileNoResultLine) {
+  TempDrive drive;
+  qxtest::Harness h;
+  h.runner.output = [](const std::string&, platform::Screen& screen) {
+    qxtest::childWrite(screen, "Invalid parameter\n");
+  };
+  fromMainMenu(h, "8", {"=b:in.txt", "=b:res.txt", "=x"});
+  EXPECT_EQ(toolLines(h).size(), 1u);  // no TYPE of a file that is not there
+  EXPECT_EQ(h.text(1, 1, 17), "Invalid parameter");
+  std::string shown;
+  for (int row = 1; row <= 25; ++row) shown += h.row(row);
+  EXPECT_EQ(shown.find("on file as"), std::string::npos);
+  EXPECT_EQ(landing(h), "key wait");
+}
+
 TEST(SearchString, LongResultsNameScrollsTheClosingLines) {
   TempDrive drive;
   qxtest::Harness h;
+  h.runner.output = writesTheResult(drive);
   fromMainMenu(h, "8", {"=b:in.txt", "=b:longresults.txt", "=x"});
   EXPECT_EQ(h.text(22, 1, 79), "   " + shell::repeat("═", 76));
   EXPECT_EQ(h.text(23, 1, 49), "    Search results on file as: B:LONGRESULTS.TXT ");
@@ -310,6 +421,9 @@ TEST(MakeConcordance, GeneratingAndGeneratedScreens) {
   const std::string longName = "B:AVERYVERYVERYLONGCONCORDANCENAME.CNC";
   for (std::string output : {std::string("B:OUT.CNC"), longName}) {
     qxtest::Harness h;
+    h.runner.output = [&](const std::string&, platform::Screen&) {
+      std::ofstream(drive.dir / output.substr(2), std::ios::app) << "  1  IN  line\r\n";
+    };
     fromMainMenu(h, "7", {"y", "=b:in.txt", "=", "=" + output});
     ASSERT_EQ(h.runner.lines.size(), 5u);
     EXPECT_EQ(foundText(h, 4, 12, 31, 22), "GENERATING CONCORDANCE");
@@ -322,6 +436,24 @@ TEST(MakeConcordance, GeneratingAndGeneratedScreens) {
       EXPECT_EQ(h.text(14, 29, 25), "and on file as: B:OUT.CNC");
     }
   }
+}
+
+// When the tools add nothing after the header, their message stays in view under a line of
+// ours, and nothing claims the concordance was made.
+TEST(MakeConcordance, NothingAddedKeepsTheToolsMessage) {
+  TempDrive drive;
+  qxtest::Harness h;
+  h.runner.output = [](const std::string&, platform::Screen& screen) {
+    qxtest::childWrite(screen, "filtra: KWIC.TBL: file not found\n");
+  };
+  fromMainMenu(h, "7", {"y", "=b:in.txt", "=", "=b:out.cnc"});
+  std::string shown;
+  for (int row = 1; row <= 25; ++row) shown += h.row(row);
+  EXPECT_EQ(shown.find("GENERATED"), std::string::npos);
+  EXPECT_EQ(shown.find("on file as"), std::string::npos);
+  EXPECT_EQ(h.text(12, 1, 44), "No concordance lines were added to B:OUT.CNC");
+  EXPECT_EQ(h.text(13, 1, 32), "filtra: KWIC.TBL: file not found");
+  EXPECT_EQ(landing(h), "key wait");
 }
 
 TEST(PrinterMenu, MenuAndLayoutScreens) {
@@ -352,6 +484,23 @@ TEST(PrinterMenu, MenuAndLayoutScreens) {
     expectPlaced(h, {{14, 5, title, kBlueOnCyan}, {17, 5, question, kBlueOnCyan}}, title);
     EXPECT_EQ(h.text(18, 5, 30), std::string(30, ' '));
   }
+}
+
+// What a print leaves below the box (here the note that the job went to a file) stays with the
+// box until a key; the key box is clear of both, and the menu follows.
+TEST(PrinterMenu, TheMessageStaysUntilAKey) {
+  const std::string kept = "/home/u/.local/share/quarlex/printed/2026-03-27_14-05-00.txt";
+  qxtest::Harness h, after;
+  for (qxtest::Harness* run : {&h, &after})
+    run->runner.output = [&](const std::string& line, platform::Screen& screen) {
+      if (line.rfind("FOLIOX", 0) == 0) qxtest::childWrite(screen, kept);
+    };
+  fromMainMenu(h, "9", {"1", "y", "=b:in.txt"});
+  EXPECT_EQ(h.text(18, 1, static_cast<int>(kept.size())), kept);
+  EXPECT_EQ(h.text(17, 27, 10), " PRINTING ");
+  EXPECT_EQ(h.text(4, 46, 27), "Type any key to continue...");
+  fromMainMenu(after, "9", {"1", "y", "=b:in.txt", "k"});
+  EXPECT_EQ(after.text(12, 5, 24), " --- PRINTER OPTIONS ---");
 }
 
 TEST(PrinterMenu, PrintingBoxWhileTheFormatterRuns) {

@@ -127,11 +127,46 @@ TEST_F(DoscmdExec, PrinterDeviceRunsThePrinterCommand) {
     EXPECT_EQ(run(line).status, 0) << line;
     EXPECT_EQ(read("printed"), "page\n") << line;
   }
+  unsetenv("QUARLEX_PRINTER");
+}
+
+// Without a printer command each job is kept in a file of its own in the data folder, and the
+// message names it; an empty job leaves no file; with no data folder at all nothing is printed.
+TEST_F(DoscmdExec, NoPrinterKeepsEachJobInTheDataFolder) {
+  const std::string folder = root_ + "/data/quarlex/printed";
   setenv("QUARLEX_PRINTER", "no-such-printer-command", 1);
-  write("out.txt", "kept\n");
+  setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
+  write("a.txt", "page\n");
+  for (const char* line : {"TYPE a.txt >PRN:", "cat a.txt >prn"}) {
+    RunResult kept = run(line);
+    EXPECT_EQ(kept.status, 0) << line;
+    std::string prefix = std::string(msg::kNoPrinter) + "\n" + std::string(msg::kPrintKept) + "\n";
+    ASSERT_EQ(kept.err.rfind(prefix, 0), 0u) << kept.err;
+    std::string path = kept.err.substr(prefix.size(), kept.err.size() - prefix.size() - 1);
+    EXPECT_EQ(path.rfind(folder + "/", 0), 0u) << path;
+    EXPECT_EQ(read(path.substr(root_.size() + 1)), "page\n") << line;
+  }
+  EXPECT_EQ(run("COPY a.txt PRN").status, 0);
+  size_t jobs = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) jobs += e.is_regular_file();
+  EXPECT_EQ(jobs, 3u);  // one file a job, even within one second
+  RunResult empty = run("TYPE nothing.txt >PRN:");
+  EXPECT_EQ(empty.err.find(msg::kPrintKept), std::string::npos) << empty.err;
+  jobs = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) jobs += e.is_regular_file();
+  EXPECT_EQ(jobs, 3u);
+  write("plain", "not a folder\n");  // a data folder that cannot be made: said, and a failure
+  setenv("XDG_DATA_HOME", (root_ + "/plain").c_str(), 1);
+  RunResult lost = run("TYPE a.txt >PRN:");
+  EXPECT_NE(lost.err.find(msg::kPrintNotKept), std::string::npos) << lost.err;
+  EXPECT_NE(lost.status, 0);
+  unsetenv("XDG_DATA_HOME");
+  std::string home = getenv("HOME") ? getenv("HOME") : "";
+  unsetenv("HOME");
   RunResult none = run("TYPE a.txt >PRN:");
   EXPECT_EQ(none.err, std::string(msg::kNoPrinter) + "\n");
   EXPECT_NE(none.status, 0);
+  if (!home.empty()) setenv("HOME", home.c_str(), 1);
   unsetenv("QUARLEX_PRINTER");
 }
 

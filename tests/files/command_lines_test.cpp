@@ -96,6 +96,40 @@ TEST(FileCommandLines, FromTheAnswers) {
   }
 }
 
+// An answer holding a blank reaches the command line in double quotes; the others as typed.
+TEST(FileCommandLines, AnswersWithBlanksAreQuoted) {
+  TempDrive drive;
+  drive.write("with space.txt", "text\r\n");
+  const LineCase cases[] = {
+      {"copy",
+       "",
+       {"3", "1", "=b:with space.txt", "=b:new copy.txt"},
+       {"COPY \"b:with space.txt\" \"b:new copy.txt\""}},
+      {"rename",
+       "",
+       {"3", "3", "=b:", "=with space.txt", "=no space.txt"},
+       {"REN \"b:\\with space.txt\" \"no space.txt\""}},
+      {"keyword list",
+       "B:",
+       {"7", "2", "=b:with space.txt"},
+       {"FILTRA C1.TBL | FILTRA C2.TBL < \"b:with space.txt\" >B:KWIC.TBL"}},
+      {"number lines",
+       "",
+       {"8", "=b:with space.txt", "=b:out put.txt"},
+       {"FOLIOX /N \"b:with space.txt\"> \"B:OUT PUT.TXT\""}},
+      {"combine",
+       "",
+       {"6", "2", "1", "=b:with space.txt", "=b:a.txt", "=b:c d.txt"},
+       {"COPY \"b:with space.txt\"+b:a.txt \"b:c d.txt\""}},
+  };
+  for (const LineCase& c : cases) {
+    qxtest::Harness h;
+    h.s.st.defaultDrive = c.defaultDrive;
+    inFileMenu(h, c.items);
+    EXPECT_EQ(toolLines(h), c.lines) << c.name;
+  }
+}
+
 TEST(ShowDirectory, DriveKeyAndPathAsTyped) {
   struct Case {
     std::vector<std::string> items;

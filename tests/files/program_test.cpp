@@ -129,4 +129,28 @@ TEST_F(RealFiles, KeywordListsGoToTheDefaultDrive) {
   }
 }
 
+// A name with a blank reaches the tool as one name, and the tool's result is on the drive.
+TEST_F(RealFiles, NamesWithBlanksReachTheTools) {
+  drive.write("my text.txt", "Pear tree\r\napple\r\n");
+  runTool({"7", "2", "=b:my text.txt"}, "B:");
+  EXPECT_NE(slurp(drive.dir / "KWIC.TBL").find("<apple>"), std::string::npos);
+  runTool({"3", "1", "=b:my text.txt", "=b:my copy.txt"});
+  EXPECT_EQ(slurp(drive.dir / "my copy.txt"), "Pear tree\r\napple\r\n");
+}
+
+// A words-only list of a real text has far more than 128 entries; the screen names it only
+// because it is there.
+TEST_F(RealFiles, WordsOnlyListOfARealText) {
+  std::filesystem::copy_file(QX_SOURCE_DIR "/tests/fixtures/kjv-slice.txt", drive.dir / "kjv.txt");
+  qxtest::Harness h;
+  filestest::realCommands(h);
+  h.s.st.defaultDrive = "B:";
+  inFileMenu(h, {"7", "2", "=b:kjv.txt"});
+  std::string list = slurp(drive.dir / "KWIC.TBL");
+  EXPECT_GT(std::count(list.begin(), list.end(), '\n'), 1000);
+  EXPECT_NE(list.find("<Methuselah>"), std::string::npos);
+  EXPECT_EQ(h.text(18, 7, 33), "Words-only search list on file as");
+  EXPECT_EQ(h.text(18, 46, 10), "B:KWIC.TBL");
+}
+
 }  // namespace

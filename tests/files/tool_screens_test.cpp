@@ -186,6 +186,53 @@ TEST(ResultLines, OnlyWhenTheCommandTookEffect) {
   }
 }
 
+// A list file left empty by a failed filter is no search list.
+TEST(KeywordLists, AnEmptiedListGetsNoResultLine) {
+  TempDrive drive;
+  drive.write("KWIC.TBL", "<old>\r\n");
+  qxtest::Harness h;
+  h.runner.output = [&](const std::string&, platform::Screen& screen) {
+    drive.write("KWIC.TBL", "");
+    qxtest::childWrite(screen, "filtra: the filter failed");
+  };
+  h.s.st.defaultDrive = "B:";
+  inFileMenu(h, {"7", "2", "=b:a.txt"});
+  std::string shown;
+  for (int row = 1; row <= 25; ++row) shown += h.row(row);
+  EXPECT_EQ(shown.find("on file as"), std::string::npos);
+  EXPECT_NE(shown.find("filtra: the filter failed"), std::string::npos);
+  EXPECT_EQ(filestest::landing(h), "key wait");
+}
+
+// Result lines and the commands' messages in the lower panel are never under the key box.
+TEST(KeyBox, LeavesTheMessagesWhole) {
+  TempDrive drive;
+  drive.write("old.txt", "text\r\n");
+  const std::string refusal = "Output file is also an input of this line, nothing done";
+  struct Case {
+    const char* name;
+    std::vector<std::string> items;
+    std::string whole;
+  } cases[] = {
+      {"conversion onto its source", {"4", "1", "=b:in.txt", "=b:in.txt"}, refusal},
+      {"case conversion onto its source", {"5", "1", "=b:in.txt", "=b:in.txt"}, refusal},
+      {"copy onto itself", {"3", "1", "=b:in.txt", "=b:in.txt"}, refusal},
+      {"rename", {"3", "3", "=b:", "=old.txt", "=renamed.txt"}, "New filename is RENAMED.TXT"},
+  };
+  for (const Case& c : cases) {
+    qxtest::Harness h;
+    h.runner.output = [&](const std::string& line, platform::Screen& screen) {
+      filestest::runDoscmd(line);
+      if (line.rfind("REN", 0) != 0) qxtest::childWrite(screen, refusal);
+    };
+    inFileMenu(h, c.items);
+    std::string shown;
+    for (int row = 13; row <= 22; ++row) shown += h.row(row);
+    EXPECT_NE(shown.find(c.whole), std::string::npos) << c.name;
+    EXPECT_EQ(h.text(4, 46, 27), "Type any key to continue...") << c.name;
+  }
+}
+
 TEST(MergeFiles, ATempLeftByAnEarlierMergeIsNeverSorted) {
   TempDrive drive;
   drive.write("TEMP", "old\r\nmerge\r\n");

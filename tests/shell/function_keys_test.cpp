@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "app/menus.h"
 #include "support/fakes.h"
 
@@ -47,6 +50,37 @@ TEST(DefaultDrive, ScreenAndChosenLetter) {
   EXPECT_EQ(h.cell(19, 35).fg, 4);
   EXPECT_FALSE(h.cell(19, 33).blink);
   EXPECT_EQ(h.s.st.defaultDrive, "B:");
+}
+
+// A drive that stands for no folder is named with its setting at once; the choice is kept.
+TEST(DefaultDrive, ADriveNotSetUpIsNamedWithItsSetting) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / "qxf4drive";
+  std::filesystem::create_directories(dir);
+  struct Case {
+    const char* name;
+    const char* value;  // QUARLEX_DRIVE_B, or null for unset
+    bool warned;
+  } cases[] = {
+      {"unset", nullptr, true},
+      {"no such folder", "/nonexistent/qx-drive", true},
+      {"a folder", dir.c_str(), false},
+  };
+  for (const Case& c : cases) {
+    if (c.value)
+      ::setenv("QUARLEX_DRIVE_B", c.value, 1);
+    else
+      ::unsetenv("QUARLEX_DRIVE_B");
+    Harness h;
+    h.term.keys({"y", keys::F(4), "b"});
+    h.runProgram();
+    std::string warning =
+        "Drive B: is not set up: set QUARLEX_DRIVE_B to the folder it stands for.";
+    EXPECT_EQ(h.text(23, 2, static_cast<int>(warning.size())) == warning, c.warned) << c.name;
+    EXPECT_EQ(h.text(17, 42, 1), "║") << c.name;  // the key wait follows, clear of the text
+    EXPECT_EQ(h.s.st.defaultDrive, "B:") << c.name;
+  }
+  ::unsetenv("QUARLEX_DRIVE_B");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(DefaultDrive, MainMenuFollowsTheChoice) {

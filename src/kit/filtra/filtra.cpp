@@ -32,7 +32,7 @@ const kit::ToolInfo kInfo = {
     "  /Ln     the context is n screen lines wide (/L1: the line fits 80 columns)\n"
     "\n"
     "A search list has one entry a line: <word> matches a whole word, any other line\n"
-    "an embedded string; at most 128 entries; lines starting with ';' are comments.\n"};
+    "an embedded string, as many as needed; lines starting with ';' are comments.\n"};
 
 Filter::Filter(const Table* table, bool ascii, bool wordstar, kit::Sink sink)
     : conv_(table, ascii, wordstar), lines_(table, wordstar, sink), sink_(sink) {}

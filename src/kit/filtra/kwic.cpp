@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 #include "dosfs/cp437.h"
 #include "kit/common/text.h"
@@ -65,16 +66,15 @@ Concordance::Concordance(const std::vector<Entry>& list, const KwicOptions& opt,
     : opt_(opt), sink_(std::move(sink)) {
   // Entries are made plain like the text; letters of scripts without an ASCII form stay.
   Converter prepare(nullptr, opt.ascii, opt.wordstar, true);
-  std::vector<std::string> seen;
+  std::unordered_map<std::string, size_t> seen;  // entries so far by upper-case form
   for (const Entry& e : list) {
     std::string pat;
     prepare.convert(e.text, true, pat);
     if (pat.empty()) continue;  // nothing left to find once made plain
     std::string key = pat, up = upperForm(pat);
     // The sort ignores case: entries equal but for case get a number to keep them apart.
-    size_t same = static_cast<size_t>(std::count(seen.begin(), seen.end(), up));
+    size_t same = seen[up]++;
     if (same) key += " (" + std::to_string(same + 1) + ")";
-    seen.push_back(up);
     keyWidth_ = std::max(keyWidth_, charCount(key));
     keyChars_.push_back(charCount(pat));
     pats_.push_back(pat);

@@ -77,9 +77,7 @@ void LineStage::listLine(std::string_view text) {
   Entry e;
   if (!parseEntryLine(text, e)) return;
   if (list_ == ListKind::Words) e.word = true;
-  if (!set_.add(e))
-    throw kit::Failure("line " + std::to_string(lineNo_) + " of the text",
-                       "a search list holds at most " + std::to_string(kMaxEntries) + " entries");
+  set_.add(e);
 }
 
 void LineStage::wrapped(std::string_view text, bool hasEnd) {

@@ -1,13 +1,12 @@
 // Finding many literal strings at once in a block of text: each position's next four bytes are
-// hashed into a bitmap of the entries' first four bytes, and only on a hit are entries compared;
-// entries shorter than four bytes go through a table of first bytes and of byte pairs.
+// hashed into a bitmap of the entries' first four bytes, and only on a hit are the entries with
+// that hash compared; entries shorter than four bytes go through tables of first bytes and of
+// byte pairs. The work per position does not grow with the number of entries.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace filtra {
@@ -20,6 +19,13 @@ class Matcher {
   void scan(const unsigned char* p, size_t n, F&& hit) const;
 
  private:
+  // The entries behind each key, grouped by key: those of key k are at
+  // entries[start[k]] .. entries[start[k + 1]].
+  struct Buckets {
+    std::vector<uint32_t> start, entries;
+    void build(const std::vector<std::pair<unsigned, uint32_t>>& keyed, unsigned keys);
+  };
+
   static unsigned quadHash(const unsigned char* p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
@@ -27,30 +33,28 @@ class Matcher {
   }
   static bool test(const uint64_t* bits, unsigned key) { return bits[key >> 6] >> (key & 63) & 1; }
   template <class F>
-  void each(const std::vector<std::pair<unsigned, uint16_t>>& keyed, unsigned key, F&& f) const {
-    auto it = std::lower_bound(keyed.begin(), keyed.end(), std::make_pair(key, uint16_t(0)));
-    for (; it != keyed.end() && it->first == key; ++it) f(it->second);
+  void each(const Buckets& b, unsigned key, F&& f) const {
+    for (uint32_t j = b.start[key]; j < b.start[key + 1]; ++j) f(b.entries[j]);
   }
   template <class F>
   void shortHits(const unsigned char* p, size_t n, size_t i, F& hit) const;
-  bool verify(const unsigned char* p, size_t n, size_t i, uint16_t k) const {
+  bool verify(const unsigned char* p, size_t n, size_t i, uint32_t k) const {
     const std::string& s = pats_[k];
     return s.size() <= n - i && std::memcmp(p + i, s.data(), s.size()) == 0;
   }
 
   std::vector<std::string> pats_;
   uint64_t quadBits_[1024] = {}, pairBits_[1024] = {};
-  // (key, entry) sorted by key: the entries behind a bitmap bit, looked up only on a hit.
-  std::vector<std::pair<unsigned, uint16_t>> byQuad_, byPair_;
-  std::vector<uint16_t> single_[256];
+  Buckets byQuad_, byPair_;
+  std::vector<uint32_t> single_[256];
   bool hasShort_ = false;
 };
 
 template <class F>
 void Matcher::shortHits(const unsigned char* p, size_t n, size_t i, F& hit) const {
-  for (uint16_t k : single_[p[i]]) hit(i, k);
+  for (uint32_t k : single_[p[i]]) hit(i, k);
   if (i + 1 < n && test(pairBits_, p[i] << 8 | p[i + 1]))
-    each(byPair_, p[i] << 8 | p[i + 1], [&](uint16_t k) {
+    each(byPair_, p[i] << 8 | p[i + 1], [&](uint32_t k) {
       if (verify(p, n, i, k)) hit(i, k);
     });
 }
@@ -61,7 +65,7 @@ void Matcher::scan(const unsigned char* p, size_t n, F&& hit) const {
     if (i + 4 <= n) {
       unsigned h = quadHash(p + i);
       if (test(quadBits_, h))
-        each(byQuad_, h, [&](uint16_t k) {
+        each(byQuad_, h, [&](uint32_t k) {
           if (verify(p, n, i, k)) hit(i, k);
         });
     } else if (!hasShort_) {

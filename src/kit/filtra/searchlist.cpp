@@ -1,8 +1,6 @@
 // Reading and writing the concordance's search list.
 #include "kit/filtra/searchlist.h"
 
-#include <algorithm>
-
 #include "kit/common/tool.h"
 
 namespace filtra {
@@ -46,26 +44,19 @@ std::string formatEntry(const Entry& e) {
   return quote ? "\\" + e.text : e.text;
 }
 
-bool EntrySet::add(const Entry& e) {
-  if (std::find(entries_.begin(), entries_.end(), e) != entries_.end()) return true;
-  if (entries_.size() == kMaxEntries) return false;
-  entries_.push_back(e);
-  return true;
+void EntrySet::add(const Entry& e) {
+  if (seen_.insert(formatEntry(e)).second) entries_.push_back(e);
 }
 
 std::vector<Entry> parseSearchList(std::string_view text, const std::string& name) {
   EntrySet set;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // an editor's byte order mark
-  size_t lineNo = 0;
   while (!text.empty()) {
     size_t nl = text.find('\n');
     std::string_view line = text.substr(0, nl);
     text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
-    ++lineNo;
     Entry e;
-    if (parseEntryLine(line, e) && !set.add(e))
-      throw kit::Failure(name, "line " + std::to_string(lineNo) + ": more than " +
-                                   std::to_string(kMaxEntries) + " entries");
+    if (parseEntryLine(line, e)) set.add(e);
   }
   if (set.entries().empty()) throw kit::Failure(name, "the search list has no entries");
   return set.entries();

@@ -6,11 +6,10 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace filtra {
-
-inline constexpr size_t kMaxEntries = 128;
 
 struct Entry {
   std::string text;
@@ -24,19 +23,19 @@ bool parseEntryLine(std::string_view line, Entry& entry);
 // The line that reads back as the entry, without its line end.
 std::string formatEntry(const Entry& entry);
 
-// Collects distinct entries in the order first seen, at most kMaxEntries of them.
+// Collects distinct entries in the order first seen, as many as there are.
 class EntrySet {
  public:
-  // Adds an entry unless it is there already; false when it would be entry 129.
-  bool add(const Entry& e);
+  // Adds an entry unless it is there already.
+  void add(const Entry& e);
   const std::vector<Entry>& entries() const { return entries_; }
 
  private:
   std::vector<Entry> entries_;
+  std::unordered_set<std::string> seen_;  // each entry's line form
 };
 
-// Reads a whole search list; throws kit::Failure(name, "line N: ...") beyond 128 entries and
-// when the list holds none.
+// Reads a whole search list; throws kit::Failure(name, ...) when the list holds no entry.
 std::vector<Entry> parseSearchList(std::string_view text, const std::string& name);
 
 }  // namespace filtra

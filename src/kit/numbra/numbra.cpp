@@ -1,5 +1,5 @@
-// NUMBRA's report and program: the counts and the two averages, in five lines that leave the
-// screen's lower rows to the comparison table the menu draws.
+// NUMBRA's report and program: the counts and the two averages, one a line in seven lines of at
+// most 40 columns, the part of the screen that the menu's key box and comparison table leave.
 #include "kit/numbra/numbra.h"
 
 #include <cstdio>
@@ -41,13 +41,16 @@ std::string report(const Counts& c, const std::string& name) {
   char buf[512];
   std::snprintf(buf, sizeof buf,
                 "Text counts of %s\n"
-                "  Characters: %14llu     Lines:     %14llu\n"
-                "  Words:      %14llu     Sentences: %14llu\n"
-                "  Average word length:     %10.2f letters\n"
-                "  Average sentence length: %10.2f words\n",
-                shortName(name, 60).c_str(), static_cast<unsigned long long>(c.chars),
-                static_cast<unsigned long long>(c.lines), static_cast<unsigned long long>(c.words),
-                static_cast<unsigned long long>(c.sentences), ratio(c.letters, c.words),
+                "  Characters:           %8llu\n"
+                "  Words:                %8llu\n"
+                "  Sentences:            %8llu\n"
+                "  Lines:                %8llu\n"
+                "  Avg. word length:     %8.2f letters\n"
+                "  Avg. sentence length: %8.2f words\n",
+                shortName(name, 25).c_str(), static_cast<unsigned long long>(c.chars),
+                static_cast<unsigned long long>(c.words),
+                static_cast<unsigned long long>(c.sentences),
+                static_cast<unsigned long long>(c.lines), ratio(c.letters, c.words),
                 ratio(c.words, c.sentences));
   return buf;
 }

@@ -22,7 +22,7 @@ struct Counts {
 
 Counts countText(kit::ChunkSource& text, unsigned workers);
 
-// The report: at most seven lines of at most 79 columns.
+// The report: seven lines of at most 40 columns (wider only for counts past eight digits).
 std::string report(const Counts& c, const std::string& name);
 
 // The program: "/QX", or "/A file".

@@ -25,8 +25,6 @@ expect "a table with an error" 1 '' "filtra: BAD.TBL: line 2: unknown directive 
   'abc\n' "$F" BAD.TBL
 expect "a missing search list" 1 '' "filtra: NOLIST.TBL: file not found" 'God\n' \
   "$F" /A/E/W/K/L1/O NOLIST.TBL
-expect "129 entries in a search list" 1 '' "filtra: BIG.TBL: line 129: more than 128 entries" \
-  'entry1\n' "$F" /A/E/W/K/L1/O BIG.TBL
 expect "an unknown switch" 2 '' "filtra: unknown switch /X" 'abc\n' "$F" /X NUL
 expect "a concordance switch without /K" 2 '' "filtra: /E, /O and /L belong" 'abc\n' "$F" /E NUL
 expect "no table at all" 2 '' "filtra: a table, NUL or a search list is needed" '' "$F"
@@ -34,11 +32,16 @@ expect "an unreadable input" 1 '' "filtra: " '' sh -c "exec '$F' UC.TBL <dir"
 
 # The keyword list makers, as the file menu runs them.
 expect "KSIC.TBL" 0 'begin\n<God>\n' "" 'begin\n  <God> \nbegin\n' "$F" KSIC.TBL
+# Past 128 entries: every word kept once, and the list of them finds the last one.
 words=$("$F" C1.TBL <WORDS.TXT | "$F" C2.TBL 2>"$EXPECT_TMP/err2")
 status=$?
-if [ -n "$words" ] || [ $status = 0 ] ||
-   [ "$(cat "$EXPECT_TMP/err2")" != "filtra: line 257 of the text: a search list holds at most 128 entries" ]; then
-  echo "FAIL: C1 | C2 with a 129th word: status $status, output '$words', $(cat "$EXPECT_TMP/err2")"
+if [ $status != 0 ] || [ "$(printf '%s\n' "$words" | wc -l)" != 129 ] ||
+   [ "$(printf '%s\n' "$words" | tail -n 1)" != "<w129>" ]; then
+  echo "FAIL: C1 | C2 with 129 words: status $status, $(cat "$EXPECT_TMP/err2")"
+  FAILED=1
+fi
+if ! printf 'entry129 here\n' | "$F" /A/E/W/K/L1/O BIG.TBL | grep -q "^entry129 .*entry129 here$"; then
+  echo "FAIL: the 129th entry of a search list is not found"
   FAILED=1
 fi
 

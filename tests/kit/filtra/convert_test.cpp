@@ -133,23 +133,14 @@ TEST(Lists, WordsOnlyListThroughC1AndC2) {
             "<In>\n<the>\n<beginning>\n<God's>\n<word>\n<well-known>\n<end>\n");
 }
 
-TEST(Lists, The129thEntryIsRefusedAndNothingWritten) {
+TEST(Lists, EveryWordKeptOncePastAnyCount) {
   filtra::Table c2 = filtra_test::shipped("C2.TBL");
   std::string in;
-  for (int i = 1; i <= 128; ++i) in += "w" + std::to_string(i) + "\nw1\n";
+  for (int i = 1; i <= 20000; ++i) in += "w" + std::to_string(i) + "\nw1\n";
   std::string out = filter(&c2, false, false, in);
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 128);
-  std::string written;
-  filtra::Filter f(&c2, false, false, [&](std::string_view s) { written.append(s); });
-  try {
-    f.feed(in + "w129\n", false);
-    f.feed({}, true);
-    ADD_FAILURE() << "129 entries accepted";
-  } catch (const kit::Failure& e) {
-    EXPECT_EQ(e.subject, "line 257 of the text");
-    EXPECT_STREQ(e.what(), "a search list holds at most 128 entries");
-  }
-  EXPECT_EQ(written, "");
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 20000);
+  EXPECT_EQ(out.substr(0, 10), "<w1>\n<w2>\n");
+  EXPECT_EQ(out.substr(out.size() - 9), "<w20000>\n");
 }
 
 }  // namespace

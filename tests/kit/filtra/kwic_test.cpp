@@ -193,16 +193,29 @@ TEST(SearchList, EntriesReadBackAsWritten) {
   EXPECT_EQ(e, (Entry{"love", true}));
 }
 
-TEST(SearchList, AtMost128EntriesAndNotNone) {
+// Past 65,536 entries every entry is still told apart: each hit names its own entry, whole
+// words and embedded strings of all lengths alike, and entries equal but for case are numbered.
+TEST(Kwic, EntriesPastAnyCountKeepTheirOwnHits) {
+  std::string text;
+  for (int i = 1; i <= 70000; ++i) text += "<w" + std::to_string(i) + ">\n";
+  text += "<W70000>\nz\nq7\n";
+  std::string hits = concord(list(text), menuOptions(), "x w69999 w70000 W70000 w7 z q7y\n");
+  std::vector<std::string> found = lines(hits);
+  std::vector<std::string> keys;
+  for (const std::string& l : found) keys.push_back(l.substr(0, l.find(' ')));
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<std::string>{"W70000", "q7", "w69999", "w7", "w70000", "z"}))
+      << hits;
+  EXPECT_NE(hits.find("W70000 (2)"), std::string::npos) << hits;
+}
+
+TEST(SearchList, AnyNumberOfEntriesButNotNone) {
   std::string text = "; header\n";
-  for (int i = 1; i <= 128; ++i) text += "e" + std::to_string(i) + "\n";
-  EXPECT_EQ(list(text + "e1\n").size(), 128u);  // a repeat is not a new entry
-  try {
-    list(text + "e129\n");
-    ADD_FAILURE() << "129 entries accepted";
-  } catch (const kit::Failure& f) {
-    EXPECT_STREQ(f.what(), "line 130: more than 128 entries");
-  }
+  for (int i = 1; i <= 70000; ++i) text += "e" + std::to_string(i) + "\n";
+  std::vector<Entry> entries = list(text + "e1\n<e1>\n");  // a repeat is not a new entry
+  ASSERT_EQ(entries.size(), 70001u);
+  EXPECT_EQ(entries[69999], (Entry{"e70000", false}));
+  EXPECT_EQ(entries[70000], (Entry{"e1", true}));
   EXPECT_THROW(list("; nothing\n\n"), kit::Failure);
 }
 

@@ -27,10 +27,15 @@ for switches in /P /N/P /M /N; do
     failed=1
   fi
 done
-# A printer command that cannot be run: the user reads why, and nothing is half-printed.
-out=$(QUARLEX_PRINTER="$work/no-such-printer" "$dos" /C "FOLIOX /P CHAPTER.TXT >PRN:" 2>&1)
-if [ -z "$out" ]; then
-  echo "FAIL: a missing printer command went unreported"
+# A printer command that cannot be run: the user reads why, and the job is kept whole in the
+# data folder, in the file the message names.
+out=$(QUARLEX_PRINTER="$work/no-such-printer" XDG_DATA_HOME="$work/data" \
+  "$dos" /C "FOLIOX /P CHAPTER.TXT >PRN:" 2>&1)
+kept=$(printf '%s\n' "$out" | sed -n '/^The printed text is kept in this file:$/{n;p}')
+"$X" /P CHAPTER.TXT >expected
+if ! printf '%s\n' "$out" | grep -q "^No printer is set up: set QUARLEX_PRINTER" ||
+   [ "${kept#"$work"/data/quarlex/printed/}" = "$kept" ] || ! cmp -s "$kept" expected; then
+  echo "FAIL: a missing printer command: '$out'"
   failed=1
 fi
 exit $failed

@@ -78,17 +78,19 @@ TEST(Numbra, ReportFitsRowsThreeToNine) {
   std::string r = numbra::report(c, "NOVEL.TXT");
   EXPECT_EQ(r,
             "Text counts of NOVEL.TXT\n"
-            "  Characters:        1234567     Lines:               4321\n"
-            "  Words:               23456     Sentences:           1000\n"
-            "  Average word length:           4.21 letters\n"
-            "  Average sentence length:      23.46 words\n");
+            "  Characters:            1234567\n"
+            "  Words:                   23456\n"
+            "  Sentences:                1000\n"
+            "  Lines:                    4321\n"
+            "  Avg. word length:         4.21 letters\n"
+            "  Avg. sentence length:    23.46 words\n");
   std::string longName(200, 'n');
   for (const auto& report : {r, numbra::report(c, "C:\\" + longName + "\\X.TXT"),
                              numbra::report(numbra::Counts{}, "EMPTY.TXT")}) {
     std::istringstream lines(report);
     int rows = 0;
     for (std::string line; std::getline(lines, line); ++rows)
-      EXPECT_LE(kit::displayWidth(line), 79u);
+      EXPECT_LE(kit::displayWidth(line), 40u);
     EXPECT_LE(rows, 7);
   }
   EXPECT_NE(numbra::report(numbra::Counts{}, "E").find("0.00 words"), std::string::npos);

@@ -11,7 +11,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/Texts"
 cp "$src/tests/fixtures/kjv-slice.txt" "$work/Texts/kjv.txt"
 printf 'One two three.\n' >"$work/Texts/small.txt"
-words() { sed -n 's/^  Words: *\([0-9]*\) .*$/\1/p'; }
+words() { sed -n 's/^  Words: *\([0-9]*\)$/\1/p'; }
 one=$(QUARLEX_DRIVE_B=$work "$numbra" /A 'B:\TEXTS\KJV.TXT' | words)
 both=$(QUARLEX_DRIVE_B=$work "$numbra" /a 'b:\texts\*.txt' | words)
 [ "$both" = $((one + 3)) ] || { echo "wildcards: $both words, want $((one + 3))"; exit 1; }
