@@ -82,8 +82,8 @@ Concordance::Concordance(const std::vector<Entry>& list, const KwicOptions& opt,
     word_.push_back(e.word);
   }
   matcher_ = std::make_unique<Matcher>(pats_);
-  if (opt.ascii || opt.wordstar)
-    conv_ = std::make_unique<Converter>(nullptr, opt.ascii, opt.wordstar, true);
+  // The text is searched as UTF-8: code page 437 bytes are made their characters first.
+  conv_ = std::make_unique<Converter>(nullptr, opt.ascii, opt.wordstar, true);
   size_t fixed = keyWidth_ + 2 + kNumberWidth + 2 + 1;
   width_ = (fixed + 40 < 79 ? 79 - fixed : 40) * std::max(1u, opt.lines);
   lastLine_.assign(pats_.size(), 0);
@@ -92,7 +92,7 @@ Concordance::Concordance(const std::vector<Entry>& list, const KwicOptions& opt,
 }
 
 void Concordance::feed(std::string_view text, bool final) {
-  if (!conv_ || (pending_.empty() && conv_->leavesUnchanged(text))) {
+  if (pending_.empty() && conv_->leavesUnchanged(text)) {
     search(text);
   } else {
     converted_.swap(pending_);

@@ -7,6 +7,13 @@
 namespace filtra {
 namespace {
 
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
 bool asciiLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -74,8 +81,15 @@ void LineStage::line(std::string_view text, bool hasEnd) {
 }
 
 void LineStage::listLine(std::string_view text) {
+  // Each line is taken as the text it holds (a "<word>" line a whole word); formatEntry writes
+  // it so that the search list reads it back the same, even when it starts with ";" or "\".
+  std::string_view s = trim(text);
+  if (s.empty()) return;
   Entry e;
-  if (!parseEntryLine(text, e)) return;
+  if (s.size() > 2 && s.front() == '<' && s.back() == '>' &&
+      !trim(s.substr(1, s.size() - 2)).empty())
+    e.word = true, s = trim(s.substr(1, s.size() - 2));
+  e.text.assign(s);
   if (list_ == ListKind::Words) e.word = true;
   if (!set_.add(e))
     throw kit::Failure("line " + std::to_string(lineNo_) + " of the text",

@@ -14,7 +14,7 @@ f=$src/src/kit/filtra
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -I"$src/src" \
   -DQX_VERSION='"fuzz"' "$src/tests/kit/filtra/fuzz/table_fuzz.cpp" \
   "$f/table.cpp" "$f/convert.cpp" "$f/lines.cpp" "$f/searchlist.cpp" "$f/kwic.cpp" \
-  "$f/matcher.cpp" "$f/filtra.cpp" "$src"/src/kit/common/*.cpp "$src"/src/dosfs/*.cpp \
+  "$f/matcher.cpp" "$f/filtra.cpp" "$f/casing.cpp" "$f/casing_data.cpp" "$src"/src/kit/common/*.cpp "$src"/src/dosfs/*.cpp \
   $(pkg-config --cflags --libs libutf8proc) -lpthread -o "$out/table_fuzz"
 # Seeds: the shipped tables and a search list.
 cp "$src"/data/*.TBL "$out/table-corpus/"
