@@ -173,6 +173,15 @@ std::vector<std::string> inputFiles(const std::string& dosName) {
   return paths;
 }
 
+void refuseOutputAsInput(int fd, const std::string& shownName) {
+  struct stat in, out;
+  if (::fstat(fd, &in) != 0 || ::fstat(1, &out) != 0 || !S_ISREG(out.st_mode)) return;
+  if (in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+    if (fd > 2) ::close(fd);
+    throw Failure(shownName, "input file is output file");
+  }
+}
+
 int openHost(const std::string& hostPath, const std::string& shownName) {
   int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw Failure(shownName, systemReason(errno));
@@ -181,11 +190,12 @@ int openHost(const std::string& hostPath, const std::string& shownName) {
     ::close(fd);
     throw Failure(shownName, "is a directory");
   }
+  refuseOutputAsInput(fd, shownName);
   return fd;
 }
 
 std::vector<int> openAll(const std::string& dosName) {
-  if (dosName == "-") return {0};
+  if (dosName == "-") return refuseOutputAsInput(0, "standard input"), std::vector<int>{0};
   std::vector<int> fds;
   for (const auto& path : inputFiles(dosName)) fds.push_back(openHost(path, dosName));
   return fds;

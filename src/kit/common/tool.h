@@ -56,6 +56,9 @@ std::vector<std::string> inputFiles(const std::string& dosName);
 std::vector<int> openAll(const std::string& dosName);
 // Opens a host path for reading; a failure names shownName.
 int openHost(const std::string& hostPath, const std::string& shownName);
+// Throws Failure(shownName, "input file is output file") when fd is the regular file that
+// standard output writes to, so that a tool never reads its own output.
+void refuseOutputAsInput(int fd, const std::string& shownName);
 // The system's reason for an errno value, as the error line shows it ("permission denied").
 std::string systemReason(int err);
 // Resolves a DOS name to the host path a new file should have (the directory must exist).

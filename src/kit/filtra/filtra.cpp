@@ -114,6 +114,7 @@ int runFiltra(const kit::Args& args) {
   Options o = readSwitches(args);
   if (args.words.empty()) kit::usageError("a table, NUL or a search list is needed");
   if (args.words.size() > 1) kit::usageError("one table only: " + args.words[1] + "?");
+  kit::refuseOutputAsInput(0, "standard input");
   if (o.kwic)
     runConcordance(args.words[0], o);
   else
