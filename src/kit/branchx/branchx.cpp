@@ -171,15 +171,11 @@ std::optional<Start> startOf(const dosfs::Drives& drives, const std::string& arg
 
 int main(int argc, char** argv) {
   return kit::run(kInfo, argc, argv, [](const kit::Args& args) {
+    kit::allowSwitches(args, {"ALL"});
     if (args.words.size() > 1) kit::usageError("one drive or path expected");
-    for (const std::string& sw : args.switches)
-      if (sw != "ALL") kit::usageError("unknown switch /" + sw);
     std::optional<Start> start =
         startOf(dosfs::Drives::fromEnvironment(), args.words.empty() ? "" : args.words[0]);
-    if (!start) {
-      std::fputs("Invalid drive specification\n", stderr);
-      return 1;
-    }
+    if (!start) throw kit::Failure("", "invalid drive specification");
     Options opt;
     opt.all = args.has("ALL");
     kit::Out& out = kit::Out::get();

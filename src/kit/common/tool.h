@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,7 +31,10 @@ struct Failure : std::runtime_error {
   std::string subject;
   int status;
 };
-[[noreturn]] void usageError(const std::string& reason);  // ends with a pointer to --help
+// A usage error: one line, the reason and a pointer to --help, status 2.
+[[noreturn]] void usageError(const std::string& reason);
+// A usage error naming the first switch that is not one of `known` (upper case, without "/").
+void allowSwitches(const Args& args, std::initializer_list<std::string_view> known);
 
 struct ToolInfo {
   const char* name;     // lower case, as the program is called: "rankix"

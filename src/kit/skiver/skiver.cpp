@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <string.h>
+#include <cctype>
 #include <cerrno>
 
 #include <cstring>
@@ -205,10 +206,12 @@ int runSkiver(const kit::Args& args) {
   for (auto it = words.begin(); it != words.end();)
     if (*it == "-r" || *it == "-R")
       atLines = true, it = words.erase(it);
+    else if (it->size() > 1 && (*it)[0] == '-' &&
+             !std::isdigit(static_cast<unsigned char>((*it)[1])))
+      kit::usageError("unknown switch " + *it);
     else
       ++it;
-  for (const auto& sw : args.switches)
-    if (sw != "R") kit::usageError("unknown switch /" + sw);
+  kit::allowSwitches(args, {"R"});
   if (words.size() != 2) kit::usageError("a file and a piece size are needed");
   uint64_t size = parseSize(words[1]);
   Source src{words[0], kit::openInput(words[0]), {}};
