@@ -100,6 +100,13 @@ void appendUtf8(std::string& out, char32_t cp) {
   dosfs::appendUtf8(out, cp);
 }
 
+size_t charWidth(char32_t cp) {
+  if (cp < 0x7F) return 1;
+  if (cp < 0xA0) return 1;
+  int cw = utf8proc_charwidth(static_cast<utf8proc_int32_t>(cp));
+  return cw > 0 ? static_cast<size_t>(cw) : 0;
+}
+
 size_t displayWidth(std::string_view text) {
   size_t w = 0;
   const char* p = text.data();
@@ -114,6 +121,20 @@ size_t displayWidth(std::string_view text) {
     }
   }
   return w;
+}
+
+std::string fitFromEnd(std::string_view text, size_t room) {
+  if (displayWidth(text) <= room) return std::string(text);
+  if (room < 3) return std::string(room, '.');
+  size_t start = text.size(), used = 0;
+  while (start > 0) {
+    size_t at = start - 1;
+    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+    size_t w = displayWidth(text.substr(at, start - at));
+    if (used + w > room - 3) break;
+    used += w, start = at;
+  }
+  return "..." + std::string(text.substr(start));
 }
 
 // 256 KiB: handing out the lines of a 1 GB text from the page cache took 0.32 s with 16 KiB

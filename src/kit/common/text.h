@@ -47,8 +47,16 @@ void appendUtf8(std::string& out, char32_t cp);
 // Letters, marks and numbers (Unicode categories L*, M*, N*).
 bool isWordChar(char32_t cp);
 
+// Columns a character takes on the screen: wide characters two, combining marks none, a
+// control character one (it is shown as a blank or a symbol).
+size_t charWidth(char32_t cp);
+
 // Columns a text takes on the screen: wide characters two, combining marks none.
 size_t displayWidth(std::string_view text);
+
+// A text that fits `room` columns: the text itself, or "..." and as much of its end as fits
+// (the end of a path names the file).
+std::string fitFromEnd(std::string_view text, size_t room);
 
 // Calls f(word, byteOffset) for each word of a line, in order; a word is a run of word
 // characters with a single ' or - (also U+2019) allowed between two word characters. The view

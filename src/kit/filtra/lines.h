@@ -14,7 +14,7 @@ namespace filtra {
 // A WordStar dot-command line (".pa", ".he Chapter", ".." comments).
 bool isDotCommand(std::string_view line);
 
-// Breaks a line into pieces of at most width-1 characters at blanks (the blank where a line is
+// Breaks a line into pieces of at most width-1 screen columns at blanks (the blank where a line is
 // broken is dropped); a word longer than that stays whole. Calls piece(text) for each.
 template <class F>
 void wrapLine(std::string_view line, unsigned width, F&& piece);

@@ -1,24 +1,33 @@
 // Line wrapping for lines.h.
 #pragma once
 
+#include "kit/common/text.h"
+
 namespace filtra {
 
 template <class F>
 void wrapLine(std::string_view line, unsigned width, F&& piece) {
   const size_t max = width - 1;
   while (true) {
-    // Walk characters (UTF-8 lead bytes) to find the byte where character max+1 starts and
-    // the last blank among the first max+1 characters.
-    size_t chars = 0, i = 0, lastBlank = std::string_view::npos;
-    for (; i < line.size(); ++i) {
-      if ((static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) continue;
-      if (chars == max + 1) break;
-      if (line[i] == ' ') lastBlank = i;
-      ++chars;
+    // Walk the characters to the first that would pass column max, noting the last blank up
+    // to column max+1 (a blank there may be the break, since it is dropped).
+    const char* begin = line.data();
+    const char* end = begin + line.size();
+    size_t cols = 0, over = std::string_view::npos, lastBlank = std::string_view::npos;
+    for (const char* p = begin; p < end;) {
+      const char* at = p;
+      char32_t cp = kit::decodeChar(p, end);
+      size_t w = kit::charWidth(cp);
+      if (cp == ' ') lastBlank = static_cast<size_t>(at - begin);
+      if (cols + w > max) {
+        over = static_cast<size_t>(at - begin);
+        break;
+      }
+      cols += w;
     }
-    if (i >= line.size() && chars <= max) return piece(line);
+    if (over == std::string_view::npos) return piece(line);
     size_t cut = lastBlank;
-    if (cut == std::string_view::npos) cut = line.find(' ', i);
+    if (cut == std::string_view::npos) cut = line.find(' ', over);
     if (cut == std::string_view::npos) return piece(line);
     piece(line.substr(0, cut));
     line.remove_prefix(cut + 1);

@@ -51,8 +51,8 @@ size_t columnsOf(char32_t cp) {
 
 std::string pageHeader(const std::string& title, uint64_t page) {
   std::string right = "Page " + std::to_string(page);
-  std::string h = title;
-  size_t used = kit::displayWidth(title);
+  std::string h = kit::fitFromEnd(title, kPageWidth - 1 - right.size());
+  size_t used = kit::displayWidth(h);
   h.append(used + 1 + right.size() < kPageWidth ? kPageWidth - used - right.size() : 1, ' ');
   return h + right;
 }

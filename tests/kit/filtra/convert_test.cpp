@@ -142,6 +142,17 @@ TEST(WordPerfect, LongLinesBreakAtABlankBeforeColumn78) {
   EXPECT_EQ(joined, para);  // only blanks became line ends
 }
 
+TEST(Wrap, LinesBreakByScreenColumns) {
+  filtra::Table t = filtra::parseTable("wrap 20\n", "W.TBL");
+  // Wide characters take two columns, a combining accent none.
+  std::string in =
+      "\u5929\u5730\u7384\u9ec4 \u5b87\u5b99\u6d2a\u8352\u65e5\u6708 "
+      "\u76c8\u6603 cafe\u0301 cafe\u0301 cafe\u0301 xy\n";
+  EXPECT_EQ(filter(&t, false, false, in),
+            "\u5929\u5730\u7384\u9ec4\n\u5b87\u5b99\u6d2a\u8352\u65e5\u6708 \u76c8\u6603\n"
+            "cafe\u0301 cafe\u0301 cafe\u0301 xy\n");
+}
+
 TEST(Lists, EmbeddedStringListFromLines) {
   filtra::Table ksic = filtra_test::shipped("KSIC.TBL");
   std::string in = "  love \n<God>\nlove\n\n; a semicolon\nthe Lord\n<b>x\n\\<i>\nlast";

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "kit/common/text.h"
 #include "kit/foliox/foliox.h"
 
 namespace {
@@ -94,9 +95,14 @@ TEST(Foliox, AFormFeedInTheTextStartsAPage) {
   EXPECT_EQ(rows(pages[2]), (std::vector<std::string>{foliox::pageHeader("F", 3), "", "four"}));
 }
 
-TEST(Foliox, HeaderWithALongTitle) {
-  std::string title(78, 'T');
-  EXPECT_EQ(foliox::pageHeader(title, 7), title + " Page 7");
+TEST(Foliox, HeaderWithALongTitleFitsThePage) {
+  std::string path = "C:\\" + std::string(100, 'D') + "\\NOVEL.TXT";
+  EXPECT_EQ(foliox::pageHeader(path, 7), "..." + path.substr(path.size() - 70) + " Page 7");
+  std::string wide = "C:\\" + std::string(100, 'D') + "\\\u5c0f\u8aac\u5c0f\u8aac.TXT";
+  std::string h = foliox::pageHeader(wide, 12);  // wide characters take two columns each
+  EXPECT_EQ(kit::displayWidth(h), 80u) << h;
+  EXPECT_TRUE(h.starts_with("...D")) << h;
+  EXPECT_TRUE(h.ends_with("\u5c0f\u8aac\u5c0f\u8aac.TXT Page 12")) << h;
   EXPECT_EQ(foliox::pageHeader("", 1), std::string(74, ' ') + "Page 1");
 }
 
