@@ -192,6 +192,53 @@ bool LineReader::next(std::string_view& line) {
   return true;
 }
 
+namespace {
+
+// How much of the n bytes at p ends with a whole character: an unfinished UTF-8 sequence at
+// the end waits for its last bytes.
+size_t completeCharacters(const char* p, size_t n) {
+  for (size_t i = n; i > 0 && n - i < 4; --i) {
+    auto b = static_cast<unsigned char>(p[i - 1]);
+    if (b < 0x80) return n;
+    if (b >= 0xC0) {
+      size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+      return i - 1 + len > n && i > 1 ? i - 1 : n;
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
+bool LineReader::nextPart(std::string_view& part, bool& ends) {
+  bool started = midLine_;
+  for (;;) {
+    if (scan_ < end_ && std::memchr(buf_ + scan_, '\n', end_ - scan_)) break;
+    scan_ = end_;
+    if (end_ - start_ == cap_) {  // the buffer holds nothing but this line: hand out a part
+      size_t cut = cap_;
+      if (buf_[start_ + cut - 1] == '\r') --cut;
+      cut = completeCharacters(buf_ + start_, cut);
+      part = std::string_view(buf_ + start_, cut);
+      start_ += cut;
+      ends = false;
+      if (!started) ++lineNo_;
+      midLine_ = true;
+      return true;
+    }
+    if (!fill()) break;
+  }
+  if (!next(part)) {  // the text ended right after an earlier part of its last line
+    if (!started) return false;
+    part = {};
+  } else if (started) {
+    --lineNo_;
+  }  // next() counted the line its first part counted already
+  midLine_ = false;
+  ends = true;
+  return true;
+}
+
 std::string_view LineReader::nextBlock() {
   if (start_ == end_) {
     start_ = end_ = scan_ = 0;

@@ -82,11 +82,15 @@ Options readSwitches(const kit::Args& args) {
 
 // Hands standard input to the concordance in whole-line chunks, then tells it the text ended.
 void streamLines(Concordance& stage) {
-  kit::ChunkSource source({0}, kit::kBlockSize);
+  // A line longer than a chunk is cut after a blank, as it was before lines were bounded.
+  kit::ChunkSource source({0}, kit::kChunkSize);
   std::unique_ptr<char[]> buf;
   size_t cap = 0;
   kit::Chunk chunk;
-  while (source.next(buf, cap, chunk)) stage.feed(chunk.text, false);
+  while (source.next(buf, cap, chunk)) {
+    stage.feed(chunk.text, false);
+    kit::releaseChunk(chunk);  // a mapped text does not stay in memory
+  }
   stage.feed({}, true);
 }
 

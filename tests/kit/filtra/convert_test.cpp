@@ -153,6 +153,25 @@ TEST(Wrap, LinesBreakByScreenColumns) {
             "cafe\u0301 cafe\u0301 cafe\u0301 xy\n");
 }
 
+TEST(LongLines, AreWorkedThroughInPartsWithTheSameResult) {
+  // One line of 1.5 MB (words, a wide character, a word longer than the wrap width) is held
+  // only in part, and each line rule gives what it gives on the line held whole.
+  std::string line;
+  for (int i = 0; i < 100000; ++i)
+    line += i % 1000 == 999 ? std::string(100, 'w') + " " : i % 3 ? "word " : "\u5b87\u5b99-x ";
+  filtra::Table c1 = filtra_test::shipped("C1.TBL"), wp = filtra_test::shipped("WPERF.TBL");
+  filtra::Table wrap = filtra::parseTable("wrap 20\n", "W.TBL");
+  for (const filtra::Table* t : {&c1, &wp, &wrap}) {
+    for (std::string end : {"", "\n", "\r\n"}) {
+      std::string in = line + end + "next line\n", whole = filter(t, false, false, in);
+      EXPECT_EQ(filter(t, false, false, in, 4096), whole) << t->name << " " << end.size();
+      EXPECT_EQ(filter(t, true, true, in, 65536), filter(t, true, true, in)) << t->name;
+    }
+  }
+  // A dot command line of any length is dropped whole under /W.
+  EXPECT_EQ(filter(nullptr, false, true, ".pa " + line + "\nkept\n", 4096), "kept\n");
+}
+
 TEST(Lists, EmbeddedStringListFromLines) {
   filtra::Table ksic = filtra_test::shipped("KSIC.TBL");
   std::string in = "  love \n<God>\nlove\n\n; a semicolon\nthe Lord\n<b>x\n\\<i>\nlast";

@@ -2,8 +2,11 @@
 // header and a form feed between them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sstream>
 
+#include "kit/common/mem_fd.h"
 #include "kit/common/text.h"
 #include "kit/foliox/foliox.h"
 
@@ -54,6 +57,38 @@ TEST(Foliox, NumbersMarginTabsAndWrapping) {
       {{false, false, false, ""}, {"x\fy"}, "x\fy\n"},  // a form feed is kept outside pages
   };
   for (const auto& c : cases) EXPECT_EQ(format(c.layout, c.in), c.want) << c.in[0];
+}
+
+TEST(Foliox, LongLinesInPartsComeOutAsWholeLines) {
+  // Lines far longer than the reader's block, with tabs, wide characters, form feeds and CR LF
+  // ends: handed over in parts, the pages are those of the whole lines.
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += i % 5 ? "word\t" : "\u5b87\u5b99 \xE9 ";
+  text += "\f\fafter\r\nshort\n" + text + "\f\r\n\n" + std::string(5000, 'x') + "\u5b87";
+  std::vector<std::string> lines;
+  for (size_t at = 0; at <= text.size();) {
+    size_t nl = std::min(text.find('\n', at), text.size());
+    std::string l = text.substr(at, nl - at);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+    at = nl + 1;
+  }
+  for (Layout layout : {Layout{true, true, true, "F"}, Layout{true, false, false, "F"}}) {
+    std::string want = format(layout, lines), got;
+    int fd = memFd(text);
+    kit::LineReader reader(fd, 1000);
+    kit::Sink sink = [&](std::string_view s) { got.append(s); };
+    foliox::Formatter f(layout, sink);
+    std::string_view part;
+    bool ends = false;
+    size_t parts = 0;
+    while (reader.nextPart(part, ends)) f.part(part, ends), ++parts;
+    f.finish();
+    ::close(fd);
+    EXPECT_GT(parts, 30u);  // the long lines did come in parts
+    EXPECT_EQ(reader.lineNumber(), lines.size());
+    EXPECT_EQ(got, want);
+  }
 }
 
 TEST(Foliox, PagesOf66LinesWithHeaderAndFormFeed) {
