@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "dosfs/dosfs.h"
+#include "kit/common/text.h"
 #include "kit/common/tool.h"
 
 namespace branchx {
@@ -99,21 +100,16 @@ void draw(const Node& n, const std::string& prefix, std::vector<std::string>& ou
   if (n.hidden) out.push_back(prefix + "\u2514\u2500\u2026 " + std::to_string(n.hidden) + " more");
 }
 
-// Columns of a line of line characters and ASCII names.
-size_t columns(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
-// Cuts a line that is too wide, leaving "…" at its end.
+// Cuts a line that is too wide for the panel, leaving "…" at its end.
 std::string fit(const std::string& s, size_t width) {
-  if (columns(s) <= width) return s;
+  if (kit::displayWidth(s) <= width) return s;
   std::string out;
   size_t cols = 0;
-  for (size_t i = 0; i < s.size() && cols < width - 1; ++i) {
-    out += s[i];
-    if (i + 1 == s.size() || (static_cast<unsigned char>(s[i + 1]) & 0xC0) != 0x80) ++cols;
+  const char* end = s.data() + s.size();
+  for (const char* p = s.data(); p < end;) {
+    char32_t cp = kit::decodeChar(p, end);
+    if ((cols += kit::charWidth(cp)) > width - 1) break;
+    kit::appendUtf8(out, cp);
   }
   return out + "\u2026";
 }
@@ -171,15 +167,11 @@ std::optional<Start> startOf(const dosfs::Drives& drives, const std::string& arg
 
 int main(int argc, char** argv) {
   return kit::run(kInfo, argc, argv, [](const kit::Args& args) {
+    kit::allowSwitches(args, {"ALL"});
     if (args.words.size() > 1) kit::usageError("one drive or path expected");
-    for (const std::string& sw : args.switches)
-      if (sw != "ALL") kit::usageError("unknown switch /" + sw);
     std::optional<Start> start =
         startOf(dosfs::Drives::fromEnvironment(), args.words.empty() ? "" : args.words[0]);
-    if (!start) {
-      std::fputs("Invalid drive specification\n", stderr);
-      return 1;
-    }
+    if (!start) throw kit::Failure("", "invalid drive specification");
     Options opt;
     opt.all = args.has("ALL");
     kit::Out& out = kit::Out::get();

@@ -52,6 +52,7 @@ std::shared_ptr<Document> openDocument(const std::string& dosName) {
 
 int main(int argc, char** argv) {
   return kit::run(kInfo, argc, argv, [](const kit::Args& args) {
+    kit::allowSwitches(args, {});
     if (args.words.size() != 1) kit::usageError("one file name expected");
     runPager(openDocument(args.words[0]));
     return 0;

@@ -49,12 +49,18 @@ bool ChunkSource::nextMapped(Chunk& chunk) {
     return false;
   }
   size_t end = std::min(map_.size(), mapPos_ + chunkSize_);
+  bool openEnd = false;
   if (end < map_.size()) {
-    size_t nl = map_.rfind('\n', end - 1);
-    if (nl == std::string_view::npos || nl < mapPos_) nl = map_.find('\n', end);
-    end = nl == std::string_view::npos ? map_.size() : nl + 1;
+    // Only within this chunk: a search further back would bring released pages back in.
+    auto* nl = static_cast<const char*>(::memrchr(map_.data() + mapPos_, '\n', end - mapPos_));
+    if (nl) {
+      end = static_cast<size_t>(nl - map_.data()) + 1;
+    } else {
+      end = longLineCut(map_.data() + mapPos_, end - mapPos_, map_.size() - mapPos_) + mapPos_;
+      openEnd = map_[end - 1] != '\n';
+    }
   }
-  chunk = Chunk{map_.substr(mapPos_, end - mapPos_), index_++, file_, true};
+  chunk = Chunk{map_.substr(mapPos_, end - mapPos_), index_++, file_, true, openEnd};
   mapPos_ = end;
   return true;
 }
@@ -91,17 +97,32 @@ void grow(std::unique_ptr<char[]>& buf, size_t& cap, size_t len, size_t want) {
   cap = want;
 }
 
-// Where a line too long to hold whole may be cut: after its last blank or tab, so that no word,
-// no UTF-8 sequence and no sentence end is split; 0 when there is none.
-size_t afterLastBlank(const char* p, size_t len) {
-  for (size_t i = len; i > 0; --i)
-    if (p[i - 1] == ' ' || p[i - 1] == '\t') return i;
-  return 0;
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\f';
 }
 
 }  // namespace
 
+// Where a line that fills `len` bytes may be cut: after its last blank, so that no word, no UTF-8
+// sequence and no sentence end is split; without one, at the next blank or line end within the
+// longest run (`avail` bytes are there), else between two characters at the end of that run.
+size_t ChunkSource::longLineCut(const char* p, size_t len, size_t avail) const {
+  for (size_t i = len; i > 0; --i)
+    if (isBlank(p[i - 1])) return i;
+  const size_t longest = std::max(chunkSize_, kLongestRun);
+  size_t limit = std::min(avail, longest);
+  for (size_t i = len; i < limit; ++i)
+    if (isBlank(p[i]) || p[i] == '\n') return i + 1;
+  if (avail < longest) return avail;                // the run may still end: all there is so far
+  size_t cut = limit == avail ? limit - 1 : limit;  // p[cut] is there to be looked at
+  for (int back = 0; back < 3 && cut > 1 && (static_cast<unsigned char>(p[cut]) & 0xC0) == 0x80;
+       ++back)
+    --cut;
+  return cut;
+}
+
 bool ChunkSource::next(std::unique_ptr<char[]>& buf, size_t& cap, Chunk& chunk) {
+  const size_t longest = std::max(chunkSize_, kLongestRun);
   while (file_ < fds_.size()) {
     if (!opened_) openFile();
     if (!map_.empty()) {
@@ -114,16 +135,19 @@ bool ChunkSource::next(std::unique_ptr<char[]>& buf, size_t& cap, Chunk& chunk) 
     carry_.clear();
     bool eof = false, openEnd = false;
     for (;;) {
-      if (len == cap) grow(buf, cap, len, cap * 2);
+      if (len == cap) grow(buf, cap, len, std::min(cap * 2, longest + chunkSize_));
       size_t got;
       eof = !readMore(buf.get() + len, cap - len, got);
       len += got;
       if (eof) break;
       auto* nl = static_cast<const char*>(::memrchr(buf.get(), '\n', len));
       size_t cut = nl ? static_cast<size_t>(nl - buf.get()) + 1 : 0;
-      if (!cut && len >= kLongLine * chunkSize_) cut = afterLastBlank(buf.get(), len);
+      if (!cut && len >= chunkSize_) {  // a long line: cut it after a blank, or between characters
+        cut = longLineCut(buf.get(), chunkSize_, len);
+        if (cut == len && len < longest) continue;  // no blank yet: the run may still end
+      }
       if (cut) {
-        openEnd = !nl;
+        openEnd = buf[cut - 1] != '\n';
         carry_.assign(buf.get() + cut, buf.get() + len);
         len = cut;
         break;
@@ -217,7 +241,9 @@ void runInline(ChunkSource& source,
 void forEachChunk(ChunkSource& source, unsigned workers,
                   const std::function<void(const Chunk&, unsigned worker)>& work) {
   if (workers <= 1) return runInline(source, work);
-  Pool pool(workers * 2);
+  // Two buffers a worker keep the reader ahead; on many processors no more than kPoolBytes.
+  constexpr size_t kPoolBytes = 64 << 20;
+  Pool pool(std::min<size_t>(workers * 2, std::max<size_t>(workers + 1, kPoolBytes / kChunkSize)));
   std::vector<std::thread> threads;
   for (unsigned w = 0; w < workers; ++w) {
     threads.emplace_back([&pool, &work, w] {

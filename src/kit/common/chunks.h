@@ -13,7 +13,9 @@ namespace kit {
 // 4 MiB: large enough that a worker's setup per chunk costs nothing, small enough that a
 // 100 MB text still keeps every core busy.
 inline constexpr size_t kChunkSize = 4 << 20;
-inline constexpr size_t kLongLine = 16;  // in chunk sizes
+// A run without a blank is cut between characters once it is this long (or a chunk size, when
+// that is larger): only a "word" longer than this is split, and memory stays bounded.
+inline constexpr size_t kLongestRun = 1 << 20;
 
 struct Chunk {
   std::string_view text;  // whole lines; the last line of a file may lack its line end
@@ -24,10 +26,11 @@ struct Chunk {
 };
 
 // Reads the descriptors one after another and cuts them into chunks at line ends. A line longer
-// than the chunk size makes a larger chunk; one read from a pipe that outgrows kLongLine chunks
-// is cut after a blank (openEnd), so memory stays bounded and no word is split. A regular file of
-// at least mapFrom bytes is mapped instead of read: its chunks are views of the mapping, so the
-// workers fetch the pages themselves and nothing is copied.
+// than the chunk size is cut after its last blank (space, tab, CR or form feed) within the chunk
+// (openEnd), so no word and no character is split and memory stays bounded whatever the line
+// lengths; a run without a blank longer than kLongestRun is cut between characters. A regular
+// file of at least mapFrom bytes is mapped instead of read: its chunks are views of the mapping,
+// so the workers fetch the pages themselves and nothing is copied.
 class ChunkSource {
  public:
   explicit ChunkSource(std::vector<int> fds, size_t chunkSize = kChunkSize,
@@ -40,6 +43,7 @@ class ChunkSource {
 
  private:
   bool readMore(char* dst, size_t room, size_t& got);
+  size_t longLineCut(const char* p, size_t len, size_t avail) const;
   bool nextMapped(Chunk& chunk);
   void openFile();
   std::vector<int> fds_;

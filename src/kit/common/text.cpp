@@ -100,6 +100,13 @@ void appendUtf8(std::string& out, char32_t cp) {
   dosfs::appendUtf8(out, cp);
 }
 
+size_t charWidth(char32_t cp) {
+  if (cp < 0x7F) return 1;
+  if (cp < 0xA0) return 1;
+  int cw = utf8proc_charwidth(static_cast<utf8proc_int32_t>(cp));
+  return cw > 0 ? static_cast<size_t>(cw) : 0;
+}
+
 size_t displayWidth(std::string_view text) {
   size_t w = 0;
   const char* p = text.data();
@@ -114,6 +121,20 @@ size_t displayWidth(std::string_view text) {
     }
   }
   return w;
+}
+
+std::string fitFromEnd(std::string_view text, size_t room) {
+  if (displayWidth(text) <= room) return std::string(text);
+  if (room < 3) return std::string(room, '.');
+  size_t start = text.size(), used = 0;
+  while (start > 0) {
+    size_t at = start - 1;
+    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+    size_t w = displayWidth(text.substr(at, start - at));
+    if (used + w > room - 3) break;
+    used += w, start = at;
+  }
+  return "..." + std::string(text.substr(start));
 }
 
 // 256 KiB: handing out the lines of a 1 GB text from the page cache took 0.32 s with 16 KiB
@@ -168,6 +189,53 @@ bool LineReader::next(std::string_view& line) {
   line = std::string_view(buf_ + start_, end_ - start_);
   start_ = scan_ = end_;
   ++lineNo_;
+  return true;
+}
+
+namespace {
+
+// How much of the n bytes at p ends with a whole character: an unfinished UTF-8 sequence at
+// the end waits for its last bytes.
+size_t completeCharacters(const char* p, size_t n) {
+  for (size_t i = n; i > 0 && n - i < 4; --i) {
+    auto b = static_cast<unsigned char>(p[i - 1]);
+    if (b < 0x80) return n;
+    if (b >= 0xC0) {
+      size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+      return i - 1 + len > n && i > 1 ? i - 1 : n;
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
+bool LineReader::nextPart(std::string_view& part, bool& ends) {
+  bool started = midLine_;
+  for (;;) {
+    if (scan_ < end_ && std::memchr(buf_ + scan_, '\n', end_ - scan_)) break;
+    scan_ = end_;
+    if (end_ - start_ == cap_) {  // the buffer holds nothing but this line: hand out a part
+      size_t cut = cap_;
+      if (buf_[start_ + cut - 1] == '\r') --cut;
+      cut = completeCharacters(buf_ + start_, cut);
+      part = std::string_view(buf_ + start_, cut);
+      start_ += cut;
+      ends = false;
+      if (!started) ++lineNo_;
+      midLine_ = true;
+      return true;
+    }
+    if (!fill()) break;
+  }
+  if (!next(part)) {  // the text ended right after an earlier part of its last line
+    if (!started) return false;
+    part = {};
+  } else if (started) {
+    --lineNo_;
+  }  // next() counted the line its first part counted already
+  midLine_ = false;
+  ends = true;
   return true;
 }
 

@@ -23,6 +23,10 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
   bool next(std::string_view& line);
+  // The same lines, a long one handed out in parts of at most the block size (never inside a
+  // character; a CR is kept with the LF after it): ends tells whether the part ends its line.
+  // Not to be mixed with next().
+  bool nextPart(std::string_view& part, bool& ends);
   uint64_t lineNumber() const { return lineNo_; }  // of the line last handed out, from 1
   // Reads raw blocks instead of lines: a view of the next block (what is left in the buffer
   // first), empty at the end. Not to be mixed with next() on the same line.
@@ -33,7 +37,7 @@ class LineReader {
   int fd_;
   char* buf_;
   size_t cap_, start_ = 0, end_ = 0, scan_ = 0;  // scan_: where the search for "\n" goes on
-  bool eof_ = false;
+  bool eof_ = false, midLine_ = false;
   uint64_t lineNo_ = 0;
 };
 
@@ -47,8 +51,16 @@ void appendUtf8(std::string& out, char32_t cp);
 // Letters, marks and numbers (Unicode categories L*, M*, N*).
 bool isWordChar(char32_t cp);
 
+// Columns a character takes on the screen: wide characters two, combining marks none, a
+// control character one (it is shown as a blank or a symbol).
+size_t charWidth(char32_t cp);
+
 // Columns a text takes on the screen: wide characters two, combining marks none.
 size_t displayWidth(std::string_view text);
+
+// A text that fits `room` columns: the text itself, or "..." and as much of its end as fits
+// (the end of a path names the file).
+std::string fitFromEnd(std::string_view text, size_t room);
 
 // Calls f(word, byteOffset) for each word of a line, in order; a word is a run of word
 // characters with a single ' or - (also U+2019) allowed between two word characters. The view

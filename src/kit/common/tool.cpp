@@ -3,10 +3,12 @@
 #include "kit/common/tool.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -105,7 +107,13 @@ Failure::Failure(std::string subj, std::string reason, int st)
 
 void usageError(const std::string& reason) {
   std::string tool = gInfo ? gInfo->name : "kit";
-  throw Failure("", reason + "\n" + tool + ": try '" + tool + " --help' for more information", 2);
+  throw Failure("", reason + " (try '" + tool + " --help')", 2);
+}
+
+void allowSwitches(const Args& args, std::initializer_list<std::string_view> known) {
+  for (const std::string& sw : args.switches)
+    if (std::find(known.begin(), known.end(), sw) == known.end())
+      usageError("unknown switch /" + sw);
 }
 
 void signOn(const ToolInfo& info) {
@@ -153,9 +161,21 @@ std::string systemReason(int err) {
   return lowerFirst(std::strerror(err));
 }
 
+// A name with a part longer than a file system allows: it can be found nowhere, and says so.
+static bool nameTooLong(const std::string& name) {
+  size_t part = 0;
+  for (char c : name) {
+    part = (c == '\\' || c == '/') ? 0 : part + 1;
+    if (part > NAME_MAX) return true;
+  }
+  return name.size() >= PATH_MAX;
+}
+
 std::string resolveInput(const std::string& dosName) {
   dosfs::Drives drives = dosfs::Drives::fromEnvironment();
   dosfs::Resolved r = dosfs::resolve(drives, dosName);
+  if ((r.error != dosfs::Error::None || !r.exists) && nameTooLong(dosName))
+    throw Failure(dosName, "file name too long");
   if (r.error != dosfs::Error::None) throw Failure(dosName, reasonFor(r.error));
   if (!r.exists) throw Failure(dosName, "file not found");
   return r.hostPath;
@@ -163,6 +183,7 @@ std::string resolveInput(const std::string& dosName) {
 
 std::vector<std::string> inputFiles(const std::string& dosName) {
   if (!dosfs::hasWildcards(dosName)) return {resolveInput(dosName)};
+  if (nameTooLong(dosName)) throw Failure(dosName, "file name too long");
   dosfs::Search s = dosfs::findFiles(dosfs::Drives::fromEnvironment(), dosName);
   std::vector<std::string> paths;
   for (const auto& e : s.entries)
@@ -173,6 +194,15 @@ std::vector<std::string> inputFiles(const std::string& dosName) {
   return paths;
 }
 
+void refuseOutputAsInput(int fd, const std::string& shownName) {
+  struct stat in, out;
+  if (::fstat(fd, &in) != 0 || ::fstat(1, &out) != 0 || !S_ISREG(out.st_mode)) return;
+  if (in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+    if (fd > 2) ::close(fd);
+    throw Failure(shownName, "input file is output file");
+  }
+}
+
 int openHost(const std::string& hostPath, const std::string& shownName) {
   int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw Failure(shownName, systemReason(errno));
@@ -181,11 +211,12 @@ int openHost(const std::string& hostPath, const std::string& shownName) {
     ::close(fd);
     throw Failure(shownName, "is a directory");
   }
+  refuseOutputAsInput(fd, shownName);
   return fd;
 }
 
 std::vector<int> openAll(const std::string& dosName) {
-  if (dosName == "-") return {0};
+  if (dosName == "-") return refuseOutputAsInput(0, "standard input"), std::vector<int>{0};
   std::vector<int> fds;
   for (const auto& path : inputFiles(dosName)) fds.push_back(openHost(path, dosName));
   return fds;
@@ -197,6 +228,7 @@ int openInput(const std::string& dosName) {
 
 std::string outputPath(const std::string& dosName) {
   dosfs::Resolved r = dosfs::resolve(dosfs::Drives::fromEnvironment(), dosName);
+  if (nameTooLong(dosName)) throw Failure(dosName, "file name too long");
   if (r.error == dosfs::Error::FileNotFound) r.error = dosfs::Error::None;
   if (r.error != dosfs::Error::None) throw Failure(dosName, reasonFor(r.error));
   return r.hostPath;

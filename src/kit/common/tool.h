@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,7 +31,10 @@ struct Failure : std::runtime_error {
   std::string subject;
   int status;
 };
-[[noreturn]] void usageError(const std::string& reason);  // ends with a pointer to --help
+// A usage error: one line, the reason and a pointer to --help, status 2.
+[[noreturn]] void usageError(const std::string& reason);
+// A usage error naming the first switch that is not one of `known` (upper case, without "/").
+void allowSwitches(const Args& args, std::initializer_list<std::string_view> known);
 
 struct ToolInfo {
   const char* name;     // lower case, as the program is called: "rankix"
@@ -56,6 +60,9 @@ std::vector<std::string> inputFiles(const std::string& dosName);
 std::vector<int> openAll(const std::string& dosName);
 // Opens a host path for reading; a failure names shownName.
 int openHost(const std::string& hostPath, const std::string& shownName);
+// Throws Failure(shownName, "input file is output file") when fd is the regular file that
+// standard output writes to, so that a tool never reads its own output.
+void refuseOutputAsInput(int fd, const std::string& shownName);
 // The system's reason for an errno value, as the error line shows it ("permission denied").
 std::string systemReason(int err);
 // Resolves a DOS name to the host path a new file should have (the directory must exist).

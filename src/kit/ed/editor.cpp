@@ -97,7 +97,8 @@ static std::string hostFile(const std::string& dosName) {
 
 int main(int argc, char** argv) {
   return kit::run(kInfo, argc, argv, [](const kit::Args& args) -> int {
-    if (args.words.size() > 1 || !args.switches.empty()) kit::usageError("one file name expected");
+    kit::allowSwitches(args, {});
+    if (args.words.size() > 1) kit::usageError("one file name expected");
     std::string file = args.words.empty() ? "" : hostFile(args.words[0]);
     std::optional<Editor> e = chooseEditor(::getenv, "/proc/self/exe");
     if (!e)

@@ -9,6 +9,7 @@
 
 #include "dosfs/cp437.h"
 #include "kit/common/text.h"
+#include "kit/filtra/casing.h"
 
 namespace filtra {
 
@@ -79,6 +80,9 @@ const char* punctuation(char32_t cp) {
     case 0x2015:
     case 0x2212:
       return "-";
+    case 0x2044:
+    case 0x2215:
+      return "/";
     case 0x2026:
       return "...";
     case 0x00A0:
@@ -179,16 +183,23 @@ std::string asciiForm(char32_t cp) {
       static_cast<utf8proc_int32_t>(cp), parts, 32,
       static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT), &last);
   if (n <= 0 || n > 32) return "?";
+  // Each part where it stands: 1/2 for a fraction, ?C for degrees Celsius; accents go.
   std::string out;
-  bool other = false;
+  bool plain = false;  // some part has an ASCII form
   for (int i = 0; i < n; ++i) {
-    if (parts[i] >= 0x20 && parts[i] < 0x7F)
-      out += static_cast<char>(parts[i]);
-    else if (!isMark(parts[i]))
-      other = true;
+    auto part = static_cast<char32_t>(parts[i]);
+    if (part >= 0x20 && part < 0x7F)
+      out += static_cast<char>(part), plain = true;
+    else if (isMark(parts[i]))
+      continue;
+    else if (const char* s = punctuation(part))
+      out += s, plain = true;
+    else if (const char* s = strokedLetter(part))
+      out += s, plain = true;
+    else
+      out += '?';
   }
-  if (other && out.empty()) return "?";
-  return other ? out + "?" : out;
+  return plain || out.empty() ? out : "?";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -246,44 +257,71 @@ void CodeStripper::strip(const unsigned char* p, const unsigned char* end, bool 
 // ---------------------------------------------------------------------------------------------
 
 Converter::Converter(const Table* table, bool ascii, bool wordstar, bool keepOthers)
-    : codes_(table ? *table : Table{}), ascii_(ascii), keepOthers_(keepOthers) {
+    : codes_(table ? *table : Table{}),
+      ascii_(ascii),
+      wordstar_(wordstar),
+      keepOthers_(keepOthers) {
+  std::vector<MapRule> maps;
   if (table) {
     case_ = table->caseMode;
-    maps_ = table->maps;
+    maps = table->maps;
     for (const auto& w : table->wordFinal) {
       const char* p = w.from.data();
       wordFinal_[kit::decodeChar(p, p + w.from.size())] = w.to;
     }
   }
   if (wordstar)
-    for (auto& r : wordStarRules()) maps_.push_back(r);
-  std::stable_sort(maps_.begin(), maps_.end(), [](const MapRule& a, const MapRule& b) {
-    return a.from.size() > b.from.size();
-  });
-  for (size_t i = 0; i < maps_.size(); ++i)
-    mapsByByte_[static_cast<unsigned char>(maps_[i].from[0])].push_back(static_cast<uint16_t>(i));
+    for (auto& r : wordStarRules()) maps.push_back(r);
+  for (const MapRule& m : maps) {
+    Rule r{{}, m.to};
+    auto* p = reinterpret_cast<const unsigned char*>(m.from.data());
+    auto* end = p + m.from.size();
+    while (p < end) {
+      char32_t cp = 0;
+      size_t n = utf8At(p, end, cp);
+      r.from.push_back(n ? Unit{cp, false} : Unit{dosfs::kCp437[*p], true});
+      p += n ? n : 1;
+    }
+    rules_.push_back(std::move(r));
+  }
+  std::stable_sort(rules_.begin(), rules_.end(),
+                   [](const Rule& a, const Rule& b) { return a.from.size() > b.from.size(); });
+  for (size_t i = 0; i < rules_.size(); ++i) {
+    char32_t first = rules_[i].from[0].cp;
+    auto index = static_cast<uint16_t>(i);
+    if (first < 0x80)
+      byAscii_[first].push_back(index);
+    else
+      byChar_[first].push_back(index);
+  }
   for (int b = 0; b < 256; ++b) {
     char32_t c = static_cast<char32_t>(b);
-    asciiCase_[b & 0x7F] = static_cast<char>(mapCase(b & 0x7F));
-    special_[b] = b >= 0x80 || !mapsByByte_[b].empty() || wordFinal_.count(c) ||
+    char a = static_cast<char>(b & 0x7F);
+    if (case_ == CaseMode::Upper && a >= 'a' && a <= 'z') a = static_cast<char>(a - 32);
+    if (case_ == CaseMode::Lower && a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
+    asciiCase_[b & 0x7F] = a;
+    special_[b] = b >= 0x80 || !byAscii_[b].empty() || wordFinal_.count(c) ||
                   (ascii_ && asciiForm(c) != std::string(1, char(b)));
   }
   for (int b = 0; b < 256; ++b)
     same_[b] = !special_[b] && asciiCase_[b & 0x7F] == static_cast<char>(b);
-}
-
-char32_t Converter::mapCase(char32_t cp) const {
-  if (case_ == CaseMode::Upper)
-    return static_cast<char32_t>(utf8proc_toupper(static_cast<int32_t>(cp)));
-  if (case_ == CaseMode::Lower)
-    return static_cast<char32_t>(utf8proc_tolower(static_cast<int32_t>(cp)));
-  return cp;
+  decodeOnly_ = !ascii_ && case_ == CaseMode::None && wordFinal_.empty() && byChar_.empty();
 }
 
 bool Converter::leavesUnchanged(std::string_view in) const {
   if (codes_.active() || !carry_.empty()) return false;
-  for (unsigned char b : in)
-    if (!same_[b]) return false;
+  auto* p = reinterpret_cast<const unsigned char*>(in.data());
+  auto* end = p + in.size();
+  while (p < end) {
+    if (*p < 0x80) {
+      if (!same_[*p++]) return false;
+      continue;
+    }
+    char32_t cp = 0;
+    size_t n = decodeOnly_ ? utf8At(p, end, cp) : 0;
+    if (n == 0) return false;
+    p += n;
+  }
   return true;
 }
 
@@ -324,6 +362,7 @@ void Converter::convertRun(const unsigned char* p, const unsigned char* end, boo
         std::memcpy(o, p, n);
       else
         for (size_t i = 0; i < n; ++i) o[i] = asciiCase_[p[i]];
+      if (case_ == CaseMode::Lower) noteAsciiRun(p, q);
       p = q;
     }
     if (p < end) p = special(p, end, final, out);
@@ -332,76 +371,94 @@ void Converter::convertRun(const unsigned char* p, const unsigned char* end, boo
 
 const unsigned char* Converter::special(const unsigned char* p, const unsigned char* end,
                                         bool final, std::string& out) {
-  if (!final && waitsForMore(p, end)) {
+  auto waitForMore = [&] {
     carry_.assign(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p));
     return end;
-  }
-  if (tryMaps(p, end, out)) return p;
+  };
   char32_t cp = 0;
   size_t len = utf8At(p, end, cp);
-  if (len == 0) {
-    if (!final && cutShort(p, end)) {
-      carry_.assign(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p));
-      return end;
-    }
-    cp = ascii_ ? (*p & 0x7F) : dosfs::kCp437[*p];
+  bool raw = len == 0;
+  if (raw) {
+    if (!final && cutShort(p, end)) return waitForMore();
+    cp = dosfs::kCp437[*p];
     len = 1;
   }
+  const unsigned char* q = p;
+  switch (tryMaps(cp, q, end, final, out)) {
+    case Match::Yes:
+      return q;
+    case Match::More:
+      return waitForMore();
+    case Match::No:
+      break;
+  }
+  if (raw && ascii_ && wordstar_) cp = *p & 0x7F;  // WordStar's high bit marks, not characters
   if (!wordFinal_.empty() && wordFinal_.count(cp)) {
     // Whether a word ends here is told by the next character: wait for it whole.
-    if (!final && (p + len == end || cutShort(p + len, end))) {
-      carry_.assign(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p));
-      return end;
-    }
-    if (tryWordFinal(cp, p + len, end, out)) return p + len;
+    if (!final && (p + len == end || cutShort(p + len, end))) return waitForMore();
+    if (tryWordFinal(cp, p + len, end, out)) return noteCase(cp), p + len;
   }
-  char32_t mapped = mapCase(cp);
-  if (mapped == cp && case_ == CaseMode::Upper && cp >= 0x80 && upperByParts(cp, out))
+  if (case_ == CaseMode::None) {
+    if (!ascii_ && !raw)
+      out.append(reinterpret_cast<const char*>(p), len);  // valid UTF-8 kept as it is
+    else
+      emit(cp, out);
     return p + len;
-  if (mapped == cp && !ascii_ && len > 1 && cp >= 0x80)
-    out.append(reinterpret_cast<const char*>(p), len);  // valid UTF-8 kept as it is
-  else
-    emit(mapped, out);
+  }
+  bool finalForm = false;
+  if (case_ == CaseMode::Lower && cp == 0x3A3 && prevCased_) {
+    Match m = finalSigma(p + len, end, final);
+    if (m == Match::More) return waitForMore();
+    finalForm = m == Match::Yes;
+  }
+  caseChar(cp, finalForm, out);
   return p + len;
 }
 
-// A longer replacement might match once the next chunk is there.
-bool Converter::waitsForMore(const unsigned char* p, const unsigned char* end) const {
-  size_t have = static_cast<size_t>(end - p);
-  for (uint16_t i : mapsByByte_[*p]) {
-    const std::string& from = maps_[i].from;
-    if (from.size() > have && std::memcmp(p, from.data(), have) == 0) return true;
-  }
-  return false;
-}
-
-// A small letter without a capital of its own whose canonical parts have capitals (a Greek
-// vowel with its accents, a j with a caron): the capitals of its parts, as full case mapping has.
-bool Converter::upperByParts(char32_t cp, std::string& out) {
-  if (utf8proc_category(static_cast<utf8proc_int32_t>(cp)) != UTF8PROC_CATEGORY_LL) return false;
-  utf8proc_int32_t parts[8];
-  int last = 0;
-  auto n = utf8proc_decompose_char(static_cast<utf8proc_int32_t>(cp), parts, 8, UTF8PROC_DECOMPOSE,
-                                   &last);
-  if (n < 2 || n > 8) return false;
-  bool changed = false;
-  for (int i = 0; i < n; ++i) changed |= utf8proc_toupper(parts[i]) != parts[i];
-  if (!changed) return false;
-  for (int i = 0; i < n; ++i) emit(static_cast<char32_t>(utf8proc_toupper(parts[i])), out);
-  return true;
-}
-
-bool Converter::tryMaps(const unsigned char*& p, const unsigned char* end, std::string& out) {
-  for (uint16_t i : mapsByByte_[*p]) {
-    const std::string& from = maps_[i].from;
-    if (static_cast<size_t>(end - p) >= from.size() &&
-        std::memcmp(p, from.data(), from.size()) == 0) {
-      out += maps_[i].to;
-      p += from.size();
-      return true;
+Converter::Match Converter::matchAt(const Rule& r, const unsigned char* p, const unsigned char* end,
+                                    bool final, size_t& len) const {
+  const unsigned char* q = p;
+  for (const Unit& u : r.from) {
+    if (q == end) return final ? Match::No : Match::More;
+    char32_t cp = *q;
+    size_t n = *q < 0x80 ? 1 : utf8At(q, end, cp);
+    bool raw = n == 0;
+    if (raw) {
+      if (!final && cutShort(q, end)) return Match::More;
+      cp = dosfs::kCp437[*q];
+      n = 1;
     }
+    if (cp != u.cp || (u.raw && !raw)) return Match::No;
+    q += n;
   }
-  return false;
+  len = static_cast<size_t>(q - p);
+  return Match::Yes;
+}
+
+Converter::Match Converter::tryMaps(char32_t first, const unsigned char*& p,
+                                    const unsigned char* end, bool final, std::string& out) {
+  const std::vector<uint16_t>* rules = nullptr;
+  if (first < 0x80) {
+    rules = &byAscii_[first];
+  } else if (!byChar_.empty()) {
+    auto it = byChar_.find(first);
+    if (it != byChar_.end()) rules = &it->second;
+  }
+  if (!rules) return Match::No;
+  for (uint16_t i : *rules) {
+    size_t len = 0;
+    Match m = matchAt(rules_[i], p, end, final, len);
+    if (m == Match::No) continue;
+    if (m == Match::More) return m;
+    const std::string& to = rules_[i].to;
+    out += to;
+    if (case_ == CaseMode::Lower)
+      for (const char* s = to.data(); s < to.data() + to.size();)
+        noteCase(kit::decodeChar(s, to.data() + to.size()));
+    p += len;
+    return m;
+  }
+  return Match::No;
 }
 
 bool Converter::tryWordFinal(char32_t cp, const unsigned char* next, const unsigned char* end,
@@ -413,6 +470,53 @@ bool Converter::tryWordFinal(char32_t cp, const unsigned char* next, const unsig
   if (!before || !kit::isWordChar(before) || (after && kit::isWordChar(after))) return false;
   out += it->second;
   return true;
+}
+
+// A capital sigma after a cased letter is final unless a cased letter follows it, with only
+// case-ignorable characters between. Looking further than this many is not worth holding text.
+Converter::Match Converter::finalSigma(const unsigned char* q, const unsigned char* end,
+                                       bool final) const {
+  constexpr int kLookAhead = 256;
+  for (int seen = 0;; ++seen) {
+    if (q == end) return final ? Match::Yes : Match::More;
+    if (seen == kLookAhead) return Match::Yes;
+    char32_t cp = 0;
+    size_t n = utf8At(q, end, cp);
+    if (n == 0) {
+      if (!final && cutShort(q, end)) return Match::More;
+      cp = dosfs::kCp437[*q];
+      n = 1;
+    }
+    if (!isCaseIgnorable(cp)) return isCased(cp) ? Match::No : Match::Yes;
+    q += n;
+  }
+}
+
+void Converter::caseChar(char32_t cp, bool finalForm, std::string& out) {
+  noteCase(cp);
+  caseTmp_.clear();
+  if (finalForm)
+    kit::appendUtf8(caseTmp_, 0x3C2);
+  else if (case_ == CaseMode::Upper)
+    appendUpper(caseTmp_, cp);
+  else
+    appendLower(caseTmp_, cp);
+  if (!ascii_) return void(out += caseTmp_);
+  const char* end = caseTmp_.data() + caseTmp_.size();
+  for (const char* s = caseTmp_.data(); s < end;) emit(kit::decodeChar(s, end), out);
+}
+
+void Converter::noteCase(char32_t cp) {
+  if (!isCaseIgnorable(cp)) prevCased_ = isCased(cp);
+}
+
+void Converter::noteAsciiRun(const unsigned char* p, const unsigned char* end) {
+  for (const unsigned char* q = end; q > p;) {
+    unsigned char c = *--q;
+    if (c == '\'' || c == '.' || c == ':' || c == '^' || c == '`') continue;  // case-ignorable
+    prevCased_ = isCased(c);
+    return;
+  }
 }
 
 void Converter::emit(char32_t cp, std::string& out) {

@@ -37,7 +37,10 @@ class CodeStripper {
   std::string pending_;  // the start of a header or code too short to judge yet
 };
 
-// Replacements, case and plain ASCII on a stream of bytes, giving valid UTF-8.
+// Replacements, case and plain ASCII on a stream of bytes, giving valid UTF-8. Every rule works
+// on characters: a byte that is not UTF-8 is its code page 437 character, so a table written in
+// UTF-8 applies alike to UTF-8 and to code page 437 text. A byte of 80 or more written alone in a
+// rule's text ("\x8D") matches only that byte of the input, never a UTF-8 character.
 class Converter {
  public:
   // table may be null (NUL); ascii is /A, wordstar is /W (its control codes and soft returns).
@@ -49,32 +52,51 @@ class Converter {
   bool leavesUnchanged(std::string_view in) const;
 
  private:
+  // A replacement's text as characters, each with whether it stands for a lone byte.
+  struct Unit {
+    char32_t cp;
+    bool raw;
+  };
+  struct Rule {
+    std::vector<Unit> from;
+    std::string to;
+  };
+  enum class Match { No, Yes, More };  // More: the input ended before it could be told
+
   void convertChunk(std::string_view in, bool final, std::string& out);
   void convertRun(const unsigned char* p, const unsigned char* end, bool final, std::string& out);
   const unsigned char* special(const unsigned char* p, const unsigned char* end, bool final,
                                std::string& out);
-  bool waitsForMore(const unsigned char* p, const unsigned char* end) const;
-  bool upperByParts(char32_t cp, std::string& out);
-  bool tryMaps(const unsigned char*& p, const unsigned char* end, std::string& out);
+  Match matchAt(const Rule& r, const unsigned char* p, const unsigned char* end, bool final,
+                size_t& len) const;
+  Match tryMaps(char32_t first, const unsigned char*& p, const unsigned char* end, bool final,
+                std::string& out);
   bool tryWordFinal(char32_t cp, const unsigned char* next, const unsigned char* end,
                     std::string& out);
+  Match finalSigma(const unsigned char* next, const unsigned char* end, bool final) const;
+  void caseChar(char32_t cp, bool finalForm, std::string& out);
+  void noteCase(char32_t cp);
+  void noteAsciiRun(const unsigned char* p, const unsigned char* end);
   void emit(char32_t cp, std::string& out);
-  char32_t mapCase(char32_t cp) const;
 
   CodeStripper codes_;
   std::string stripped_;
-  bool ascii_, keepOthers_;
+  bool ascii_, wordstar_, keepOthers_;
+  bool decodeOnly_ = false;  // no rule but the repair of the encoding
   CaseMode case_ = CaseMode::None;
-  std::vector<MapRule> maps_;              // longest first
-  std::vector<uint16_t> mapsByByte_[256];  // indices into maps_ by first byte
+  std::vector<Rule> rules_;             // longest first
+  std::vector<uint16_t> byAscii_[128];  // rules by their first character
+  std::unordered_map<char32_t, std::vector<uint16_t>> byChar_;
   std::unordered_map<char32_t, std::string> wordFinal_;
   bool special_[256];    // bytes the fast path must not copy
   bool same_[256];       // bytes the conversion leaves as they are
   char asciiCase_[128];  // ASCII bytes after case mapping
   std::unordered_map<char32_t, std::string> asciiCache_;
-  std::string carry_;      // an incomplete character at the end of the last chunk
-  size_t runStart_ = 0;    // where this call's output starts
-  char32_t prevChar_ = 0;  // the last character written by an earlier call
+  std::string caseTmp_;     // a character's case form
+  std::string carry_;       // an incomplete character at the end of the last chunk
+  size_t runStart_ = 0;     // where this call's output starts
+  char32_t prevChar_ = 0;   // the last character written by an earlier call
+  bool prevCased_ = false;  // the last character not case-ignorable was cased (final sigma)
 };
 
 }  // namespace filtra

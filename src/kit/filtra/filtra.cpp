@@ -82,11 +82,15 @@ Options readSwitches(const kit::Args& args) {
 
 // Hands standard input to the concordance in whole-line chunks, then tells it the text ended.
 void streamLines(Concordance& stage) {
-  kit::ChunkSource source({0}, kit::kBlockSize);
+  // A line longer than a chunk is cut after a blank, as it was before lines were bounded.
+  kit::ChunkSource source({0}, kit::kChunkSize);
   std::unique_ptr<char[]> buf;
   size_t cap = 0;
   kit::Chunk chunk;
-  while (source.next(buf, cap, chunk)) stage.feed(chunk.text, false);
+  while (source.next(buf, cap, chunk)) {
+    stage.feed(chunk.text, false);
+    kit::releaseChunk(chunk);  // a mapped text does not stay in memory
+  }
   stage.feed({}, true);
 }
 
@@ -114,6 +118,7 @@ int runFiltra(const kit::Args& args) {
   Options o = readSwitches(args);
   if (args.words.empty()) kit::usageError("a table, NUL or a search list is needed");
   if (args.words.size() > 1) kit::usageError("one table only: " + args.words[1] + "?");
+  kit::refuseOutputAsInput(0, "standard input");
   if (o.kwic)
     runConcordance(args.words[0], o);
   else

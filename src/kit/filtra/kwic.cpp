@@ -16,12 +16,6 @@
 namespace filtra {
 namespace {
 
-size_t charCount(std::string_view s) {
-  size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
 std::string upperForm(std::string_view s) {
   std::string out;
   for (const char* p = s.data(); p < s.data() + s.size();)
@@ -75,15 +69,15 @@ Concordance::Concordance(const std::vector<Entry>& list, const KwicOptions& opt,
     // The sort ignores case: entries equal but for case get a number to keep them apart.
     size_t same = seen[up]++;
     if (same) key += " (" + std::to_string(same + 1) + ")";
-    keyWidth_ = std::max(keyWidth_, charCount(key));
-    keyChars_.push_back(charCount(pat));
+    keyWidth_ = std::max(keyWidth_, kit::displayWidth(key));
+    keyCols_.push_back(kit::displayWidth(pat));
     pats_.push_back(pat);
     keys_.push_back(key);
     word_.push_back(e.word);
   }
   matcher_ = std::make_unique<Matcher>(pats_);
-  if (opt.ascii || opt.wordstar)
-    conv_ = std::make_unique<Converter>(nullptr, opt.ascii, opt.wordstar, true);
+  // The text is searched as UTF-8: code page 437 bytes are made their characters first.
+  conv_ = std::make_unique<Converter>(nullptr, opt.ascii, opt.wordstar, true);
   size_t fixed = keyWidth_ + 2 + kNumberWidth + 2 + 1;
   width_ = (fixed + 40 < 79 ? 79 - fixed : 40) * std::max(1u, opt.lines);
   lastLine_.assign(pats_.size(), 0);
@@ -92,7 +86,7 @@ Concordance::Concordance(const std::vector<Entry>& list, const KwicOptions& opt,
 }
 
 void Concordance::feed(std::string_view text, bool final) {
-  if (!conv_ || (pending_.empty() && conv_->leavesUnchanged(text))) {
+  if (pending_.empty() && conv_->leavesUnchanged(text)) {
     search(text);
   } else {
     converted_.swap(pending_);
@@ -178,7 +172,7 @@ void Concordance::write(const unsigned char* base, size_t pos, size_t k, unsigne
   num[n++] = ' ';
   std::string_view number(num, static_cast<size_t>(n));
   const std::string& key = keys_[k];
-  size_t pad = keyWidth_ - charCount(key);
+  size_t pad = keyWidth_ - kit::displayWidth(key);
   if (opt_.entryFirst) {
     out_ += key;
     out_.append(pad + 2, ' ');
@@ -188,7 +182,7 @@ void Concordance::write(const unsigned char* base, size_t pos, size_t k, unsigne
     out_ += key;
     out_.append(pad + 2, ' ');
   }
-  context(base, pos, pats_[k].size(), keyChars_[k]);
+  context(base, pos, pats_[k].size(), keyCols_[k]);
   out_ += '\n';
 }
 
@@ -205,26 +199,36 @@ bool Concordance::plainContext(const unsigned char* base, size_t pos, size_t len
   return true;
 }
 
-void Concordance::context(const unsigned char* base, size_t pos, size_t len, size_t hitChars) {
+// The context in columns: as much of the text before the occurrence as fits the left half,
+// the occurrence, and what fits after it; a wide character that would not fit stays out.
+void Concordance::context(const unsigned char* base, size_t pos, size_t len, size_t hitCols) {
   size_t end = lineEnd_;
   if (end > lineStart_ && base[end - 1] == '\r') --end;
   auto hit = decodeRange(base + pos, base + std::min(pos + len, end));
-  if (hitChars >= width_) {
-    for (size_t i = 0; i < width_ && i < hit.size(); ++i) appendShown(out_, hit[i]);
+  if (hitCols >= width_) {
+    size_t used = 0;
+    for (char32_t c : hit) {
+      if ((used += kit::charWidth(c)) > width_) break;
+      appendShown(out_, c);
+    }
     return;
   }
-  size_t leftChars = (width_ - hitChars) / 2, rightChars = width_ - hitChars - leftChars;
-  if (plainContext(base, pos, len, end, leftChars, rightChars)) return;
-  size_t from = pos > lineStart_ + 4 * leftChars + 4 ? pos - 4 * leftChars - 4 : lineStart_;
+  size_t leftCols = (width_ - hitCols) / 2, rightCols = width_ - hitCols - leftCols;
+  if (plainContext(base, pos, len, end, leftCols, rightCols)) return;
+  size_t from = pos > lineStart_ + 4 * leftCols + 4 ? pos - 4 * leftCols - 4 : lineStart_;
   while (from > lineStart_ && (base[from] & 0xC0) == 0x80) --from;
   auto left = decodeRange(base + from, base + pos);
-  size_t take = std::min(leftChars, left.size());
-  out_.append(leftChars - take, ' ');
-  for (size_t i = left.size() - take; i < left.size(); ++i) appendShown(out_, left[i]);
+  size_t first = left.size(), used = 0;
+  while (first > 0 && used + kit::charWidth(left[first - 1]) <= leftCols)
+    used += kit::charWidth(left[--first]);
+  out_.append(leftCols - used, ' ');
+  for (size_t i = first; i < left.size(); ++i) appendShown(out_, left[i]);
   for (char32_t c : hit) appendShown(out_, c);
   size_t after = std::min(pos + len, end);
-  auto right = decodeRange(base + after, base + std::min(end, after + 4 * rightChars + 4));
-  for (size_t i = 0; i < rightChars && i < right.size(); ++i) appendShown(out_, right[i]);
+  auto right = decodeRange(base + after, base + std::min(end, after + 4 * rightCols + 4));
+  used = 0;
+  for (size_t i = 0; i < right.size() && used + kit::charWidth(right[i]) <= rightCols; ++i)
+    used += kit::charWidth(right[i]), appendShown(out_, right[i]);
   while (!out_.empty() && out_.back() == ' ') out_.pop_back();
 }
 

@@ -41,14 +41,14 @@ class Concordance {
   char32_t charBefore(const unsigned char* base, size_t pos) const;
   bool wholeWord(const unsigned char* base, size_t pos, size_t len) const;
   void write(const unsigned char* base, size_t pos, size_t index, unsigned repeat);
-  bool plainContext(const unsigned char* base, size_t pos, size_t len, size_t end, size_t leftChars,
-                    size_t rightChars);
-  void context(const unsigned char* base, size_t pos, size_t len, size_t hitChars);
+  bool plainContext(const unsigned char* base, size_t pos, size_t len, size_t end, size_t leftCols,
+                    size_t rightCols);
+  void context(const unsigned char* base, size_t pos, size_t len, size_t hitCols);
 
   KwicOptions opt_;
   std::vector<std::string> pats_, keys_;
   std::vector<bool> word_;
-  std::vector<size_t> keyChars_;
+  std::vector<size_t> keyCols_;  // columns each entry takes
   size_t keyWidth_ = 1, width_ = 0;
   std::unique_ptr<Matcher> matcher_;
   std::unique_ptr<Converter> conv_;

@@ -14,7 +14,7 @@ namespace filtra {
 // A WordStar dot-command line (".pa", ".he Chapter", ".." comments).
 bool isDotCommand(std::string_view line);
 
-// Breaks a line into pieces of at most width-1 characters at blanks (the blank where a line is
+// Breaks a line into pieces of at most width-1 screen columns at blanks (the blank where a line is
 // broken is dropped); a word longer than that stays whole. Calls piece(text) for each.
 template <class F>
 void wrapLine(std::string_view line, unsigned width, F&& piece);
@@ -29,6 +29,9 @@ class LineStage {
 
  private:
   void line(std::string_view text, bool hasEnd);
+  void partial();
+  void wrapPartial();
+  void words(std::string_view text);
   void listLine(std::string_view text);
   void wrapped(std::string_view text, bool hasEnd);
 
@@ -37,6 +40,9 @@ class LineStage {
   unsigned wrap_;
   std::string carry_, out_;
   uint64_t lineNo_ = 0;
+  // A line too long to hold is worked through in parts: the first is done, the line is a
+  // dot command being dropped, or (wrap) the piece being written has no blank yet.
+  bool midLine_ = false, dropLine_ = false, longWord_ = false;
   EntrySet set_;
   kit::Sink sink_;
 };

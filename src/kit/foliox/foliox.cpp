@@ -51,8 +51,8 @@ size_t columnsOf(char32_t cp) {
 
 std::string pageHeader(const std::string& title, uint64_t page) {
   std::string right = "Page " + std::to_string(page);
-  std::string h = title;
-  size_t used = kit::displayWidth(title);
+  std::string h = kit::fitFromEnd(title, kPageWidth - 1 - right.size());
+  size_t used = kit::displayWidth(h);
   h.append(used + 1 + right.size() < kPageWidth ? kPageWidth - used - right.size() : 1, ' ');
   return h + right;
 }
@@ -80,13 +80,20 @@ void Formatter::line(std::string_view text) {
 void Formatter::segment(std::string_view text, bool numbered) {
   if (printableAscii(text)) return plainRows(text, numbered);
   expanded_.clear();
-  size_t col = 0;
+  col_ = 0;
+  numbered_ = numbered;
+  more(text);
+  row(expanded_, numbered_);
+}
+
+// Adds text to the row being made, writing each row that fills up; the last stays open.
+void Formatter::more(std::string_view text) {
   const char* p = text.data();
   const char* end = p + text.size();
   while (p < end) {
     char32_t cp = kit::decodeChar(p, end);
-    size_t w = cp == '\t' ? 8 - col % 8 : columnsOf(cp);
-    if (col + w > width_ && col > 0) {
+    size_t w = cp == '\t' ? 8 - col_ % 8 : columnsOf(cp);
+    if (col_ + w > width_ && col_ > 0) {
       // Wrap at the last blank of the row when there is one, else where the row is full.
       std::string rest;
       size_t blank = expanded_.rfind(' ');
@@ -94,19 +101,41 @@ void Formatter::segment(std::string_view text, bool numbered) {
         rest = expanded_.substr(blank + 1);
         expanded_.resize(blank);
       }
-      row(expanded_, numbered);
-      numbered = false;
+      row(expanded_, numbered_);
+      numbered_ = false;
       expanded_ = rest;
-      col = kit::displayWidth(rest);
+      col_ = kit::displayWidth(rest);
       if (cp == ' ' || cp == '\t') continue;  // the blank where the row breaks
     }
     if (cp == '\t')
       expanded_.append(w, ' ');
     else
       kit::appendUtf8(expanded_, cp);
-    col += w;
+    col_ += w;
   }
-  row(expanded_, numbered);
+}
+
+void Formatter::part(std::string_view text, bool ends) {
+  if (!midLine_ && ends) return line(text);  // the whole line at once
+  if (!midLine_) {
+    ++lineNo_;
+    numbered_ = true, open_ = false, sawFormFeed_ = false;
+    expanded_.clear();
+    col_ = 0;
+  }
+  midLine_ = !ends;
+  while (true) {
+    size_t ff = layout_.pages ? text.find('\f') : std::string_view::npos;
+    std::string_view piece = text.substr(0, ff);
+    if (!piece.empty()) more(piece), open_ = true;
+    if (ff == std::string_view::npos) break;
+    if (open_) row(expanded_, numbered_), numbered_ = false, open_ = false;
+    expanded_.clear();
+    col_ = 0;
+    sawFormFeed_ = breakPending_ = true;
+    text.remove_prefix(ff + 1);
+  }
+  if (ends && (open_ || !sawFormFeed_)) row(expanded_, numbered_);
 }
 
 // Rows of printable ASCII text: one byte a column, so the cuts are found by position.
@@ -173,8 +202,9 @@ int runFoliox(const kit::Args& args) {
   kit::Sink sink = kit::stdoutSink();
   Formatter f(layout, sink);
   kit::LineReader reader(fd);
-  std::string_view line;
-  while (reader.next(line)) f.line(line);
+  std::string_view text;
+  bool ends = false;
+  while (reader.nextPart(text, ends)) f.part(text, ends);
   f.finish();
   ::close(fd);
   return 0;

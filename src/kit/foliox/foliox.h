@@ -31,10 +31,13 @@ class Formatter {
  public:
   Formatter(const Layout& layout, const kit::Sink& sink);
   void line(std::string_view text);
+  // A line handed over in parts (ends: this part ends it), for lines of any length.
+  void part(std::string_view text, bool ends);
   void finish();
 
  private:
   void segment(std::string_view text, bool numbered);
+  void more(std::string_view text);
   void plainRows(std::string_view text, bool numbered);
   void row(std::string_view body, bool numbered);
   void header();
@@ -46,6 +49,9 @@ class Formatter {
   size_t rows_ = 0;  // body rows on the current page
   bool breakPending_ = false;
   std::string out_, expanded_;
+  // The row being made, across the parts of a line.
+  size_t col_ = 0;
+  bool numbered_ = false, midLine_ = false, open_ = false, sawFormFeed_ = false;
 };
 
 // The page header: the title at the left, "Page n" ending at column 80.

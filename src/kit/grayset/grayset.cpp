@@ -9,5 +9,8 @@ int grayset::main(int argc, char** argv) {
       "Usage: grayset\nDisplay set-up for a monochrome monitor: nothing is left to do on a "
       "terminal,\n"
       "so it returns at once and prints nothing.\n"};
-  return kit::run(info, argc, argv, [](const kit::Args&) { return 0; });
+  return kit::run(info, argc, argv, [](const kit::Args& args) {
+    kit::allowSwitches(args, {});
+    return 0;
+  });
 }

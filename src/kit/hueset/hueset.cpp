@@ -8,5 +8,8 @@ int hueset::main(int argc, char** argv) {
       "hueset", "display set-up for a colour monitor (a terminal needs none)",
       "Usage: hueset\nDisplay set-up for a colour monitor: nothing is left to do on a terminal,\n"
       "so it returns at once and prints nothing.\n"};
-  return kit::run(info, argc, argv, [](const kit::Args&) { return 0; });
+  return kit::run(info, argc, argv, [](const kit::Args& args) {
+    kit::allowSwitches(args, {});
+    return 0;
+  });
 }

@@ -123,8 +123,12 @@ struct Pass {
           break;
         case kNewline:
           ++c.lines;
-          [[fallthrough]];
+          notWord();
+          endSentence();
+          break;
         case kBlank:
+          // A carriage return not followed by a line feed ends a line, as in old Mac text.
+          if (*(p - 1) == '\r' && (p == end || *p != '\n')) ++c.lines;
           notWord();
           endSentence();
           break;
@@ -133,15 +137,17 @@ struct Pass {
           pending = false;
       }
     }
-    if (!text.empty() && text.back() != '\n' && !openEnd) ++c.lines;  // a cut line goes on
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r' && !openEnd)
+      ++c.lines;    // a cut line goes on
     endSentence();  // a chunk ends at a line end or at the end of a file
   }
 };
 
 struct ChunkResult {
   Counts c;
-  uint64_t sinceEnd = 0;    // words after the chunk's last sentence end
-  bool leadingEnd = false;  // it closes the sentence an earlier chunk left open
+  bool crEnd = false, lfStart = false;  // a CR LF split between two chunks is one line end
+  uint64_t sinceEnd = 0;                // words after the chunk's last sentence end
+  bool leadingEnd = false;              // it closes the sentence an earlier chunk left open
 };
 
 }  // namespace
@@ -154,11 +160,16 @@ Counts countText(kit::ChunkSource& text, unsigned workers) {
     pass.run(ch.text, ch.openEnd);
     std::lock_guard<std::mutex> lock(mu);
     if (results.size() <= ch.index) results.resize(ch.index + 1);
-    results[ch.index] = ChunkResult{pass.c, pass.sinceEnd, pass.leadingEnd};
+    bool crEnd = !ch.text.empty() && ch.text.back() == '\r';
+    bool lfStart = !ch.text.empty() && ch.text.front() == '\n';
+    results[ch.index] = ChunkResult{pass.c, crEnd, lfStart, pass.sinceEnd, pass.leadingEnd};
   });
   Counts all;
   uint64_t open = 0;  // words not yet closed by a sentence end
+  bool crBefore = false;
   for (const auto& r : results) {
+    if (crBefore && r.lfStart) --all.lines;
+    crBefore = r.crEnd;
     all.chars += r.c.chars, all.words += r.c.words, all.letters += r.c.letters;
     all.lines += r.c.lines, all.sentences += r.c.sentences;
     if (open > 0 && r.leadingEnd) ++all.sentences, open = 0;

@@ -60,6 +60,7 @@ int main(const kit::Args& args) {
     kit::signOn(kInfo);
     return 0;
   }
+  kit::allowSwitches(args, {"A"});
   if (args.switches.size() != 1 || !args.has("A")) kit::usageError("give /A and a file name");
   if (args.words.size() > 1) kit::usageError("one file name expected");
   std::string name = args.words.empty() ? "-" : args.words[0];

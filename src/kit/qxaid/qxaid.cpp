@@ -39,7 +39,8 @@ std::string helpPath() {
 
 int main(int argc, char** argv) {
   return kit::run(kInfo, argc, argv, [](const kit::Args& args) {
-    if (!args.words.empty() || !args.switches.empty()) kit::usageError("no arguments expected");
+    kit::allowSwitches(args, {});
+    if (!args.words.empty()) kit::usageError("no arguments expected");
     std::ifstream in(helpPath(), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();

@@ -85,6 +85,7 @@ int main(const kit::Args& args) {
     kit::signOn(kInfo);
     return 0;
   }
+  kit::allowSwitches(args, {"F", "I"});
   if (index == freq || args.switches.size() != 1) kit::usageError("give one of /F and /I");
   if (args.words.size() > 1) kit::usageError("one file name expected");
   kit::ChunkSource text(kit::openAll(args.words.empty() ? "-" : args.words[0]));

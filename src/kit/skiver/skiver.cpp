@@ -1,11 +1,14 @@
 // SKIVER's core: the piece names, the size check, the streaming cutter and the files it writes.
 #include "kit/skiver/skiver.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string.h>
+#include <cctype>
 #include <cerrno>
 
 #include <cstring>
@@ -147,6 +150,42 @@ void checkNotAPiece(const Source& src) {
   throw kit::Failure(src.dosName, "its pieces would be named like it and overwrite it");
 }
 
+// The most pieces a source can give: each piece but the last is full, and with -r two pieces
+// side by side hold more than one piece's size. No bound for a source that is not a file.
+uint64_t mostPieces(const Source& src, uint64_t size, bool atLines) {
+  if (!S_ISREG(src.st.st_mode)) return UINT64_MAX;
+  uint64_t full = static_cast<uint64_t>(src.st.st_size) / size + 1;
+  return atLines ? 2 * full + 1 : full;
+}
+
+// Refuses, before the first piece is written, any piece name that is the source under another
+// name (a hard or symbolic link in the pieces' directory).
+void checkPieceLinks(const Source& src, uint64_t most) {
+  std::string first = kit::outputPath(pieceName(src.dosName, 1));
+  size_t slash = first.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : first.substr(0, slash + 1);
+  std::string stem = first.substr(slash == std::string::npos ? 0 : slash + 1);
+  stem.resize(stem.size() - 1);  // "NAME." without the "1"
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  uint64_t found = 0;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name.size() <= stem.size() || ::strncasecmp(e->d_name, stem.c_str(), stem.size()) != 0)
+      continue;
+    std::string_view ext = name.substr(stem.size());
+    if (ext[0] == '0' || ext.size() > 18 || ext.find_first_not_of("0123456789") != ext.npos)
+      continue;
+    uint64_t n = std::stoull(std::string(ext));
+    struct stat st;
+    if (n <= most && (found == 0 || n < found) && ::stat((dir + e->d_name).c_str(), &st) == 0 &&
+        st.st_dev == src.st.st_dev && st.st_ino == src.st.st_ino)
+      found = n;
+  }
+  ::closedir(d);
+  if (found) throw kit::Failure(pieceName(src.dosName, found), "is the file being split");
+}
+
 class FileSink {
  public:
   explicit FileSink(const Source& src) : src_(src) {}
@@ -205,24 +244,30 @@ int runSkiver(const kit::Args& args) {
   for (auto it = words.begin(); it != words.end();)
     if (*it == "-r" || *it == "-R")
       atLines = true, it = words.erase(it);
+    else if (it->size() > 1 && (*it)[0] == '-' &&
+             !std::isdigit(static_cast<unsigned char>((*it)[1])))
+      kit::usageError("unknown switch " + *it);
     else
       ++it;
-  for (const auto& sw : args.switches)
-    if (sw != "R") kit::usageError("unknown switch /" + sw);
+  kit::allowSwitches(args, {"R"});
   if (words.size() != 2) kit::usageError("a file and a piece size are needed");
   uint64_t size = parseSize(words[1]);
   Source src{words[0], kit::openInput(words[0]), {}};
   ::fstat(src.fd, &src.st);
   checkNotAPiece(src);
+  checkPieceLinks(src, mostPieces(src, size, atLines));
   FileSink files(src);
+  uint64_t pieces = 0;
   try {
-    split(src.fd, size, atLines, files.sink());
+    pieces = split(src.fd, size, atLines, files.sink());
   } catch (const kit::Failure& f) {
     files.abandon();
     if (f.subject.empty()) throw kit::Failure(src.dosName, f.what(), f.status);
     throw;
   }
   ::close(src.fd);
+  if (pieces == 0)
+    kit::Out::get().write("skiver: " + src.dosName + ": the file is empty, nothing to split\n");
   return 0;
 }
 

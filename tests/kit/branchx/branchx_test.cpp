@@ -105,7 +105,7 @@ TEST(Branchx, ProgramAnswersForSetAndUnsetDrives) {
     r = kittest::runProgram(kBranchx, {arg}, {{"QUARLEX_DRIVE_B", "\x01"}});
     EXPECT_EQ(r.status, 1) << arg;
     EXPECT_EQ(r.out, "") << arg;
-    EXPECT_EQ(r.err, "Invalid drive specification\n") << arg;
+    EXPECT_EQ(r.err, "branchx: invalid drive specification\n") << arg;
   }
   r = kittest::runProgram(kBranchx, {"B:\\ONE"}, {{"QUARLEX_DRIVE_B", root}});
   EXPECT_EQ(r.out, "B:\\ONE\nNo sub-directories exist\n");

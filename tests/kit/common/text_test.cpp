@@ -169,6 +169,38 @@ TEST(Chunks, WholeLinesInOrderAcrossFiles) {
   }
 }
 
+TEST(Chunks, ALineOfAnyLengthIsCutAfterABlankWithinABound) {
+  // One line: words, CR-only line ends, then a run with no blank longer than the longest run.
+  std::string text;
+  for (int i = 0; i < 60000; ++i) text += i % 7 ? "word " : "end.\r";
+  for (int i = 0; i < 700000; ++i) text += "\xc3\xa9";  // 1.4 MB of one two-byte letter
+  text += " tail";
+  const size_t chunk = 64 << 10, bound = std::max(chunk, kit::kLongestRun) + chunk;
+  for (size_t mapFrom : {SIZE_MAX, size_t{0}}) {
+    int fd = memFd(text);
+    kit::ChunkSource src({fd}, chunk, mapFrom);
+    std::unique_ptr<char[]> buf;
+    size_t cap = 0;
+    kit::Chunk c;
+    std::string whole;
+    size_t hardCuts = 0;
+    while (src.next(buf, cap, c)) {
+      ASSERT_LE(c.text.size(), bound);
+      whole += c.text;
+      if (!c.openEnd) continue;
+      char last = c.text.back();
+      if (last != ' ' && last != '\r') {
+        ++hardCuts;  // only inside the long run, and never inside a character
+        EXPECT_EQ(std::string(c.text.substr(c.text.size() - 2)), "\xc3\xa9");
+      }
+    }
+    EXPECT_EQ(whole, text) << (mapFrom ? "read" : "mapped");
+    EXPECT_EQ(hardCuts, 1u) << (mapFrom ? "read" : "mapped");
+    EXPECT_LE(cap, bound);
+    ::close(fd);
+  }
+}
+
 }  // namespace
 
 namespace {

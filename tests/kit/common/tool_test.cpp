@@ -114,7 +114,7 @@ TEST(Run, FailuresAreOneLineAndLeaveStandardOutputEmpty) {
 
   r = runTool({}, [](const kit::Args&) -> int { kit::usageError("one file name expected"); });
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "tool: one file name expected\ntool: try 'tool --help' for more information\n");
+  EXPECT_EQ(r.err, "tool: one file name expected (try 'tool --help')\n");
 
   r = runTool({}, [](const kit::Args&) -> int { throw std::runtime_error("odd"); });
   EXPECT_EQ(r.status, 1);

@@ -32,6 +32,11 @@ expect "an unreadable input" 1 '' "filtra: " '' sh -c "exec '$F' UC.TBL <dir"
 
 # The keyword list makers, as the file menu runs them.
 expect "KSIC.TBL" 0 'begin\n<God>\n' "" 'begin\n  <God> \nbegin\n' "$F" KSIC.TBL
+expect "KSIC.TBL keeps lines that start with ; or \\" 0 '\\; semi\n\\\\back\n' "" \
+  '; semi\n\\back\n' "$F" KSIC.TBL
+printf 'map "ü" "ue"\nmap "ö" "oe"\nmap "ß" "ss"\n' >DEUTSCH.TBL
+expect "a user's table on a code page 437 text" 0 'Gruesse aus Koeln\n' "" \
+  'Gr\x81\xe1e aus K\x94ln\n' "$F" DEUTSCH.TBL
 # Past 128 entries: every word kept once, and the list of them finds the last one.
 words=$("$F" C1.TBL <WORDS.TXT | "$F" C2.TBL 2>"$EXPECT_TMP/err2")
 status=$?

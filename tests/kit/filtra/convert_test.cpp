@@ -26,8 +26,15 @@ TEST(Case, UpperAndLowerForEveryScriptWithCase) {
       {&uc, "Café naïve straße, ﬁne\n", "CAFÉ NAÏVE STRASSE, FINE\n"},
       {&uc, "Ελλάδα Привет Ǆǅǆ ärger\n", "ΕΛΛΆΔΑ ПРИВЕТ ǄǄǄ ÄRGER\n"},
       // Capitals of more than one character.
-      {&uc, "Ἀθῆναι ᾳ ǰ ΐ ẖ\n", "ἈΘ\u0397\u0342ΝΑΙ ᾼ J\u030C \u0399\u0308\u0301 H\u0331\n"},
+      {&uc, "Ἀθῆναι ᾳ ᾀ ǰ ΐ ẖ\n", "ἈΘ\u0397\u0342ΝΑΙ ΑΙ ἈΙ J\u030C \u0399\u0308\u0301 H\u0331\n"},
+      {&uc,
+       "Gr\x81\xE1"
+       "e\n",
+       "GRÜSSE\n"},  // code page 437 gets the same full mappings
       {&lc, "ΟΔΥΣΣΕΥΣ ΣΑΣ Σ ΣΑ\n", "οδυσσευς σας σ σα\n"},
+      // A final sigma follows a cased letter and comes before none, case-ignorables skipped.
+      {&lc, "ΑΣ1 ΑΣ'ΒΑ ΑΣ. 1Σ ΑΣ''\n", "ας1 ασ'βα ας. 1σ ας''\n"},
+      {&lc, "İSTANBUL\n", "i\u0307stanbul\n"},
       {&lc, "ПРИВЕТ МИР ÀÉÎÕÜ ǄǅǄ ABC\n", "привет мир àéîõü ǆǆǆ abc\n"},
       {&uc, "\x82t\x82\n", "ÉTÉ\n"},  // code page 437 bytes, not UTF-8
       {&lc, "NO LINE END", "no line end"},
@@ -45,13 +52,30 @@ TEST(Ascii, PlainAsciiFromUtf8AndEightBitBytes) {
       {"e\xCC\x81 \xEF\xAC\x81 \xC2\xB2\n",
        "e fi 2\n"},  // a lone accent, a ligature, a superscript
       {"日本 Ωμέγα\n", "?? ?????\n"},
-      {"Hell\xEF world\r\n", "Hello world\r\n"},  // a byte that is not UTF-8 loses its high bit
+      {"caf\x82 K\x94ln \xAB\r\n", "cafe Koln 1/2\r\n"},  // code page 437 bytes
+      // Compatibility characters give their parts where they stand.
+      {"1\xC2\xBD cups, \xC2\xBE, 20\xE2\x84\x83, \xC5\x89, \xEF\xAC\x81x \xEA\xB0\x80\n",
+       "11/2 cups, 3/4, 20?C, 'n, fix ?\n"},
       {"a\x01"
        "b\tc\x7F\x1B\f\n",
        "ab\tc\f\n"},
       {"last line\r\n\x1A", "last line\r\n"},  // a DOS end-of-file mark
   };
   for (const auto& c : cases) expectEveryChunking(nullptr, true, false, c.in, c.want);
+}
+
+TEST(Tables, RulesMatchCharactersWhateverTheEncoding) {
+  filtra::Table t = filtra::parseTable(
+      "map \"ü\" \"ue\"\nmap \"ß\" \"ss\"\nmap \"Grüße\" \"Hallo\"\nmap \"\\x8D\" \"<8D>\"\n",
+      "T.TBL");
+  // The same words in UTF-8 and in code page 437; the longest rule first in both.
+  expectEveryChunking(&t, false, false, "Grüße, Tür, süß\n", "Hallo, Tuer, suess\n");
+  expectEveryChunking(&t, false, false,
+                      "Gr\x81\xE1"
+                      "e, T\x81r, s\x81\xE1\n",
+                      "Hallo, Tuer, suess\n");
+  // A lone byte in a rule is that byte of the input, not the UTF-8 character it would show.
+  expectEveryChunking(&t, false, false, "\x8D ì\n", "<8D> ì\n");
 }
 
 TEST(Ascii, NulWithoutSwitchesOnlyRepairsTheEncoding) {
@@ -118,10 +142,46 @@ TEST(WordPerfect, LongLinesBreakAtABlankBeforeColumn78) {
   EXPECT_EQ(joined, para);  // only blanks became line ends
 }
 
+TEST(Wrap, LinesBreakByScreenColumns) {
+  filtra::Table t = filtra::parseTable("wrap 20\n", "W.TBL");
+  // Wide characters take two columns, a combining accent none.
+  std::string in =
+      "\u5929\u5730\u7384\u9ec4 \u5b87\u5b99\u6d2a\u8352\u65e5\u6708 "
+      "\u76c8\u6603 cafe\u0301 cafe\u0301 cafe\u0301 xy\n";
+  EXPECT_EQ(filter(&t, false, false, in),
+            "\u5929\u5730\u7384\u9ec4\n\u5b87\u5b99\u6d2a\u8352\u65e5\u6708 \u76c8\u6603\n"
+            "cafe\u0301 cafe\u0301 cafe\u0301 xy\n");
+}
+
+TEST(LongLines, AreWorkedThroughInPartsWithTheSameResult) {
+  // One line of 1.5 MB (words, a wide character, a word longer than the wrap width) is held
+  // only in part, and each line rule gives what it gives on the line held whole.
+  std::string line;
+  for (int i = 0; i < 100000; ++i)
+    line += i % 1000 == 999 ? std::string(100, 'w') + " " : i % 3 ? "word " : "\u5b87\u5b99-x ";
+  filtra::Table c1 = filtra_test::shipped("C1.TBL"), wp = filtra_test::shipped("WPERF.TBL");
+  filtra::Table wrap = filtra::parseTable("wrap 20\n", "W.TBL");
+  for (const filtra::Table* t : {&c1, &wp, &wrap}) {
+    for (std::string end : {"", "\n", "\r\n"}) {
+      std::string in = line + end + "next line\n", whole = filter(t, false, false, in);
+      EXPECT_EQ(filter(t, false, false, in, 4096), whole) << t->name << " " << end.size();
+      EXPECT_EQ(filter(t, true, true, in, 65536), filter(t, true, true, in)) << t->name;
+    }
+  }
+  // A dot command line of any length is dropped whole under /W.
+  EXPECT_EQ(filter(nullptr, false, true, ".pa " + line + "\nkept\n", 4096), "kept\n");
+}
+
 TEST(Lists, EmbeddedStringListFromLines) {
   filtra::Table ksic = filtra_test::shipped("KSIC.TBL");
-  std::string in = "  love \n<God>\nlove\n\n; a comment\nthe Lord\n<b>x\n\\<i>\nlast";
-  EXPECT_EQ(filter(&ksic, false, false, in, 3), "love\n<God>\nthe Lord\n<b>x\n\\<i>\nlast\n");
+  std::string in = "  love \n<God>\nlove\n\n; a semicolon\nthe Lord\n<b>x\n\\<i>\nlast";
+  std::string list = filter(&ksic, false, false, in, 3);
+  EXPECT_EQ(list, "love\n<God>\n\\; a semicolon\nthe Lord\n<b>x\n\\\\<i>\nlast\n");
+  // Every text line reads back from the list as the same text.
+  std::vector<filtra::Entry> want = {{"love", false},     {"God", true},   {"; a semicolon", false},
+                                     {"the Lord", false}, {"<b>x", false}, {"\\<i>", false},
+                                     {"last", false}};
+  EXPECT_EQ(filtra::parseSearchList(list, "L"), want);
 }
 
 TEST(Lists, WordsOnlyListThroughC1AndC2) {

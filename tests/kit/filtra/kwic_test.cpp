@@ -78,6 +78,22 @@ TEST(Kwic, LinesFitTheScreenAndTheHitStandsInTheMiddle) {
   }
 }
 
+TEST(Kwic, WideCharactersTakeTwoColumns) {
+  // A wide entry is padded by its columns, and a CJK context fills the columns, not more.
+  auto l = list("\u5b87\u5b99\n<God>\n");
+  std::string cjk;
+  for (int i = 0; i < 30; ++i) cjk += "\u5929\u5730";
+  std::string text = cjk + "\u5b87\u5b99" + cjk + "\nAnd God said \u00e9\u0301 " + cjk + "\n";
+  auto got = lines(concord(l, menuOptions(), text));
+  ASSERT_EQ(got.size(), 2u);
+  for (const auto& line : got) {
+    EXPECT_GE(kit::displayWidth(line), 78u) << line;  // a wide character may not fit column 79
+    EXPECT_LE(kit::displayWidth(line), 79u) << line;
+    // The entries take 4 columns (the widest), 2 blanks, then the 8-column line number.
+    EXPECT_EQ(kit::displayWidth(line.substr(0, line.find_first_of("12"))), 4u + 2 + 7) << line;
+  }
+}
+
 TEST(Kwic, WholeWordsAndEmbeddedStrings) {
   struct Case {
     const char* entry;

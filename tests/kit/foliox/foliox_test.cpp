@@ -2,8 +2,12 @@
 // header and a form feed between them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sstream>
 
+#include "kit/common/mem_fd.h"
+#include "kit/common/text.h"
 #include "kit/foliox/foliox.h"
 
 namespace {
@@ -55,6 +59,38 @@ TEST(Foliox, NumbersMarginTabsAndWrapping) {
   for (const auto& c : cases) EXPECT_EQ(format(c.layout, c.in), c.want) << c.in[0];
 }
 
+TEST(Foliox, LongLinesInPartsComeOutAsWholeLines) {
+  // Lines far longer than the reader's block, with tabs, wide characters, form feeds and CR LF
+  // ends: handed over in parts, the pages are those of the whole lines.
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += i % 5 ? "word\t" : "\u5b87\u5b99 \xE9 ";
+  text += "\f\fafter\r\nshort\n" + text + "\f\r\n\n" + std::string(5000, 'x') + "\u5b87";
+  std::vector<std::string> lines;
+  for (size_t at = 0; at <= text.size();) {
+    size_t nl = std::min(text.find('\n', at), text.size());
+    std::string l = text.substr(at, nl - at);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+    at = nl + 1;
+  }
+  for (Layout layout : {Layout{true, true, true, "F"}, Layout{true, false, false, "F"}}) {
+    std::string want = format(layout, lines), got;
+    int fd = memFd(text);
+    kit::LineReader reader(fd, 1000);
+    kit::Sink sink = [&](std::string_view s) { got.append(s); };
+    foliox::Formatter f(layout, sink);
+    std::string_view part;
+    bool ends = false;
+    size_t parts = 0;
+    while (reader.nextPart(part, ends)) f.part(part, ends), ++parts;
+    f.finish();
+    ::close(fd);
+    EXPECT_GT(parts, 30u);  // the long lines did come in parts
+    EXPECT_EQ(reader.lineNumber(), lines.size());
+    EXPECT_EQ(got, want);
+  }
+}
+
 TEST(Foliox, PagesOf66LinesWithHeaderAndFormFeed) {
   std::vector<std::string> in;
   for (int i = 1; i <= 150; ++i) in.push_back("line " + std::to_string(i));
@@ -94,9 +130,14 @@ TEST(Foliox, AFormFeedInTheTextStartsAPage) {
   EXPECT_EQ(rows(pages[2]), (std::vector<std::string>{foliox::pageHeader("F", 3), "", "four"}));
 }
 
-TEST(Foliox, HeaderWithALongTitle) {
-  std::string title(78, 'T');
-  EXPECT_EQ(foliox::pageHeader(title, 7), title + " Page 7");
+TEST(Foliox, HeaderWithALongTitleFitsThePage) {
+  std::string path = "C:\\" + std::string(100, 'D') + "\\NOVEL.TXT";
+  EXPECT_EQ(foliox::pageHeader(path, 7), "..." + path.substr(path.size() - 70) + " Page 7");
+  std::string wide = "C:\\" + std::string(100, 'D') + "\\\u5c0f\u8aac\u5c0f\u8aac.TXT";
+  std::string h = foliox::pageHeader(wide, 12);  // wide characters take two columns each
+  EXPECT_EQ(kit::displayWidth(h), 80u) << h;
+  EXPECT_TRUE(h.starts_with("...D")) << h;
+  EXPECT_TRUE(h.ends_with("\u5c0f\u8aac\u5c0f\u8aac.TXT Page 12")) << h;
   EXPECT_EQ(foliox::pageHeader("", 1), std::string(74, ' ') + "Page 1");
 }
 

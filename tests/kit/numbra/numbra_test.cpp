@@ -50,6 +50,10 @@ TEST(Numbra, CountsWorkedOutByHand) {
        "done.\xe2\x80\x9d Next",
        17, 3, 11, 2, 1},
       {"one two\n. three.\n", 15, 3, 11, 2, 2},
+      // A lone carriage return ends a line, as in old Macintosh text.
+      {"a b\rc d\r", 6, 4, 4, 1, 2},
+      {"a b\rc d", 6, 4, 4, 1, 2},
+      {"a\r\r\nb\n", 2, 2, 2, 1, 3},
   };
   for (const auto& c : cases) {
     numbra::Counts want{c.chars, c.words, c.letters, c.sentences, c.lines};
@@ -63,7 +67,7 @@ TEST(Numbra, SameCountsForEveryChunkingAndWorkerCount) {
     if (i % 5 == 0)
       text += ". Mr. Lee\xc3\xa9 said " + std::to_string(i) + ".5 (e.g. \"no.\") and";
     else
-      text += i % 3 ? "so it goes.\r\n" : "and then\n";
+      text += i % 3 ? "so it goes.\r\n" : i % 7 ? "and then\n" : "old Mac\r";
   }
   text += "last words";
   std::string want = show(count(text));

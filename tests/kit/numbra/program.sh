@@ -32,6 +32,6 @@ set -e
 set +e
 "$numbra" 'Q:\X.TXT' >"$work/out" 2>"$work/err"; rc=$?
 set -e
-[ $rc = 2 ] && grep -q "^numbra: try 'numbra --help'" "$work/err" || { echo "usage: status $rc"; exit 1; }
+[ $rc = 2 ] && [ "$(cat "$work/err")" = "numbra: give /A and a file name (try 'numbra --help')" ] || { echo "usage: status $rc"; exit 1; }
 "$numbra" --version | grep -q '^numbra [0-9]'
 echo "numbra runs as the menu runs it"

@@ -35,8 +35,8 @@ expect_fail() {  # status, stderr pattern, command...
   [ "$rc" = "$want" ] && [ ! -s "$work/out" ] && grep -q "$pattern" "$work/err" ||
     { echo "$*: status $rc, error '$(cat "$work/err")'"; exit 1; }
 }
-expect_fail 2 "^ordna: unknown switch /X$" "$ordna" /X
-expect_fail 2 "^ordna: /M:LOTS: not a size$" "$ordna" /M:lots
+expect_fail 2 "^ordna: unknown switch /X (try 'ordna --help')$" "$ordna" /X
+expect_fail 2 "^ordna: /M:LOTS: not a size (try 'ordna --help')$" "$ordna" /M:lots
 expect_fail 2 "standard input" "$ordna" file.txt
 expect_fail 2 "^ordna: ORDNA_MEMORY: much: not a size$" env ORDNA_MEMORY=much "$ordna"
 set +e

@@ -35,6 +35,16 @@ ln -s other.txt other.1
 expect "a piece name that leads to the source" 1 '' "skiver: other.1: is the file being split" \
   '' "$S" other.txt 2000
 cmp -s novel.txt other.txt || { echo "FAIL: the source was overwritten"; FAILED=1; }
-rm -f PART.3 other.1 other.txt
+# A link that is a later piece is found before the first piece is written.
+rm other.1
+ln other.txt OTHER.3
+expect "a later piece name that is the source" 1 '' "skiver: other.3: is the file being split" \
+  '' "$S" other.txt 2000 -r
+cmp -s novel.txt other.txt || { echo "FAIL: the source was overwritten"; FAILED=1; }
+rm -f PART.3 other.1 other.txt OTHER.3
+: >EMPTY.TXT
+expect "an empty file" 0 'skiver: EMPTY.TXT: the file is empty, nothing to split\n' "" '' \
+  "$S" EMPTY.TXT 100
+rm EMPTY.TXT
 [ "$(ls -l)" = "$before" ] || { echo "FAIL: a refused run wrote files"; ls -l; FAILED=1; }
 exit $FAILED

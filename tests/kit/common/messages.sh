@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Every kit program's refusals: one line that starts with its name, a non-zero status and
+# nothing on standard output; an unknown switch is named as unknown, a name too long for the
+# file system says so. Arguments: BUILD_DIR SOURCE_DIR.
+set -u
+build=$(cd "$1" && pwd)
+src=$(cd "$2" && pwd)
+. "$src/tests/kit/filtra/expect.bash"
+K=$build/libexec/quarlex
+work=$(mktemp -d)
+trap 'rm -rf "$work" "$EXPECT_TMP"' EXIT
+cd "$work"
+echo "a text" >S.TXT
+long=$(printf 'n%.0s' $(seq 1 300)).TXT
+
+for t in "rankix /F" "numbra /A" karto "foliox /N" "filtra" "branchx" "browz" "ordna"; do
+  name=${t%% *}
+  # shellcheck disable=SC2086
+  expect "$t with an unknown switch first" 2 '' "$name: unknown switch /Z (try '$name --help')" \
+    '' "$K/$name" /Z ${t#$name} S.TXT
+done
+expect "rankix /Z /F" 2 '' "rankix: unknown switch /Z (try" '' "$K/rankix" /Z /F S.TXT
+expect "numbra /A /Z" 2 '' "numbra: unknown switch /Z (try" '' "$K/numbra" /A /Z S.TXT
+expect "skiver -x" 2 '' "skiver: unknown switch -x (try" '' "$K/skiver" S.TXT 10 -x
+for t in qxaid ed grayset hueset; do
+  expect "$t /Z" 2 '' "$t: unknown switch /Z (try '$t --help')" '' "$K/$t" /Z
+done
+for t in "rankix /F" "numbra /A" karto "foliox /N" "skiver"; do
+  name=${t%% *}
+  args=(${t#$name} "$long")
+  [ "$name" = skiver ] && args+=(10)
+  expect "$t with a name too long" 1 '' "$name: $long: file name too long" '' "$K/$name" "${args[@]}"
+done
+expect "filtra with a table name too long" 1 '' "filtra: $long: file name too long" '' \
+  "$K/filtra" "$long"
+expect "branchx on an unset drive" 1 '' "branchx: invalid drive specification" '' "$K/branchx" q:
+
+# One line each.
+for t in "rankix /Q" "numbra /A /Q" "skiver S.TXT 10 -q" "branchx q:"; do
+  # shellcheck disable=SC2086
+  lines=$("$K"/$t 2>&1 >/dev/null </dev/null | wc -l)
+  [ "$lines" = 1 ] || { echo "FAIL: $t wrote $lines error lines"; FAILED=1; }
+done
+exit $FAILED
