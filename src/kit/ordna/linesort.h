@@ -1,0 +1,291 @@
+// Sorting the lines of a text in memory on several threads, shared by ORDNA and the command
+// processor's SORT: a 16-byte line table built in parallel, a stable parallel merge sort, and
+// the sorted lines gathered into blocks by several threads and handed on in order.
+#pragma once
+
+#include <sched.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace linesort {
+
+// One line: its first key bytes as a number (compared first), then where it is in the text:
+// the offset in the upper 40 bits, the length in the lower 24 (kLong: longer, found again by
+// looking for its line end).
+struct Line {
+  uint64_t key;
+  uint64_t spot;
+};
+
+inline constexpr uint64_t kLong = (uint64_t{1} << 24) - 1;
+inline constexpr size_t kMaxText = size_t{1} << 40;  // the largest text a table can describe
+
+// A text that a line table points into.
+struct Text {
+  const char* base;
+  size_t size;
+  const char* at(const Line& l) const { return base + (l.spot >> 24); }
+  size_t length(const Line& l) const {
+    size_t len = l.spot & kLong;
+    if (len < kLong) return len;
+    size_t from = (l.spot >> 24) + kLong;
+    auto* nl = static_cast<const char*>(std::memchr(base + from, '\n', size - from));
+    return nl ? static_cast<size_t>(nl - at(l)) : size - (l.spot >> 24);
+  }
+  std::string_view line(const Line& l) const { return {at(l), length(l)}; }
+};
+
+// A line table that leaves its entries uninitialised until the workers fill them.
+struct Table {
+  std::unique_ptr<Line[]> lines;
+  size_t count = 0;
+  Line* begin() { return lines.get(); }
+  Line* end() { return lines.get() + count; }
+};
+
+// Runs fn(0) ... fn(parts - 1) on their own threads (the last on the calling one) and rethrows
+// the first exception.
+inline void parallel(size_t parts, const std::function<void(size_t)>& fn) {
+  if (parts <= 1) return fn(0);
+  std::vector<std::exception_ptr> errors(parts);
+  std::vector<std::thread> threads;
+  auto guarded = [&](size_t i) {
+    try {
+      fn(i);
+    } catch (...) {
+      errors[i] = std::current_exception();
+    }
+  };
+  for (size_t i = 0; i + 1 < parts; ++i) threads.emplace_back(guarded, i);
+  guarded(parts - 1);
+  for (auto& t : threads) t.join();
+  for (auto& e : errors)
+    if (e) std::rethrow_exception(e);
+}
+
+// The line table of a text (a last line without "\n" counts), keyed by keyOf(p, len), built on
+// up to `workers` threads: each counts the lines of its part, then fills its share.
+template <class KeyOf>
+Table buildTable(std::string_view text, unsigned workers, KeyOf keyOf) {
+  if (text.size() >= kMaxText) throw std::length_error("text too large to sort in memory");
+  size_t parts = std::max<size_t>(1, std::min<size_t>(workers, text.size() >> 20));
+  std::vector<size_t> cut(parts + 1, text.size());
+  cut[0] = 0;
+  for (size_t i = 1; i < parts; ++i) {
+    size_t nl = text.find('\n', std::max(cut[i - 1], text.size() / parts * i));
+    cut[i] = nl == std::string_view::npos ? text.size() : nl + 1;
+  }
+  std::vector<size_t> first(parts + 1, 0);
+  parallel(parts, [&](size_t i) {
+    size_t n =
+        static_cast<size_t>(std::count(text.data() + cut[i], text.data() + cut[i + 1], '\n'));
+    if (cut[i + 1] == text.size() && cut[i + 1] > cut[i] && text.back() != '\n') ++n;
+    first[i + 1] = n;
+  });
+  for (size_t i = 0; i < parts; ++i) first[i + 1] += first[i];
+  Table t;
+  t.count = first[parts];
+  t.lines.reset(new Line[t.count]);
+  parallel(parts, [&](size_t i) {
+    const char* p = text.data() + cut[i];
+    const char* end = text.data() + cut[i + 1];
+    Line* out = t.lines.get() + first[i];
+    while (p < end) {
+      auto* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+      if (!nl) nl = end;
+      auto len = static_cast<size_t>(nl - p);
+      auto off = static_cast<uint64_t>(p - text.data());
+      *out++ = Line{keyOf(p, len), off << 24 | std::min<uint64_t>(len, kLong)};
+      p = nl + 1;
+    }
+  });
+  return t;
+}
+
+namespace detail {
+
+// Merges [a, aEnd) and [b, bEnd) into out on up to `parts` threads: the first range is cut in
+// equal parts and each cut found in the second with lower_bound, so that lines of the first
+// range still come before equal lines of the second (the merge stays stable).
+template <class Less>
+void merge(Line* a, Line* aEnd, Line* b, Line* bEnd, Line* out, size_t parts, Less less) {
+  auto n = static_cast<size_t>(aEnd - a);
+  parts = std::max<size_t>(1, std::min(parts, n / 4096));
+  std::vector<Line*> cutA{a}, cutB{b};
+  for (size_t i = 1; i < parts; ++i) {
+    Line* at = a + n * i / parts;
+    cutA.push_back(at);
+    cutB.push_back(std::lower_bound(cutB.back(), bEnd, *at, less));
+  }
+  cutA.push_back(aEnd);
+  cutB.push_back(bEnd);
+  parallel(parts, [&](size_t i) {
+    std::merge(cutA[i], cutA[i + 1], cutB[i], cutB[i + 1], out + (cutA[i] - a) + (cutB[i] - b),
+               less);
+  });
+}
+
+}  // namespace detail
+
+// Sorts the table stably on up to `workers` threads: pieces sorted on their own threads, then
+// merged pairwise with every thread taking part in each round. Takes one more table's memory.
+template <class Less>
+void sort(Table& t, unsigned workers, Less less) {
+  size_t n = t.count;
+  size_t pieces = std::max<size_t>(1, std::min<size_t>(workers, n / 4096));
+  std::vector<size_t> bounds;
+  for (size_t i = 0; i <= pieces; ++i) bounds.push_back(n * i / pieces);
+  Line* v = t.lines.get();
+  parallel(pieces, [&](size_t i) { std::stable_sort(v + bounds[i], v + bounds[i + 1], less); });
+  if (pieces == 1) return;
+  std::unique_ptr<Line[]> tmp(new Line[n]);
+  Line* from = v;
+  Line* to = tmp.get();
+  while (bounds.size() > 2) {
+    std::vector<size_t> next;
+    size_t pairs = (bounds.size() - 1) / 2;
+    for (size_t i = 0; i + 1 < bounds.size(); i += 2) {
+      next.push_back(bounds[i]);
+      if (i + 2 >= bounds.size()) {  // an odd piece out is copied as it is
+        std::copy(from + bounds[i], from + bounds[i + 1], to + bounds[i]);
+        continue;
+      }
+      detail::merge(from + bounds[i], from + bounds[i + 1], from + bounds[i + 1],
+                    from + bounds[i + 2], to + bounds[i], std::max<size_t>(1, workers / pairs),
+                    less);
+    }
+    next.push_back(n);
+    std::swap(from, to);
+    bounds.swap(next);
+  }
+  if (from != v) t.lines.swap(tmp);
+}
+
+// Hands the lines of a sorted table to sink in order, each with "\n": blocks of about
+// blockBytes are gathered by up to `workers` threads, at most workers + 2 blocks at a time, while
+// the calling thread passes the finished ones on. A line longer than a block goes out by itself
+// as a view of the text. An exception from sink stops the workers and is rethrown.
+inline void write(const Text& text, Table& t, unsigned workers, size_t blockBytes,
+                  const std::function<void(std::string_view)>& sink) {
+  const Line* lines = t.lines.get();
+  if (workers <= 1 || t.count < 4096) {
+    std::string buf;
+    buf.reserve(blockBytes);
+    for (size_t i = 0; i < t.count; ++i) {
+      std::string_view l = text.line(lines[i]);
+      if (buf.size() + l.size() + 1 > blockBytes) {
+        if (!buf.empty()) sink(buf);
+        buf.clear();
+      }
+      if (l.size() + 1 > blockBytes) {
+        sink(l), sink("\n");
+        continue;
+      }
+      buf.append(l);
+      buf += '\n';
+    }
+    if (!buf.empty()) sink(buf);
+    return;
+  }
+  // The blocks: [start[b], start[b + 1]) lines, cut where the bytes would pass blockBytes.
+  std::vector<size_t> start{0};
+  size_t bytes = 0;
+  for (size_t i = 0; i < t.count; ++i) {
+    size_t len = text.length(lines[i]) + 1;
+    if (i > start.back() && bytes + len > blockBytes) start.push_back(i), bytes = 0;
+    bytes += len;
+  }
+  start.push_back(t.count);
+  size_t blocks = start.size() - 1;
+  size_t slots = workers + 2;
+  std::vector<std::string> slot(slots);
+  std::vector<size_t> ready(slots, SIZE_MAX);  // which block a slot holds, once it is full
+  std::mutex m;
+  std::condition_variable cv;
+  size_t next = 0, passed = 0;  // the next block to take; blocks handed to sink
+  bool stop = false;
+  auto work = [&] {
+    for (;;) {
+      size_t b;
+      {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return stop || next >= blocks || next < passed + slots; });
+        if (stop || next >= blocks) return;
+        b = next++;
+      }
+      std::string& s = slot[b % slots];
+      s.clear();
+      bool alone = start[b + 1] - start[b] == 1 && text.length(lines[start[b]]) + 1 > blockBytes;
+      if (!alone)
+        for (size_t i = start[b]; i < start[b + 1]; ++i) {
+          std::string_view l = text.line(lines[i]);
+          s.append(l);
+          s += '\n';
+        }
+      {
+        std::lock_guard lock(m);
+        ready[b % slots] = b;
+      }
+      cv.notify_all();
+    }
+  };
+  std::vector<std::thread> threads;
+  for (unsigned i = 0; i < workers; ++i) threads.emplace_back(work);
+  std::exception_ptr error;
+  try {
+    for (size_t b = 0; b < blocks; ++b) {
+      {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return ready[b % slots] == b; });
+      }
+      std::string& s = slot[b % slots];
+      if (s.empty()) {
+        sink(text.line(lines[start[b]])), sink("\n");
+      } else {
+        sink(s);
+      }
+      {
+        std::lock_guard lock(m);
+        ready[b % slots] = SIZE_MAX;
+        passed = b + 1;
+      }
+      cv.notify_all();
+    }
+  } catch (...) {
+    error = std::current_exception();
+    {
+      std::lock_guard lock(m);
+      stop = true;
+    }
+    cv.notify_all();
+  }
+  for (auto& th : threads) th.join();
+  if (error) std::rethrow_exception(error);
+}
+
+// The threads to use: QUARLEX_THREADS when set, else the processors this process may run on.
+inline unsigned workerCount() {
+  if (const char* env = std::getenv("QUARLEX_THREADS")) {
+    long n = std::strtol(env, nullptr, 10);
+    if (n >= 1) return static_cast<unsigned>(std::min(n, 256L));
+  }
+  cpu_set_t cpus;
+  if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&cpus));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace linesort
