@@ -174,67 +174,42 @@ void sort(Table& t, unsigned workers, Less less) {
   if (from != v) t.lines.swap(tmp);
 }
 
-// Hands the lines of a sorted table to sink in order, each with "\n": blocks of about
-// blockBytes are gathered by up to `workers` threads, at most workers + 2 blocks at a time, while
-// the calling thread passes the finished ones on. A line longer than a block goes out by itself
-// as a view of the text. An exception from sink stops the workers and is rethrown.
-inline void write(const Text& text, Table& t, unsigned workers, size_t blockBytes,
-                  const std::function<void(std::string_view)>& sink) {
-  const Line* lines = t.lines.get();
-  if (workers <= 1 || t.count < 4096) {
+// Fills blocks 0 .. blocks - 1 with fill(b, buf) on up to `workers` threads, at most workers + 2
+// at a time, and hands each to emit(b, buf) in order on the calling thread, so that output made
+// in parallel leaves in sequence with bounded memory. An exception from either stops the
+// workers and is rethrown.
+inline void inOrder(size_t blocks, unsigned workers,
+                    const std::function<void(size_t, std::string&)>& fill,
+                    const std::function<void(size_t, std::string&)>& emit) {
+  if (workers <= 1 || blocks <= 1) {
     std::string buf;
-    buf.reserve(blockBytes);
-    for (size_t i = 0; i < t.count; ++i) {
-      std::string_view l = text.line(lines[i]);
-      if (buf.size() + l.size() + 1 > blockBytes) {
-        if (!buf.empty()) sink(buf);
-        buf.clear();
-      }
-      if (l.size() + 1 > blockBytes) {
-        sink(l), sink("\n");
-        continue;
-      }
-      buf.append(l);
-      buf += '\n';
-    }
-    if (!buf.empty()) sink(buf);
+    for (size_t b = 0; b < blocks; ++b) buf.clear(), fill(b, buf), emit(b, buf);
     return;
   }
-  // The blocks: [start[b], start[b + 1]) lines, cut where the bytes would pass blockBytes.
-  std::vector<size_t> start{0};
-  size_t bytes = 0;
-  for (size_t i = 0; i < t.count; ++i) {
-    size_t len = text.length(lines[i]) + 1;
-    if (i > start.back() && bytes + len > blockBytes) start.push_back(i), bytes = 0;
-    bytes += len;
-  }
-  start.push_back(t.count);
-  size_t blocks = start.size() - 1;
+  workers = static_cast<unsigned>(std::min<size_t>(workers, blocks));
   size_t slots = workers + 2;
   std::vector<std::string> slot(slots);
   std::vector<size_t> ready(slots, SIZE_MAX);  // which block a slot holds, once it is full
   std::mutex m;
   std::condition_variable cv;
-  size_t next = 0, passed = 0;  // the next block to take; blocks handed to sink
-  bool stop = false;
+  size_t next = 0, passed = 0;  // the next block to take; blocks handed on
+  std::exception_ptr error;
   auto work = [&] {
     for (;;) {
       size_t b;
       {
         std::unique_lock lock(m);
-        cv.wait(lock, [&] { return stop || next >= blocks || next < passed + slots; });
-        if (stop || next >= blocks) return;
+        cv.wait(lock, [&] { return error || next >= blocks || next < passed + slots; });
+        if (error || next >= blocks) return;
         b = next++;
       }
-      std::string& s = slot[b % slots];
-      s.clear();
-      bool alone = start[b + 1] - start[b] == 1 && text.length(lines[start[b]]) + 1 > blockBytes;
-      if (!alone)
-        for (size_t i = start[b]; i < start[b + 1]; ++i) {
-          std::string_view l = text.line(lines[i]);
-          s.append(l);
-          s += '\n';
-        }
+      try {
+        slot[b % slots].clear();
+        fill(b, slot[b % slots]);
+      } catch (...) {
+        std::lock_guard lock(m);
+        if (!error) error = std::current_exception();
+      }
       {
         std::lock_guard lock(m);
         ready[b % slots] = b;
@@ -244,36 +219,65 @@ inline void write(const Text& text, Table& t, unsigned workers, size_t blockByte
   };
   std::vector<std::thread> threads;
   for (unsigned i = 0; i < workers; ++i) threads.emplace_back(work);
-  std::exception_ptr error;
-  try {
-    for (size_t b = 0; b < blocks; ++b) {
-      {
-        std::unique_lock lock(m);
-        cv.wait(lock, [&] { return ready[b % slots] == b; });
-      }
-      std::string& s = slot[b % slots];
-      if (s.empty()) {
-        sink(text.line(lines[start[b]])), sink("\n");
-      } else {
-        sink(s);
-      }
-      {
-        std::lock_guard lock(m);
-        ready[b % slots] = SIZE_MAX;
-        passed = b + 1;
-      }
-      cv.notify_all();
+  for (size_t b = 0; b < blocks; ++b) {
+    {
+      std::unique_lock lock(m);
+      cv.wait(lock, [&] { return error || ready[b % slots] == b; });
+      if (error) break;
     }
-  } catch (...) {
-    error = std::current_exception();
+    try {
+      emit(b, slot[b % slots]);
+    } catch (...) {
+      std::lock_guard lock(m);
+      error = std::current_exception();
+    }
+    if (slot[b % slots].capacity() > (16 << 20)) std::string().swap(slot[b % slots]);
     {
       std::lock_guard lock(m);
-      stop = true;
+      ready[b % slots] = SIZE_MAX;
+      passed = b + 1;
     }
     cv.notify_all();
+    if (error) break;
   }
   for (auto& th : threads) th.join();
   if (error) std::rethrow_exception(error);
+}
+
+// Hands the lines of a sorted table to sink in order, each with "\n", in blocks of about
+// blockBytes gathered on up to `workers` threads. A line longer than a block goes out by itself
+// as a view of the text.
+inline void write(const Text& text, Table& t, unsigned workers, size_t blockBytes,
+                  const std::function<void(std::string_view)>& sink) {
+  const Line* lines = t.lines.get();
+  // The blocks: [start[b], start[b + 1]) lines, cut where the bytes would pass blockBytes.
+  std::vector<size_t> start{0};
+  size_t bytes = 0;
+  for (size_t i = 0; i < t.count; ++i) {
+    size_t len = text.length(lines[i]) + 1;
+    if (i > start.back() && bytes + len > blockBytes) start.push_back(i), bytes = 0;
+    bytes += len;
+  }
+  start.push_back(t.count);
+  auto alone = [&](size_t b) {
+    return start[b + 1] - start[b] == 1 && text.length(lines[start[b]]) + 1 > blockBytes;
+  };
+  inOrder(
+      t.count == 0 ? 0 : start.size() - 1, t.count < 4096 ? 1 : workers,
+      [&](size_t b, std::string& s) {
+        if (alone(b)) return;
+        for (size_t i = start[b]; i < start[b + 1]; ++i) {
+          std::string_view l = text.line(lines[i]);
+          s.append(l);
+          s += '\n';
+        }
+      },
+      [&](size_t b, std::string& s) {
+        if (alone(b))
+          sink(text.line(lines[start[b]])), sink("\n");
+        else
+          sink(s);
+      });
 }
 
 // The threads to use: QUARLEX_THREADS when set, else the processors this process may run on.
