@@ -72,7 +72,7 @@ class Input {
       void* p = ::mmap(nullptr, mapSize_, PROT_READ, MAP_PRIVATE, fd, 0);
       if (p != MAP_FAILED) {
         map_ = static_cast<char*>(p);
-        text_ = beforeCtrlZ(std::string_view(map_, mapSize_), workers);
+        text_ = linesort::before(std::string_view(map_, mapSize_), 0x1A, workers);
         return true;
       }
       map_ = nullptr;
@@ -95,18 +95,6 @@ class Input {
   std::string_view text() const { return text_; }
 
  private:
-  // The text up to its first Ctrl-Z, looked for on every worker.
-  static std::string_view beforeCtrlZ(std::string_view t, unsigned workers) {
-    size_t parts = std::max<size_t>(1, std::min<size_t>(workers, t.size() >> 20));
-    std::vector<size_t> found(parts, t.size());
-    linesort::parallel(parts, [&](size_t i) {
-      size_t from = t.size() / parts * i,
-             to = i + 1 == parts ? t.size() : t.size() / parts * (i + 1);
-      auto* z = static_cast<const char*>(std::memchr(t.data() + from, 0x1A, to - from));
-      if (z) found[i] = static_cast<size_t>(z - t.data());
-    });
-    return t.substr(0, *std::min_element(found.begin(), found.end()));
-  }
   char* map_ = nullptr;
   size_t mapSize_ = 0;
   char* buf_ = nullptr;

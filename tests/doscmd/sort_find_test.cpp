@@ -93,4 +93,48 @@ TEST_F(SortFind, SortStopsAtCtrlZInALargeFile) {
   EXPECT_TRUE(run("SORT z.txt").out == sortReference(head, false, 0));
 }
 
+// FIND's output for one input: the selected lines, "[n]" before each with /N, or their count.
+std::string findReference(const std::string& text, const std::string& pattern, bool invert,
+                          bool count, bool number, bool ignoreCase) {
+  auto lower = [](std::string t) {
+    for (char& c : t)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return t;
+  };
+  std::string out, want = ignoreCase ? lower(pattern) : pattern;
+  size_t no = 0, selected = 0;
+  for (const std::string& l : linesOf(text)) {
+    ++no;
+    bool hit = (ignoreCase ? lower(l) : l).find(want) != std::string::npos;
+    if (hit == invert) continue;
+    ++selected;
+    if (!count) out += (number ? "[" + std::to_string(no) + "]" : "") + l + "\n";
+  }
+  return count ? std::to_string(selected) + "\n" : out;
+}
+
+TEST_F(SortFind, FindIsTheSameOnEveryThreadCountFromFileOrPipe) {
+  // Several of the 4 MB stretches that the workers search, ending at a Ctrl-Z inside one.
+  std::string text = mixedText(700000, 7);
+  ASSERT_GT(text.size(), 9500000u);
+  std::string head = text.substr(0, text.find('\n', 9000000) + 20);
+  write("big.txt", head + "\x1A" + "the after the end\n");
+  for (auto [sw, invert, count, number, ignoreCase] : {std::tuple{"/N", false, false, true, false},
+                                                       {"/V /N", true, false, true, false},
+                                                       {"/C", false, true, false, false},
+                                                       {"/N /I", false, false, true, true},
+                                                       {"/C /V /I", true, true, false, true}}) {
+    std::string want = findReference(head, "the", invert, count, number, ignoreCase);
+    for (const std::string& threads : threadCounts()) {
+      setenv("QUARLEX_THREADS", threads.c_str(), 1);
+      for (std::string line : {"FIND " + std::string(sw) + " \"the\"",
+                               "TYPE big.txt | FIND " + std::string(sw) + " \"the\""}) {
+        RunResult r = run(line, line[0] == 'F' ? head + "\x1A" + "the\n" : "");
+        EXPECT_TRUE(r.out == want) << line << ", threads " << threads;
+        EXPECT_EQ(r.status, want == "0\n" || want.empty() ? 1 : 0) << line;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -76,6 +76,36 @@ inline void parallel(size_t parts, const std::function<void(size_t)>& fn) {
     if (e) std::rethrow_exception(e);
 }
 
+// How many bytes c there are in [p, p + n): counted in small lanes that the compiler turns into
+// vector instructions, several times faster than a byte loop.
+inline size_t countByte(const char* p, size_t n, char c) {
+  size_t total = 0;
+  constexpr size_t kLanes = 32, kRounds = 255;  // a lane's 8-bit count cannot overflow
+  while (n >= kLanes) {
+    size_t rounds = std::min(kRounds, n / kLanes);
+    uint8_t lane[kLanes] = {};
+    for (size_t r = 0; r < rounds; ++r, p += kLanes)
+      for (size_t j = 0; j < kLanes; ++j) lane[j] = static_cast<uint8_t>(lane[j] + (p[j] == c));
+    for (uint8_t v : lane) total += v;
+    n -= rounds * kLanes;
+  }
+  for (; n > 0; --n) total += *p++ == c;
+  return total;
+}
+
+// The text before the first `stop` byte (all of it when there is none), looked for on up to
+// `workers` threads.
+inline std::string_view before(std::string_view t, char stop, unsigned workers) {
+  size_t parts = std::max<size_t>(1, std::min<size_t>(workers, t.size() >> 20));
+  std::vector<size_t> found(parts, t.size());
+  parallel(parts, [&](size_t i) {
+    size_t from = t.size() / parts * i, to = i + 1 == parts ? t.size() : t.size() / parts * (i + 1);
+    auto* z = static_cast<const char*>(std::memchr(t.data() + from, stop, to - from));
+    if (z) found[i] = static_cast<size_t>(z - t.data());
+  });
+  return t.substr(0, *std::min_element(found.begin(), found.end()));
+}
+
 // The line table of a text (a last line without "\n" counts), keyed by keyOf(p, len), built on
 // up to `workers` threads: each counts the lines of its part, then fills its share.
 template <class KeyOf>
@@ -90,8 +120,7 @@ Table buildTable(std::string_view text, unsigned workers, KeyOf keyOf) {
   }
   std::vector<size_t> first(parts + 1, 0);
   parallel(parts, [&](size_t i) {
-    size_t n =
-        static_cast<size_t>(std::count(text.data() + cut[i], text.data() + cut[i + 1], '\n'));
+    size_t n = countByte(text.data() + cut[i], cut[i + 1] - cut[i], '\n');
     if (cut[i + 1] == text.size() && cut[i + 1] > cut[i] && text.back() != '\n') ++n;
     first[i + 1] = n;
   });
@@ -174,10 +203,11 @@ void sort(Table& t, unsigned workers, Less less) {
   if (from != v) t.lines.swap(tmp);
 }
 
-// Fills blocks 0 .. blocks - 1 with fill(b, buf) on up to `workers` threads, at most workers + 2
-// at a time, and hands each to emit(b, buf) in order on the calling thread, so that output made
-// in parallel leaves in sequence with bounded memory. An exception from either stops the
-// workers and is rethrown.
+// Fills blocks 0 .. blocks - 1 with fill(b, buf) on up to `workers` threads (the calling one
+// among them), at most workers + 2 at a time, and hands each to emit(b, buf) in order: the
+// thread that finishes the block next in line hands it on, with any that follow it and are
+// ready, so no thread waits to be woken for each block. Emit is called by one thread at a time.
+// An exception from either stops the work and is rethrown.
 inline void inOrder(size_t blocks, unsigned workers,
                     const std::function<void(size_t, std::string&)>& fill,
                     const std::function<void(size_t, std::string&)>& emit) {
@@ -193,53 +223,51 @@ inline void inOrder(size_t blocks, unsigned workers,
   std::mutex m;
   std::condition_variable cv;
   size_t next = 0, passed = 0;  // the next block to take; blocks handed on
+  bool emitting = false;
   std::exception_ptr error;
   auto work = [&] {
+    std::unique_lock lock(m);
     for (;;) {
-      size_t b;
-      {
-        std::unique_lock lock(m);
-        cv.wait(lock, [&] { return error || next >= blocks || next < passed + slots; });
-        if (error || next >= blocks) return;
-        b = next++;
-      }
+      cv.wait(lock, [&] { return error || next >= blocks || next < passed + slots; });
+      if (error || next >= blocks) return;
+      size_t b = next++;
+      lock.unlock();
       try {
         slot[b % slots].clear();
         fill(b, slot[b % slots]);
       } catch (...) {
-        std::lock_guard lock(m);
+        lock.lock();
         if (!error) error = std::current_exception();
+        cv.notify_all();
+        return;
       }
-      {
-        std::lock_guard lock(m);
-        ready[b % slots] = b;
+      lock.lock();
+      ready[b % slots] = b;
+      if (emitting) continue;
+      emitting = true;
+      while (!error && passed < blocks && ready[passed % slots] == passed) {
+        size_t e = passed;
+        lock.unlock();
+        try {
+          emit(e, slot[e % slots]);
+          if (slot[e % slots].capacity() > (16 << 20)) std::string().swap(slot[e % slots]);
+        } catch (...) {
+          lock.lock();
+          if (!error) error = std::current_exception();
+          break;
+        }
+        lock.lock();
+        ready[e % slots] = SIZE_MAX;
+        passed = e + 1;
+        cv.notify_all();
       }
+      emitting = false;
       cv.notify_all();
     }
   };
   std::vector<std::thread> threads;
-  for (unsigned i = 0; i < workers; ++i) threads.emplace_back(work);
-  for (size_t b = 0; b < blocks; ++b) {
-    {
-      std::unique_lock lock(m);
-      cv.wait(lock, [&] { return error || ready[b % slots] == b; });
-      if (error) break;
-    }
-    try {
-      emit(b, slot[b % slots]);
-    } catch (...) {
-      std::lock_guard lock(m);
-      error = std::current_exception();
-    }
-    if (slot[b % slots].capacity() > (16 << 20)) std::string().swap(slot[b % slots]);
-    {
-      std::lock_guard lock(m);
-      ready[b % slots] = SIZE_MAX;
-      passed = b + 1;
-    }
-    cv.notify_all();
-    if (error) break;
-  }
+  for (unsigned i = 1; i < workers; ++i) threads.emplace_back(work);
+  work();
   for (auto& th : threads) th.join();
   if (error) std::rethrow_exception(error);
 }
