@@ -1,15 +1,19 @@
 // FIND: the lines of files (or of standard input) that hold a string, with /V, /C, /N and /I;
 // exit status 0 when a line was selected, 1 when none was, 2 on an error.
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <vector>
 
 #include "doscmd/commands.h"
 #include "doscmd/messages.h"
+#include "kit/ordna/linesort.h"
 
 namespace doscmd {
 namespace {
@@ -19,16 +23,24 @@ struct FindOptions {
   bool invert = false, count = false, number = false, ignoreCase = false;
 };
 
-// Streams one input through the search, writing the selected lines; returns how many.
+// Searches a text, or a stretch of lines of it, adding the selected lines to out; counts them.
 class Finder {
  public:
-  Finder(const FindOptions& o, Output& out) : o_(o), out_(out) {
+  Finder(const FindOptions& o, std::string& out, uint64_t firstLine = 0)
+      : o_(o), out_(out), line_(firstLine) {
     pattern_ = o_.pattern;
     if (o_.ignoreCase)
       for (char& c : pattern_) c = lower(c);
   }
 
-  uint64_t run(int fd) {
+  // The whole of [p, e), whole lines (the last may lack its line end).
+  uint64_t text(const char* p, const char* e) {
+    if (p < e) scan(p, e);
+    return selected_;
+  }
+
+  // Streams a descriptor through the search, handing the selected lines to to after each block.
+  uint64_t run(int fd, Output& to) {
     // 256 KiB blocks; a line longer than the buffer makes it grow.
     std::vector<char> buf(256 << 10);
     size_t filled = 0;
@@ -47,6 +59,8 @@ class Finder {
       const char* end = eof ? buf.data() + filled : lastLineEnd(buf.data(), filled);
       if (!end) continue;
       scan(buf.data(), end);
+      to.write(out_);
+      out_.clear();
       size_t used = static_cast<size_t>(end - buf.data());
       std::memmove(buf.data(), end, filled - used);
       filled -= used;
@@ -71,10 +85,7 @@ class Finder {
   }
 
   void countLines(const char* p, const char* e) {
-    while (p < e && (p = static_cast<const char*>(std::memchr(p, '\n', e - p)))) {
-      ++line_;
-      ++p;
-    }
+    line_ += linesort::countByte(p, static_cast<size_t>(e - p), '\n');
   }
 
   // Writes one selected line [ls, le) (le past its line end, if it has one).
@@ -83,11 +94,13 @@ class Finder {
     if (o_.count) return;
     if (o_.number) {
       char num[24];
-      int n = std::snprintf(num, sizeof num, "[%llu]", static_cast<unsigned long long>(line_ + 1));
-      out_.write(std::string_view(num, static_cast<size_t>(n)));
+      num[0] = '[';
+      char* n = std::to_chars(num + 1, num + sizeof num - 1, line_ + 1).ptr;
+      *n++ = ']';
+      out_.append(num, static_cast<size_t>(n - num));
     }
-    out_.write(std::string_view(ls, static_cast<size_t>(le - ls)));
-    if (le == ls || le[-1] != '\n') out_.write("\n");
+    out_.append(ls, static_cast<size_t>(le - ls));
+    if (le == ls || le[-1] != '\n') out_ += '\n';
   }
 
   void scan(const char* p, const char* e) {
@@ -126,10 +139,75 @@ class Finder {
   }
 
   const FindOptions& o_;
-  Output& out_;
+  std::string& out_;
   std::string pattern_, folded_;
   uint64_t line_ = 0, selected_ = 0;
 };
+
+// A large regular file is mapped and searched in stretches of lines on every worker, each
+// told the number of its first line; the selected lines leave in order. Anything else is
+// streamed on this thread.
+uint64_t findIn(int fd, const FindOptions& o, Output& out) {
+  struct stat info;
+  unsigned workers = linesort::workerCount();
+  if (workers < 2 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_size < (1 << 20) || ::lseek(fd, 0, SEEK_CUR) != 0) {
+    std::string buf;
+    return Finder(o, buf).run(fd, out);
+  }
+  auto size = static_cast<size_t>(info.st_size);
+  void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  if (map == MAP_FAILED) {
+    std::string buf;
+    return Finder(o, buf).run(fd, out);
+  }
+  struct Unmap {
+    void* p;
+    size_t n;
+    ~Unmap() { ::munmap(p, n); }
+  } unmap{map, size};
+  std::string_view text(static_cast<char*>(map), size);
+  constexpr size_t kStretch = 4 << 20;
+  std::vector<size_t> cut{0};
+  while (cut.back() < text.size()) {
+    size_t nl = text.find('\n', std::min(text.size(), cut.back() + kStretch) - 1);
+    cut.push_back(nl == std::string_view::npos ? text.size() : nl + 1);
+  }
+  // One pass on every worker counts each stretch's lines and looks for a Ctrl-Z, which ends
+  // the text.
+  size_t stretches = cut.size() - 1;
+  std::vector<uint64_t> first(stretches + 1, 0);  // the lines before each stretch
+  std::vector<size_t> stop(stretches, SIZE_MAX);
+  size_t parts = std::max<size_t>(1, std::min<size_t>(workers, stretches));
+  linesort::parallel(parts, [&](size_t part) {
+    for (size_t b = stretches * part / parts; b < stretches * (part + 1) / parts; ++b) {
+      const char* from = text.data() + cut[b];
+      size_t n = cut[b + 1] - cut[b];
+      if (auto* z = static_cast<const char*>(std::memchr(from, 0x1A, n)))
+        stop[b] = cut[b] + static_cast<size_t>(z - from), n = static_cast<size_t>(z - from);
+      first[b + 1] = linesort::countByte(from, n, '\n');
+    }
+  });
+  for (size_t b = 0; b < stretches; ++b)
+    if (stop[b] != SIZE_MAX) {
+      stretches = b + 1, cut[b + 1] = stop[b];
+      break;
+    }
+  for (size_t b = 0; b < stretches; ++b) first[b + 1] += first[b];
+  std::vector<uint64_t> found(stretches, 0);
+  linesort::inOrder(
+      stretches, workers,
+      [&](size_t b, std::string& buf) {
+        if (interrupted) return;
+        found[b] = Finder(o, buf, first[b]).text(text.data() + cut[b], text.data() + cut[b + 1]);
+      },
+      [&](size_t, std::string& buf) {
+        if (!interrupted) out.write(buf);
+      });
+  uint64_t total = 0;
+  for (uint64_t n : found) total += n;
+  return total;
+}
 
 // The quoted string: outer quotes dropped, "" inside standing for one quote.
 std::string findString(const std::string& word) {
@@ -180,8 +258,7 @@ int cmdFind(ShellState& sh, const Stage& st, Io& io) {
   uint64_t total = 0;
   bool error = false;
   if (files.empty()) {
-    Finder f(o, *io.out);
-    total = f.run(io.in);
+    total = findIn(io.in, o, *io.out);
     if (o.count) io.out->line(std::to_string(total));
   }
   for (const std::string& name : files) {
@@ -202,8 +279,7 @@ int cmdFind(ShellState& sh, const Stage& st, Io& io) {
     std::string header(1, '\n');
     header.append(msg::kFindHeader).append(dosfs::upper(name));
     if (!o.count) io.out->line(header);
-    Finder f(o, *io.out);
-    uint64_t n = f.run(fd);
+    uint64_t n = findIn(fd, o, *io.out);
     ::close(fd);
     if (o.count) io.out->line(header + ": " + std::to_string(n));
     total += n;

@@ -1,32 +1,29 @@
 // SORT: the lines of standard input (or of one named file) in order without regard to case,
 // stable, /R reversed, /+n from column n. Unlike DOS there is no 64 KB limit.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <thread>
+#include <new>
 #include <vector>
 
 #include "doscmd/commands.h"
 #include "doscmd/messages.h"
 #include "doscmd/text.h"
+#include "kit/ordna/linesort.h"
 
 namespace doscmd {
 namespace {
-
-struct Line {
-  uint64_t key;  // the first eight bytes of the sort key, folded, big-endian: most comparisons
-  const char* p;
-  uint32_t len;
-  uint32_t skip;  // where the key starts (the /+n column)
-};
 
 unsigned char fold(unsigned char c) {
   return c >= 'a' && c <= 'z' ? c - 32 : c;
 }
 
+// The first eight bytes of the sort key, folded, big-endian: most comparisons end there.
 uint64_t prefixKey(const char* p, size_t n) {
   uint64_t k = 0;
   for (size_t i = 0; i < 8; ++i)
@@ -34,51 +31,75 @@ uint64_t prefixKey(const char* p, size_t n) {
   return k;
 }
 
-// Whole-key comparison: folded bytes, then the shorter first.
-bool keyLess(const Line& a, const Line& b) {
-  if (a.key != b.key) return a.key < b.key;
-  const auto* x = reinterpret_cast<const unsigned char*>(a.p + a.skip);
-  const auto* y = reinterpret_cast<const unsigned char*>(b.p + b.skip);
-  size_t n = a.len - a.skip, m = b.len - b.skip, k = std::min(n, m), i = 8;
-  for (uint64_t u, v; i + 8 <= k; i += 8) {  // equal bytes are equal keys: skip them by words
-    std::memcpy(&u, x + i, 8);
-    std::memcpy(&v, y + i, 8);
-    if (u != v) break;
+// Whole-key comparison from the /+n column: folded bytes, then the shorter first.
+struct KeyLess {
+  linesort::Text text;
+  size_t column;
+  bool operator()(const linesort::Line& a, const linesort::Line& b) const {
+    if (a.key != b.key) return a.key < b.key;
+    size_t la = text.length(a), lb = text.length(b);
+    size_t sa = std::min(column, la), sb = std::min(column, lb);
+    const auto* x = reinterpret_cast<const unsigned char*>(text.at(a) + sa);
+    const auto* y = reinterpret_cast<const unsigned char*>(text.at(b) + sb);
+    size_t n = la - sa, m = lb - sb, k = std::min(n, m), i = 8;
+    for (uint64_t u, v; i + 8 <= k; i += 8) {  // equal bytes are equal keys: skip them by words
+      std::memcpy(&u, x + i, 8);
+      std::memcpy(&v, y + i, 8);
+      if (u != v) break;
+    }
+    for (; i < k; ++i)
+      if (fold(x[i]) != fold(y[i])) return fold(x[i]) < fold(y[i]);
+    return n < m;
   }
-  for (; i < k; ++i)
-    if (fold(x[i]) != fold(y[i])) return fold(x[i]) < fold(y[i]);
-  return n < m;
-}
+};
 
-std::vector<Line> splitLines(const std::string& data, size_t column) {
-  std::vector<Line> lines;
-  lines.reserve(data.size() / 40 + 16);
-  const char* p = data.data();
-  const char* end = p + data.size();
-  while (p < end) {
-    const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
-    const char* le = nl ? static_cast<const char*>(nl) : end;
-    auto len = static_cast<uint32_t>(le - p);
-    auto skip = static_cast<uint32_t>(std::min<size_t>(column, len));
-    lines.push_back({prefixKey(p + skip, len - skip), p, len, skip});
-    p = le + 1;
+// The text to sort: a regular file is mapped, anything else is read into a buffer that grows
+// by remapping. Either way it ends before a Ctrl-Z, as DOS text does.
+class Input {
+ public:
+  Input() = default;
+  ~Input() {
+    if (map_) ::munmap(map_, mapSize_);
+    std::free(buf_);
   }
-  return lines;
-}
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+  bool load(int fd, unsigned workers) {
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= (1 << 20) &&
+        ::lseek(fd, 0, SEEK_CUR) == 0) {
+      mapSize_ = static_cast<size_t>(info.st_size);
+      void* p = ::mmap(nullptr, mapSize_, PROT_READ, MAP_PRIVATE, fd, 0);
+      if (p != MAP_FAILED) {
+        map_ = static_cast<char*>(p);
+        text_ = linesort::before(std::string_view(map_, mapSize_), 0x1A, workers);
+        return true;
+      }
+      map_ = nullptr;
+    }
+    size_t cap = 0, len = 0;
+    bool ok = readBlocks(fd, [&](std::string_view b) {
+      if (len + b.size() > cap) {
+        cap = std::max(len + b.size(), cap * 2);
+        auto* q = static_cast<char*>(std::realloc(buf_, cap));
+        if (!q) throw std::bad_alloc();
+        buf_ = q;
+      }
+      std::memcpy(buf_ + len, b.data(), b.size());
+      len += b.size();
+      return true;
+    });
+    text_ = std::string_view(buf_ ? buf_ : "", len);
+    return ok;
+  }
+  std::string_view text() const { return text_; }
 
-// A stable sort; a large input is sorted as two halves on two threads, then merged (the merge
-// keeps equal lines of the first half first, so the whole stays stable).
-template <typename Less>
-void sortLines(std::vector<Line>& lines, Less less) {
-  if (lines.size() < 100000) return std::stable_sort(lines.begin(), lines.end(), less);
-  auto mid = lines.begin() + static_cast<std::ptrdiff_t>(lines.size() / 2);
-  std::thread first([&] { std::stable_sort(lines.begin(), mid, less); });
-  std::stable_sort(mid, lines.end(), less);
-  first.join();
-  std::vector<Line> merged(lines.size());
-  std::merge(lines.begin(), mid, mid, lines.end(), merged.begin(), less);
-  lines.swap(merged);
-}
+ private:
+  char* map_ = nullptr;
+  size_t mapSize_ = 0;
+  char* buf_ = nullptr;
+  std::string_view text_;
+};
 
 int parseSort(const Stage& st, bool& reverse, size_t& column, std::vector<std::string>& names,
               Io& io) {
@@ -114,25 +135,23 @@ int cmdSort(ShellState& sh, const Stage& st, Io& io) {
       return io.usage(pathError(
           r.error == dosfs::Error::None ? dosfs::Error::FileNotFound : r.error, names[0]));
   }
-  std::string data;
-  struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-    data.reserve(static_cast<size_t>(info.st_size));
-  bool ok = readBlocks(fd, [&](std::string_view b) {
-    data.append(b);
-    return true;
-  });
+  unsigned workers = linesort::workerCount();
+  Input input;
+  bool ok = input.load(fd, workers);
   if (fd != io.in) ::close(fd);
   if (!ok) return io.fail(std::string(msg::kSortPrefix) + std::string(msg::kAccessDenied));
-  std::vector<Line> lines = splitLines(data, column);
+  std::string_view text = input.text();
+  linesort::Table lines = linesort::buildTable(text, workers, [column](const char* p, size_t len) {
+    size_t skip = std::min(column, len);
+    return prefixKey(p + skip, len - skip);
+  });
+  KeyLess less{linesort::Text{text.data(), text.size()}, column};
   if (reverse)
-    sortLines(lines, [](const Line& a, const Line& b) { return keyLess(b, a); });
+    linesort::sort(lines, workers, [&less](const auto& a, const auto& b) { return less(b, a); });
   else
-    sortLines(lines, keyLess);
-  for (const Line& l : lines) {
-    io.out->write(std::string_view(l.p, l.len));
-    io.out->write("\n");
-  }
+    linesort::sort(lines, workers, less);
+  linesort::write(less.text, lines, workers, 1 << 20,
+                  [&io](std::string_view s) { io.out->write(s); });
   return 0;
 }
 

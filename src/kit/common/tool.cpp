@@ -243,13 +243,23 @@ Out& Out::get() {
   return out;
 }
 
+void Out::probe() {
+  probed_ = true;
+  struct stat st;
+  if (::fstat(fd_, &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+  if (::fcntl(fd_, F_GETPIPE_SZ) < kPipeSize) ::fcntl(fd_, F_SETPIPE_SZ, kPipeSize);
+  int size = ::fcntl(fd_, F_GETPIPE_SZ);
+  if (size > 0) limit_ = std::clamp<size_t>(static_cast<size_t>(size) / 4, 4096, sizeof buf_);
+}
+
 void Out::write(std::string_view s) {
-  if (s.size() >= sizeof buf_) {
+  if (!probed_) probe();
+  if (s.size() >= limit_) {
     flush();
     writeAll(s.data(), s.size());
     return;
   }
-  if (len_ + s.size() > sizeof buf_) flush();
+  if (len_ + s.size() > limit_) flush();
   std::memcpy(buf_ + len_, s.data(), s.size());
   len_ += s.size();
 }
@@ -261,6 +271,7 @@ void Out::flush() {
 }
 
 void Out::writeAll(const char* p, size_t n) {
+  if (!probed_) probe();
   while (n > 0) {
     ssize_t w = ::write(fd_, p, n);
     if (w < 0 && errno == EINTR) continue;

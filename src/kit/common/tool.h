@@ -80,17 +80,25 @@ class Out {
   static Out& get();
   void write(std::string_view s);
   void put(char c) {
-    if (len_ == sizeof buf_) flush();
+    if (len_ >= limit_) flush();
     buf_[len_++] = c;
   }
   void flush();
-  void discard() { len_ = 0; }      // after a failure: nothing half-made reaches standard output
-  void setFd(int fd) { fd_ = fd; }  // for tests
+  void discard() { len_ = 0; }  // after a failure: nothing half-made reaches standard output
+  void setFd(int fd) {          // for tests
+    fd_ = fd, probed_ = false, limit_ = sizeof buf_;
+  }
+  // A pipe is enlarged to 1 MB and written a quarter of its size at a time, so the reader
+  // drains one part while the tool fills the next instead of the two taking turns.
+  static constexpr int kPipeSize = 1 << 20;
 
  private:
+  void probe();
   void writeAll(const char* p, size_t n);
   char buf_[1 << 18];
   size_t len_ = 0;
+  size_t limit_ = sizeof buf_;  // where the buffer is written out
+  bool probed_ = false;
   int fd_ = 1;
 };
 

@@ -1,6 +1,7 @@
 // ORDNA's program: the switches, the memory allowed and the temporary directory.
 #include "kit/ordna/ordna.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -60,6 +61,9 @@ int main(const kit::Args& args) {
   for (const auto& sw : args.switches)
     if (sw != "R" && sw.rfind("M:", 0) != 0) kit::usageError("unknown switch /" + sw);
   if (!args.words.empty()) kit::usageError("ORDNA reads standard input: ORDNA [/R] < file");
+  // Large blocks always mapped and given back when freed, so that the threads' heaps do not
+  // keep the tables of earlier batches and the peak stays within the memory allowed.
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 17);
   opt.reverse = args.has("R");
   opt.memory = memoryLimit(args);
   opt.workers = kit::workerCount();

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,22 +26,17 @@ size_t memoryLimit(const kit::Args& args);
 // "512M" -> 536870912; 0 when the text is not a size.
 size_t parseSize(std::string_view s);
 
-// One line of a batch: its first eight bytes as a big-endian number, then where it is.
-struct Line {
-  uint64_t key;
-  const char* p;
-  size_t len;  // without the "\n"
-};
-bool lessThan(const Line& a, const Line& b);
-
 // Sorts the lines of fd (each line ends at "\n"; a last line without one gets one) into out.
 // Returns how many runs went to temporary files (0 when the text fitted in memory).
 size_t sortStream(int fd, const Options& opt, const kit::Sink& out);
 
-// The lines of a batch of text, in order; the last may lack its "\n".
-std::vector<Line> splitLines(std::string_view text);
-// Sorts lines on `workers` threads; reverse sorts from the largest. Equal lines keep their order.
-void sortLines(std::vector<Line>& lines, bool reverse, unsigned workers);
+// Sorts the lines of one batch of text (the last may lack its "\n") on opt.workers threads into
+// sink, each with "\n"; equal lines keep their order.
+void sortBatch(std::string_view text, const Options& opt, const kit::Sink& sink);
+// The memory a line takes while its batch is sorted: its entry and the merge's copy of it.
+inline constexpr size_t kLineCost = 32;
+// The size of the output blocks that the workers gather.
+size_t blockBytes(const Options& opt);
 
 // The program: ORDNA [/R] [/M:size] < in.
 int main(const kit::Args& args);

@@ -13,13 +13,20 @@
 #include <queue>
 
 #include "kit/common/chunks.h"
+#include "kit/ordna/linesort.h"
 #include "kit/ordna/ordna.h"
 
 namespace ordna {
 namespace {
 
 constexpr size_t kFanIn = 64;
-constexpr size_t kLineCost = sizeof(Line);  // the line table's share of a batch's memory
+
+// What a batch's text and line table may take: the memory allowed less what the program needs
+// besides (its code and heap, the output blocks, the buffers of standard output and the merge).
+size_t budget(const Options& opt) {
+  size_t reserve = (size_t{6} << 20) + (opt.workers + 2) * blockBytes(opt);
+  return opt.memory >= 4 * reserve ? opt.memory - reserve : opt.memory * 3 / 4;
+}
 
 void readFully(int fd, char* dst, size_t room, size_t& got, bool& eof) {
   got = 0;
@@ -121,14 +128,6 @@ class Run {
   bool eof_ = false;
 };
 
-void writeSorted(std::string_view text, const Options& opt, const kit::Sink& sink) {
-  std::vector<Line> lines = splitLines(text);
-  sortLines(lines, opt.reverse, opt.workers);
-  Writer w(sink);
-  for (const Line& l : lines) w.line(l.p, l.len);
-  w.flush();
-}
-
 // Merges runs into sink; ties go to the earlier run, so the merge is stable.
 void mergeRuns(std::vector<std::unique_ptr<Run>>& runs, const Options& opt, const kit::Sink& sink) {
   size_t bufSize =
@@ -194,7 +193,7 @@ class Runs {
   explicit Runs(const Options& opt) : opt_(opt) {}
   void add(std::string_view batch) {
     runs_.push_back(std::make_unique<Run>(opt_.tempDir));
-    writeSorted(batch, opt_, runs_.back()->sink());
+    sortBatch(batch, opt_, runs_.back()->sink());
     ++written_;
     if (runs_.size() < kFanIn) return;
     auto merged = std::make_unique<Run>(opt_.tempDir);
@@ -219,9 +218,12 @@ bool readBatch(int fd, const Options& opt, Buffer& batch, std::string& carry, bo
   batch.assign(carry);
   carry.clear();
   auto lines = static_cast<size_t>(std::count(batch.data(), batch.data() + batch.size(), '\n'));
+  const size_t most = std::min(budget(opt), linesort::kMaxText - 1);
   while (!eof) {
-    if (batch.size() + lines * kLineCost >= opt.memory && lines > 0) break;
-    size_t room = std::max<size_t>(4096, std::min<size_t>(opt.memory / 4, 64 << 20));
+    size_t used = batch.size() + lines * kLineCost;
+    if (used >= most && lines > 0) break;
+    // Half of what is left, so that the lines the new text brings still fit.
+    size_t room = std::clamp<size_t>(used < most ? (most - used) / 2 : 0, 4096, 64 << 20);
     size_t old = batch.size(), got;
     batch.resize(old + room);
     readFully(fd, batch.data() + old, room, got, eof);
@@ -247,7 +249,7 @@ size_t sortRead(int fd, const Options& opt, const kit::Sink& out) {
   bool first = true;
   while (readBatch(fd, opt, batch, carry, eof)) {
     if (first && eof && carry.empty()) {
-      writeSorted(batch.view(), opt, out);
+      sortBatch(batch.view(), opt, out);
       return 0;
     }
     first = false;
@@ -263,14 +265,15 @@ size_t batchBytes(std::string_view text, const Options& opt) {
   auto lines = static_cast<size_t>(std::count(sample.begin(), sample.end(), '\n')) + 1;
   double perLine = static_cast<double>(sample.size()) / static_cast<double>(lines);
   double share = perLine / (perLine + static_cast<double>(kLineCost));
-  return std::max<size_t>(1, static_cast<size_t>(static_cast<double>(opt.memory) * share));
+  auto most = static_cast<double>(std::min(budget(opt), linesort::kMaxText - 1));
+  return std::max<size_t>(1, static_cast<size_t>(most * share));
 }
 
 // A regular file is mapped: batches are views of it, and nothing is copied.
 size_t sortMapped(std::string_view text, const Options& opt, const kit::Sink& out) {
   size_t per = batchBytes(text, opt);
   if (text.size() <= per) {
-    writeSorted(text, opt, out);
+    sortBatch(text, opt, out);
     return 0;
   }
   Runs runs(opt);

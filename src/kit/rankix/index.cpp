@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kit/common/text.h"
+#include "kit/ordna/linesort.h"
 #include "kit/rankix/rankix.h"
 #include "kit/rankix/word_table.h"
 
@@ -93,7 +94,7 @@ constexpr size_t kWidth = 79;       // a full 80th column makes some screens wra
 // Lays out the index lines: the word, then its line numbers separated by ", ", wrapped.
 class IndexWriter {
  public:
-  explicit IndexWriter(const kit::Sink& sink) : sink_(sink) {}
+  explicit IndexWriter(std::string& out) : out_(out) {}
   void begin(std::string_view word) {
     out_.append(word);
     size_t w = kit::displayWidth(word);
@@ -117,22 +118,17 @@ class IndexWriter {
     out_.append(buf, len);
     col_ += len, first_ = false;
   }
-  void end() {
-    out_ += '\n';
-    if (out_.size() >= (1 << 16)) flush();
-  }
-  void flush() {
-    if (!out_.empty()) sink_(out_);
-    out_.clear();
-  }
+  void end() { out_ += '\n'; }
+  // Goes on with a word whose earlier numbers another worker lays out, from the column where
+  // they end.
+  void resume(size_t col) { col_ = col, first_ = false; }
 
  private:
   void newLine() {
     out_ += '\n';
     out_.append(kWordColumn, ' ');
   }
-  const kit::Sink& sink_;
-  std::string out_;
+  std::string& out_;
   size_t col_ = 0;
   bool first_ = true;
 };
@@ -156,6 +152,53 @@ std::vector<uint64_t> chunkStarts(const std::vector<Postings>& per) {
 
 }  // namespace
 
+namespace {
+
+// Where the next number would end after `count` more numbers of `width` digits, from column
+// `col` (first: none is on the line yet), as IndexWriter lays them out.
+size_t layOutWidths(size_t col, bool& first, size_t width, uint64_t count) {
+  if (count == 0) return col;
+  if (first) col = kWordColumn + width, first = false, --count;
+  const size_t step = width + 2;  // ", " and the number
+  auto fits = [&](size_t c) -> uint64_t {
+    return c + width + 3 > kWidth ? 0 : (kWidth - 3 - width - c) / step + 1;
+  };
+  uint64_t here = fits(col);
+  if (count <= here) return col + count * step;
+  count -= here;  // the rest start on new lines, each holding one and then as many as fit
+  uint64_t perLine = 1 + fits(kWordColumn + width);
+  return kWordColumn + width + ((count - 1) % perLine) * step;
+}
+
+size_t digits(uint64_t n) {
+  size_t d = 1;
+  while (n >= 10) n /= 10, ++d;
+  return d;
+}
+
+constexpr size_t kRunBytes = 256 << 10;  // postings laid out by one worker at a time
+
+// A piece of a word with many postings: its segments, and what the pieces before it leave.
+struct Piece {
+  size_t segFrom = 0, segTo = 0;
+  uint64_t widths[21] = {};  // how many numbers of each width it shows
+  uint64_t first = 0, last = 0;
+  size_t startCol = 0;  // the column after the earlier pieces
+};
+
+struct BigWord {
+  std::vector<Segment> segments;
+  std::vector<Piece> pieces;
+};
+
+// A run of the output: small words [from, to) laid out whole, or one piece of a big word.
+struct Run {
+  size_t from, to;
+  size_t big = SIZE_MAX, piece = 0;
+};
+
+}  // namespace
+
 void wordIndex(kit::ChunkSource& text, unsigned workers, const kit::Sink& sink) {
   std::vector<Postings> per(std::max(1u, workers));
   kit::forEachChunk(text, workers,
@@ -164,10 +207,8 @@ void wordIndex(kit::ChunkSource& text, unsigned workers, const kit::Sink& sink) 
   WordTable all;
   for (const auto& p : per)
     for (uint32_t e = 0; e < p.table.size(); ++e) all.add(p.table.word(e));
-  IndexWriter out(sink);
-  std::vector<Segment> segments;
-  for (uint32_t e : all.sorted()) {
-    std::string_view word = all.word(e);
+  std::vector<uint32_t> order = all.sorted();
+  auto segmentsOf = [&](std::string_view word, std::vector<Segment>& segments) {
     segments.clear();
     for (const auto& p : per) {
       uint32_t mine = p.table.find(word);
@@ -175,18 +216,108 @@ void wordIndex(kit::ChunkSource& text, unsigned workers, const kit::Sink& sink) 
     }
     std::sort(segments.begin(), segments.end(),
               [](const Segment& a, const Segment& b) { return a.chunk < b.chunk; });
-    out.begin(word);
-    uint64_t shown = 0;  // a line cut between two chunks comes from both: show it once
-    for (const Segment& s : segments) {
-      uint64_t line = starts[s.chunk];
-      for (const char* p = s.begin; p < s.end;) {
-        line += getVarint(p);
-        if (line != shown) out.number(shown = line);
+  };
+  // The index is laid out on every worker a run at a time and written in order. Runs are cut
+  // by the size of their postings; a word with many is cut into pieces at its segments, each
+  // piece told the column where the ones before it end.
+  std::vector<size_t> size(order.size());
+  size_t parts = std::max<size_t>(1, std::min<size_t>(workers, order.size() / 1024));
+  linesort::parallel(parts, [&](size_t part) {
+    for (size_t i = order.size() * part / parts; i < order.size() * (part + 1) / parts; ++i)
+      for (const auto& p : per) {
+        uint32_t mine = p.table.find(all.word(order[i]));
+        if (mine != WordTable::kNone) size[i] += p.post[mine].size() + 16;
       }
+  });
+  std::vector<BigWord> bigs;
+  std::vector<Run> runs;
+  for (size_t i = 0, bytes = 0; i < order.size(); ++i) {
+    if (size[i] < kRunBytes) {
+      if (runs.empty() || runs.back().big != SIZE_MAX || bytes >= kRunBytes)
+        runs.push_back(Run{i, i}), bytes = 0;
+      runs.back().to = i + 1, bytes += size[i];
+      continue;
     }
-    out.end();
+    BigWord& b = bigs.emplace_back();
+    segmentsOf(all.word(order[i]), b.segments);
+    for (size_t s = 0, bytes = 0; s < b.segments.size(); ++s) {
+      if (b.pieces.empty() || bytes >= kRunBytes) {
+        b.pieces.emplace_back().segFrom = s, bytes = 0;
+        runs.push_back(Run{i, i + 1, bigs.size() - 1, b.pieces.size() - 1});
+      }
+      b.pieces.back().segTo = s + 1;
+      bytes += static_cast<size_t>(b.segments[s].end - b.segments[s].begin);
+    }
   }
-  out.flush();
+  // The numbers each piece shows, by width, on every worker; then where each piece starts.
+  std::vector<std::pair<size_t, size_t>> allPieces;
+  for (size_t b = 0; b < bigs.size(); ++b)
+    for (size_t k = 0; k < bigs[b].pieces.size(); ++k) allPieces.emplace_back(b, k);
+  linesort::parallel(
+      std::max<size_t>(1, std::min<size_t>(workers, allPieces.size())), [&](size_t part) {
+        size_t n = std::max<size_t>(1, std::min<size_t>(workers, allPieces.size()));
+        for (size_t j = allPieces.size() * part / n; j < allPieces.size() * (part + 1) / n; ++j) {
+          BigWord& b = bigs[allPieces[j].first];
+          Piece& pc = b.pieces[allPieces[j].second];
+          uint64_t shown = 0;
+          for (size_t s = pc.segFrom; s < pc.segTo; ++s) {
+            uint64_t line = starts[b.segments[s].chunk];
+            for (const char* p = b.segments[s].begin; p < b.segments[s].end;) {
+              line += getVarint(p);
+              if (line == shown) continue;
+              if (shown == 0) pc.first = line;
+              ++pc.widths[digits(shown = line)];
+            }
+          }
+          pc.last = shown;
+        }
+      });
+  for (BigWord& b : bigs) {
+    size_t col = kWordColumn;
+    bool first = true;
+    for (size_t k = 0; k < b.pieces.size(); ++k) {
+      Piece& pc = b.pieces[k];
+      if (k > 0 && pc.first != 0 && pc.first == b.pieces[k - 1].last) --pc.widths[digits(pc.first)];
+      if (pc.last == 0 && k > 0) pc.last = b.pieces[k - 1].last;
+      pc.startCol = col;
+      for (size_t w = 1; w < 21; ++w) col = layOutWidths(col, first, w, pc.widths[w]);
+    }
+  }
+  auto layOut = [&](size_t r, std::string& buf) {
+    IndexWriter out(buf);
+    const Run& run = runs[r];
+    std::vector<Segment> own;
+    for (size_t i = run.from; i < run.to; ++i) {
+      std::string_view word = all.word(order[i]);
+      const std::vector<Segment>* segments = &own;
+      size_t segFrom = 0, segTo = 0;
+      uint64_t shown = 0;  // a line cut between two chunks comes from both: show it once
+      bool last = true;
+      if (run.big == SIZE_MAX) {
+        segmentsOf(word, own);
+        segTo = own.size();
+        out.begin(word);
+      } else {
+        const BigWord& b = bigs[run.big];
+        const Piece& pc = b.pieces[run.piece];
+        segments = &b.segments, segFrom = pc.segFrom, segTo = pc.segTo;
+        if (run.piece == 0)
+          out.begin(word);
+        else
+          out.resume(pc.startCol), shown = b.pieces[run.piece - 1].last;
+        last = run.piece + 1 == b.pieces.size();
+      }
+      for (size_t s = segFrom; s < segTo; ++s) {
+        uint64_t line = starts[(*segments)[s].chunk];
+        for (const char* p = (*segments)[s].begin; p < (*segments)[s].end;) {
+          line += getVarint(p);
+          if (line != shown) out.number(shown = line);
+        }
+      }
+      if (last) out.end();
+    }
+  };
+  linesort::inOrder(runs.size(), workers, layOut, [&sink](size_t, std::string& buf) { sink(buf); });
 }
 
 }  // namespace rankix

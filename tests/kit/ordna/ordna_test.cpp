@@ -129,6 +129,29 @@ TEST(Ordna, SameOutputInMemoryAndThroughRunsFromFileOrPipe) {
   std::filesystem::remove_all(dir);
 }
 
+// Large enough that every stage splits: the line table in 1 MB parts, the sort in pieces of
+// 4096 lines, the output in blocks; one line longer than a block and one longer than the line
+// table can note (16 MB), so it is found again by its line end.
+TEST(Ordna, SameOutputOnEveryThreadCount) {
+  std::string text = randomText(120000, 11);
+  std::string longLine(100000, 'q');
+  text.insert(text.find('\n', text.size() / 3) + 1, longLine + "\n" + longLine + "p\n");
+  text.insert(text.find('\n', text.size() / 2) + 1, std::string((16 << 20) + 5, 'm') + "\n");
+  text += "zz no final line end";
+  unsigned all = std::max(3u, std::thread::hardware_concurrency());
+  for (bool reverse : {false, true}) {
+    std::string want = reference(text, reverse);
+    for (unsigned workers : {1u, 2u, all}) {
+      for (bool pipe : {false, true}) {
+        ordna::Options opt{reverse, size_t{1} << 30, workers, "/tmp"};
+        EXPECT_TRUE(sortText(text, opt, pipe).out == want)
+            << (reverse ? "reverse" : "forward") << ", workers " << workers
+            << (pipe ? ", pipe" : ", file");
+      }
+    }
+  }
+}
+
 TEST(Ordna, RunsNeedAWritableTemporaryDirectory) {
   ordna::Options opt{false, 16, 1, "/nonexistent-dir"};
   EXPECT_THROW(sortText(randomText(100, 1), opt, false), kit::Failure);

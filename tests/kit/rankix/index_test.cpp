@@ -1,0 +1,50 @@
+// The word index of words on hundreds of thousands of lines, which several workers lay out in
+// pieces: the same wrapped lines as one number after another would give.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "kit/common/mem_fd.h"
+#include "kit/rankix/rankix.h"
+
+namespace {
+
+// One word's index entry laid out directly: numbers after ", " while the line stays within 79
+// columns with its comma, continued under the 20-column word field.
+std::string entry(const std::string& word, const std::vector<size_t>& numbers) {
+  std::string out, line = word + std::string(20 - word.size(), ' ') + std::to_string(numbers[0]);
+  for (size_t i = 1; i < numbers.size(); ++i) {
+    std::string n = std::to_string(numbers[i]);
+    if (line.size() + 2 + n.size() + 1 <= 79) {
+      line += ", " + n;
+    } else {
+      out += line + ",\n";
+      line = std::string(20, ' ') + n;
+    }
+  }
+  return out + line + "\n";
+}
+
+TEST(WordIndexPieces, ManyLinesLaidOutAsOneRun) {
+  const size_t lines = 700000;  // numbers of one to six digits
+  std::string text;
+  std::vector<size_t> v, w, x;
+  for (size_t i = 1; i <= lines; ++i) {
+    bool hasV = i % 3 == 0, hasX = i > 99990 && i % 7 != 0;
+    text += std::string("w w") + (hasV ? " v" : "") + (hasX ? " x" : "") + "\n";
+    w.push_back(i);
+    if (hasV) v.push_back(i);
+    if (hasX) x.push_back(i);
+  }
+  std::string want = entry("v", v) + entry("w", w) + entry("x", x);
+  for (size_t chunk : {kit::kChunkSize, size_t{4096}})
+    for (unsigned workers : {1u, 3u}) {
+      int fd = memFd(text);
+      kit::ChunkSource src({fd}, chunk);
+      std::string out;
+      rankix::wordIndex(src, workers, [&out](std::string_view s) { out += s; });
+      ::close(fd);
+      EXPECT_TRUE(out == want) << "chunk " << chunk << ", workers " << workers;
+    }
+}
+
+}  // namespace
