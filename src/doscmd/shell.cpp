@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "doscmd/batch.h"
+#include "doscmd/environment.h"
 #include "doscmd/exec.h"
 
 namespace doscmd {
@@ -11,6 +13,7 @@ namespace {
 
 void onInterrupt(int) {
   interrupted = 1;
+  interruptSeen = 1;
 }
 
 void writeAll(int fd, std::string_view s) {
@@ -24,16 +27,16 @@ Shell::Shell() : Shell(dosfs::Drives::fromEnvironment()) {}
 
 Shell::Shell(dosfs::Drives drives) {
   state_.drives = std::move(drives);
+  initEnvironment();
 }
 
 std::string Shell::prompt() const {
-  char d = state_.drives.currentDrive();
-  return std::string(1, d) + ":" + state_.drives.currentDir(d) + ">";
+  return currentPrompt(state_);
 }
 
 int Shell::runLine(std::string_view line, int in, int out, int err) {
-  ParsedLine parsed = parseLine(line);
-  int status = runParsed(state_, parsed, in, out, err);
+  interruptSeen = 0;
+  int status = runCommandLine(state_, expandLine(line, nullptr), in, out, err);
   state_.lastStatus = status;
   return status;
 }

@@ -18,7 +18,7 @@ class Shell {
   int runLine(std::string_view line, int in = 0, int out = 1, int err = 2);
   // Prompts and runs lines from `in` until EXIT or end of input; the last status.
   int interactive(int in = 0, int out = 1, int err = 2);
-  // "C:\TEXTS>": the current drive and its directory.
+  // The prompt PROMPT's "$" codes give ("C:\TEXTS>" for the default "$P$G").
   std::string prompt() const;
 
   ShellState& state() { return state_; }
