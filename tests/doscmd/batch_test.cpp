@@ -28,7 +28,7 @@ TEST_F(DoscmdBatch, DosCommandNamesNeverRunHostPrograms) {
   std::string bin = root_ + "/bin";
   ::mkdir(bin.c_str(), 0755);
   for (const char* name :
-       {"date", "time", "more", "mem", "format", "xcopy.exe", "edit", "zzhost"}) {
+       {"date", "time", "more", "mem", "format", "chkdsk.exe", "edit", "zzhost"}) {
     write(std::string("bin/") + name, "#!/bin/touch " + root_ + "/ran-" + name + "\n");
     ::chmod((bin + "/" + name).c_str(), 0755);
   }
@@ -41,7 +41,7 @@ TEST_F(DoscmdBatch, DosCommandNamesNeverRunHostPrograms) {
       {"mem /c", "Bad command or file name\n"},
       {"FORMAT A:", "Bad command or file name\n"},
       {"format.com a:", "Bad command or file name\n"},
-      {"xcopy.exe", "Bad command or file name\n"},
+      {"chkdsk.exe", "Bad command or file name\n"},
       {"A:\\BIN\\EDIT", "Bad command or file name\n"},
       {"DATE 01-01-2020", "The host's clock is not set from here: date and time unchanged\n"},
       {"TIME 12:00", "The host's clock is not set from here: date and time unchanged\n"},
@@ -54,7 +54,7 @@ TEST_F(DoscmdBatch, DosCommandNamesNeverRunHostPrograms) {
   EXPECT_EQ(run("ECHO x| MORE").out, "x\n");  // the processor's own MORE
   EXPECT_EQ(run("zzhost").status, 0);         // any other name still finds its program
   setenv("PATH", oldPath.c_str(), 1);
-  for (const char* name : {"date", "time", "more", "mem", "format", "xcopy.exe", "edit"})
+  for (const char* name : {"date", "time", "more", "mem", "format", "chkdsk.exe", "edit"})
     EXPECT_FALSE(exists(std::string("ran-") + name)) << name;
   EXPECT_TRUE(exists("ran-zzhost"));
 }
