@@ -43,9 +43,15 @@ int Shell::runLine(std::string_view line, int in, int out, int err) {
 
 int Shell::interactive(int in, int out, int err) {
   while (!state_.exitRequested) {
-    if (state_.echoOn) writeAll(out, prompt());
     interrupted = 0;
-    auto line = readLine(in);
+    bool terminal = ::isatty(in) && ::isatty(out);
+    std::optional<std::string> line;
+    if (terminal) {
+      line = editor_.read(in, out, state_.echoOn ? prompt() : "");
+    } else {
+      if (state_.echoOn) writeAll(out, prompt());
+      line = readLine(in);
+    }
     if (!line) {
       if (interrupted) {  // Ctrl-C at the prompt: the terminal has shown "^C"; a new prompt
         writeAll(out, "\n");
@@ -53,7 +59,7 @@ int Shell::interactive(int in, int out, int err) {
       }
       break;
     }
-    if (!::isatty(in)) writeAll(out, "\n");
+    if (!terminal) writeAll(out, "\n");
     if (line->find_first_not_of(" \t") == std::string::npos) continue;
     runLine(*line, in, out, err);
     if (!state_.exitRequested) writeAll(out, "\n");

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "doscmd/commands.h"
+#include "doscmd/line_editor.h"
 
 namespace doscmd {
 
@@ -25,6 +26,7 @@ class Shell {
 
  private:
   ShellState state_;
+  LineEditor editor_;  // the prompt's editing and history on a terminal
 };
 
 // SIGINT sets the interrupted flag (so Ctrl-C ends the running internal command, not the
