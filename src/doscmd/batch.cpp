@@ -116,7 +116,11 @@ void runFrame(ShellState& sh, BatchFrame& f, Io& io) {
     bool quiet = !line.empty() && line[0] == '@';
     if (quiet) line.erase(0, 1);
     if (sh.echoOn && !quiet) {
-      io.out->write("\n" + currentPrompt(sh) + line + "\n");
+      std::string echo = "\n";
+      echo += currentPrompt(sh);
+      echo += line;
+      echo += '\n';
+      io.out->write(echo);
       io.out->flush();
     }
     runCommandLine(sh, line, io.in, fdOf(*io.out), fdOf(*io.err));

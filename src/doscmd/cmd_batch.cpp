@@ -176,7 +176,11 @@ int cmdFor(ShellState& sh, const Stage& st, Io& io) {
       }
     }
     if (sh.echoOn && sh.batch) {
-      io.out->write("\n" + currentPrompt(sh) + line + "\n");
+      std::string echo = "\n";
+      echo += currentPrompt(sh);
+      echo += line;
+      echo += '\n';
+      io.out->write(echo);
       io.out->flush();
     }
     status = runInner(sh, line, io);
@@ -223,7 +227,10 @@ int cmdChoice(ShellState& sh, const Stage& st, Io& io) {
   std::string prompt = text;
   if (showKeys) {
     prompt += "[";
-    for (size_t i = 0; i < keys.size(); ++i) prompt += (i ? "," : "") + std::string(1, keys[i]);
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (i) prompt += ',';
+      prompt += keys[i];
+    }
     prompt += "]?";
   }
   io.out->write(prompt);

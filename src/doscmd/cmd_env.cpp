@@ -51,73 +51,50 @@ int cmdPrompt(ShellState&, const Stage& st, Io&) {
 }
 
 std::string expandPrompt(const ShellState& sh, std::string_view codes) {
-  std::string out;
+  static const struct {
+    char code;
+    const char* text;
+  } kPlain[] = {
+      {'G', ">"},    {'L', "<"},     {'B', "|"},
+      {'Q', "="},    {'$', "$"},     {'_', "\n"},
+      {'E', "\x1b"}, {'H', "\b \b"}, {'V', "QUARLEX command processor version " QX_VERSION}};
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   std::time_t now = std::time(nullptr);
   std::tm t{};
   ::localtime_r(&now, &t);
-  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   char d = sh.drives.currentDrive();
+  std::string out;
   for (size_t i = 0; i < codes.size(); ++i) {
     if (codes[i] != '$') {
       out += codes[i];
       continue;
     }
     if (++i >= codes.size()) break;  // a lone "$" at the end is ignored
-    switch (codes[i]) {
-      case 'p':
-      case 'P':
-        out += std::string(1, d) + ":" + sh.drives.currentDir(d);
-        break;
-      case 'n':
-      case 'N':
-        out += d;
-        break;
-      case 'g':
-      case 'G':
-        out += '>';
-        break;
-      case 'l':
-      case 'L':
-        out += '<';
-        break;
-      case 'b':
-      case 'B':
-        out += '|';
-        break;
-      case 'q':
-      case 'Q':
-        out += '=';
-        break;
-      case '$':
-        out += '$';
-        break;
-      case '_':
-        out += "\n";
-        break;
-      case 'e':
-      case 'E':
-        out += '\x1b';
-        break;
-      case 'h':
-      case 'H':
-        out += "\b \b";
-        break;
-      case 'v':
-      case 'V':
-        out += "QUARLEX command processor version " QX_VERSION;
-        break;
-      case 't':
-      case 'T':
-        out += (t.tm_hour < 10 ? " " : "") + std::to_string(t.tm_hour) + ":" + twoDigits(t.tm_min) +
-               ":" + twoDigits(t.tm_sec) + ".00";
-        break;
-      case 'd':
-      case 'D':
-        out += std::string(kDays[t.tm_wday]) + " " + twoDigits(t.tm_mon + 1) + "-" +
-               twoDigits(t.tm_mday) + "-" + std::to_string(t.tm_year + 1900);
-        break;
-      default:
-        break;  // any other pair prints nothing
+    char c = dosfs::upper(codes.substr(i, 1))[0];
+    for (const auto& p : kPlain)
+      if (p.code == c) out += p.text;
+    if (c == 'P' || c == 'N') out += d;
+    if (c == 'P') {
+      out += ':';
+      out += sh.drives.currentDir(d);
+    }
+    if (c == 'T') {  // HH:MM:SS.hh, 24-hour, the hour right-justified
+      if (t.tm_hour < 10) out += ' ';
+      out += std::to_string(t.tm_hour);
+      out += ':';
+      out += twoDigits(t.tm_min);
+      out += ':';
+      out += twoDigits(t.tm_sec);
+      out += ".00";
+    }
+    if (c == 'D') {  // Ddd mm-dd-yyyy
+      out += kDays[t.tm_wday];
+      out += ' ';
+      out += twoDigits(t.tm_mon + 1);
+      out += '-';
+      out += twoDigits(t.tm_mday);
+      out += '-';
+      out += std::to_string(t.tm_year + 1900);
     }
   }
   return out;

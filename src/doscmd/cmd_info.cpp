@@ -1,6 +1,7 @@
 // DATE, TIME, VOL, BREAK, VERIFY and TRUENAME: what the processor shows of the machine. The host's
 // clock is never set from here.
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <ctime>
 
@@ -37,11 +38,8 @@ int askOrRefuse(const Stage& st, Io& io, std::string_view current, std::string_v
   io.out->write(question);
   io.out->flush();
   auto answer = readLine(io.in);
-  if (answer && !trimmed(*answer).empty()) {
-    io.out->write("\n");
-    return io.fail(msg::kClockNotSet);
-  }
-  io.out->write("\n");
+  if (!::isatty(io.in) || !answer) io.out->write("\n");  // a terminal has echoed the line end
+  if (answer && !trimmed(*answer).empty()) return io.fail(msg::kClockNotSet);
   return 0;
 }
 
