@@ -111,5 +111,8 @@ int cmdAttrib(ShellState&, const Stage&, Io&);
 int cmdDeltree(ShellState&, const Stage&, Io&);
 int cmdTree(ShellState&, const Stage&, Io&);
 int cmdFc(ShellState&, const Stage&, Io&);
+// DIR with any of /A, /O, /S or /L.
+bool wantsDirSwitches(const Stage& st);
+int cmdDirSwitches(ShellState&, const Stage&, Io&);
 
 }  // namespace doscmd

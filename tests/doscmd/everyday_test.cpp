@@ -157,6 +157,59 @@ TEST_F(DoscmdEveryday, TreeAttribAndFcLayouts) {
   EXPECT_EQ(run("FC one.txt nosuch.txt").err, errLine("FC: cannot open NOSUCH.TXT"));
 }
 
+TEST_F(DoscmdEveryday, DirSelectsSortsAndDescends) {
+  write("zeta.txt", "zzzz");
+  write("alpha.doc", "a");
+  write("sub/mid.txt", "mmmmmmm");
+  write("sub/deep/x.txt", "x");
+  ::chmod((root_ + "/zeta.txt").c_str(), 0444);
+  struct {
+    const char* line;
+    const char* out;
+  } cases[] = {
+      {"DIR /B /ON", "ALPHA.DOC\nSUB\nZETA.TXT\n"},
+      {"DIR /B /O-N", "ZETA.TXT\nSUB\nALPHA.DOC\n"},
+      {"DIR /B /OG", "SUB\nALPHA.DOC\nZETA.TXT\n"},
+      {"DIR /B /O:-S", "ZETA.TXT\nALPHA.DOC\nSUB\n"},
+      {"DIR /B /OE", "SUB\nALPHA.DOC\nZETA.TXT\n"},
+      {"DIR /B /AD", "SUB\n"},
+      {"DIR /B /A-D /AR", "ZETA.TXT\n"},
+      {"DIR /B /L /ON", "alpha.doc\nsub\nzeta.txt\n"},
+      {"DIR *.TXT /S /B", "A:\\ZETA.TXT\nA:\\SUB\\MID.TXT\nA:\\SUB\\DEEP\\X.TXT\n"},
+  };
+  for (auto& c : cases) EXPECT_EQ(run(c.line).out, c.out) << c.line;
+  RunResult s = run("DIR *.TXT /S");
+  std::vector<std::string> want = {"",
+                                   " Volume in drive A has no label",
+                                   " Directory of A:\\",
+                                   "",
+                                   "ZETA     TXT             4",
+                                   "        1 file(s)              4 bytes",
+                                   "",
+                                   " Directory of A:\\SUB",
+                                   "",
+                                   "MID      TXT             7",
+                                   "        1 file(s)              7 bytes",
+                                   "",
+                                   " Directory of A:\\SUB\\DEEP",
+                                   "",
+                                   "X        TXT             1",
+                                   "        1 file(s)              1 bytes",
+                                   "",
+                                   "Total files listed:",
+                                   "        3 file(s)             12 bytes"};
+  std::vector<std::string> got;
+  for (size_t a = 0, b; (b = s.out.find('\n', a)) != std::string::npos; a = b + 1)
+    got.push_back(s.out.substr(a, b - a));
+  ASSERT_EQ(got.size(), want.size() + 1) << s.out;  // and the free bytes last
+  for (size_t i = 0; i < want.size(); ++i) {
+    bool entry = want[i].find(" TXT ") == 8;  // its date and time follow
+    EXPECT_EQ(entry ? got[i].substr(0, want[i].size()) : got[i], want[i]) << i;
+  }
+  EXPECT_EQ(run("DIR /AX").err, errLine("Parameter format not correct - /AX"));
+  EXPECT_EQ(run("DIR NOSUCH.* /S").err, errLine(msg::kFileNotFound));
+}
+
 TEST_F(DoscmdEveryday, EveryCommandHasHelp) {
   for (const char* c :
        {"DIR",    "TYPE",  "COPY",   "DEL",     "REN",  "FIND",  "SORT",   "CD",
