@@ -127,6 +127,7 @@ int parseDir(const Stage& st, DirOptions& o, std::string& arg, Io& io) {
 }  // namespace
 
 int cmdDir(ShellState& sh, const Stage& st, Io& io) {
+  if (wantsDirSwitches(st)) return cmdDirSwitches(sh, st, io);  // /A /O /S /L
   DirOptions o;
   std::string arg;
   if (int bad = parseDir(st, o, arg, io)) return bad;

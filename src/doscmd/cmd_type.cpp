@@ -1,4 +1,4 @@
-// TYPE: one file to standard output up to its first Ctrl-Z; UTF-8 as it is, other bytes as
+// TYPE: each file named to standard output up to its first Ctrl-Z; UTF-8 as it is, other bytes as
 // their code page 437 glyphs.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,14 +28,8 @@ int openNamed(const ShellState& sh, const std::string& name, std::string& error)
   return fd;
 }
 
-}  // namespace
-
-int cmdType(ShellState& sh, const Stage& st, Io& io) {
-  Args a = splitArgs(st.args, "");
-  if (!a.switches.empty()) return io.usage(msg::withName(msg::kInvalidSwitch, "/" + a.switches[0]));
-  if (a.names.empty()) return io.usage(msg::kRequiredParameter);
-  if (a.names.size() > 1) return io.usage(msg::withName(msg::kTooManyParameters, a.names[1]));
-  const std::string& name = a.names[0];
+// One file to standard output; its status.
+int typeOne(const ShellState& sh, const std::string& name, Io& io) {
   if (dosfs::hasWildcards(name)) return io.usage(msg::kInvalidFilename);
   if (auto dev = deviceName(name)) return 0;  // NUL gives nothing; no console echo here
   std::string error;
@@ -55,6 +49,21 @@ int cmdType(ShellState& sh, const Stage& st, Io& io) {
   io.out->write(text);
   ::close(fd);
   return ok ? 0 : io.fail(msg::withName(msg::kAccessDenied, dosfs::upper(name)));
+}
+
+}  // namespace
+
+int cmdType(ShellState& sh, const Stage& st, Io& io) {
+  Args a = splitArgs(st.args, "");
+  if (!a.switches.empty()) return io.usage(msg::withName(msg::kInvalidSwitch, "/" + a.switches[0]));
+  if (a.names.empty()) return io.usage(msg::kRequiredParameter);
+  int status = 0;
+  for (const std::string& name : a.names) {  // several files: each in turn, as if typed one by one
+    int s = typeOne(sh, name, io);
+    if (s != 0 && a.names.size() == 1) return s;
+    status = status ? status : s;
+  }
+  return status;
 }
 
 }  // namespace doscmd

@@ -17,6 +17,22 @@ const InternalCommand kCommands[] = {
     {"VER", nullptr, cmdVer},   {"EXIT", nullptr, cmdExit},
 };
 
+// The batch file, environment and everyday commands.
+const InternalCommand kMoreCommands[] = {
+    {"SET", nullptr, cmdSet},       {"PATH", nullptr, cmdPath},
+    {"PROMPT", nullptr, cmdPrompt}, {"REM", nullptr, cmdRem},
+    {"PAUSE", nullptr, cmdPause},   {"GOTO", nullptr, cmdGoto},
+    {"IF", nullptr, cmdIf},         {"FOR", nullptr, cmdFor},
+    {"CALL", nullptr, cmdCall},     {"SHIFT", nullptr, cmdShift},
+    {"CHOICE", nullptr, cmdChoice}, {"MORE", nullptr, cmdMore},
+    {"DATE", nullptr, cmdDate},     {"TIME", nullptr, cmdTime},
+    {"VOL", nullptr, cmdVol},       {"BREAK", nullptr, cmdBreak},
+    {"VERIFY", nullptr, cmdVerify}, {"TRUENAME", nullptr, cmdTruename},
+    {"MOVE", nullptr, cmdMove},     {"XCOPY", nullptr, cmdXcopy},
+    {"ATTRIB", nullptr, cmdAttrib}, {"DELTREE", nullptr, cmdDeltree},
+    {"TREE", nullptr, cmdTree},     {"FC", nullptr, cmdFc},
+};
+
 bool knownAt(std::string_view rest, std::string_view known) {
   // rest starts after a "/": a known switch is one letter of the list (or "+n") alone
   size_t end = rest.find('/');
@@ -32,6 +48,8 @@ const InternalCommand* findInternal(std::string_view name) {
   std::string u = dosfs::upper(name);
   for (const InternalCommand& c : kCommands)
     if (u == c.name || (c.alias && u == c.alias)) return &c;
+  for (const InternalCommand& c : kMoreCommands)
+    if (u == c.name) return &c;
   return nullptr;
 }
 

@@ -13,12 +13,21 @@
 
 namespace doscmd {
 
+struct BatchFrame;
+
 // What a command may change in the processor that runs it.
 struct ShellState {
   dosfs::Drives drives;
   bool echoOn = true;
   bool exitRequested = false;
   int lastStatus = 0;  // what EXIT hands back
+  int errorLevel = 0;  // what IF ERRORLEVEL tests: set by programs and DOS's external commands
+  bool breakOn = false, verifyOn = false;
+  BatchFrame* batch = nullptr;  // the batch file running, or nullptr
+  int callDepth = 0;            // batch files running inside each other through CALL
+  bool callPending = false;     // the next batch file runs inside the current one (CALL)
+  bool batchAbort = false;      // Ctrl-C's "Terminate batch job" answered Y
+  bool inFor = false;
 };
 
 using Handler = int (*)(ShellState& sh, const Stage& st, Io& io);
@@ -31,6 +40,10 @@ struct InternalCommand {
 
 // The command for a name (any case), or nullptr.
 const InternalCommand* findInternal(std::string_view name);
+// Whether a stage runs inside the processor (an internal command, a drive change or a batch
+// file), and running it there; "/?" as the first argument shows the command's help.
+bool runsInside(const ShellState& sh, const Stage& st);
+int runInside(ShellState& sh, const Stage& st, Io& io);
 
 // A command's words split into names and switches. A "/" starts a switch at the start of a word
 // and wherever a known switch follows it ("A:\/P/W", "*.TXT/W"); elsewhere it is part of a path.
@@ -74,5 +87,32 @@ int cmdMd(ShellState&, const Stage&, Io&);
 int cmdRd(ShellState&, const Stage&, Io&);
 int cmdVer(ShellState&, const Stage&, Io&);
 int cmdExit(ShellState&, const Stage&, Io&);
+int cmdSet(ShellState&, const Stage&, Io&);
+int cmdPath(ShellState&, const Stage&, Io&);
+int cmdPrompt(ShellState&, const Stage&, Io&);
+int cmdRem(ShellState&, const Stage&, Io&);
+int cmdPause(ShellState&, const Stage&, Io&);
+int cmdGoto(ShellState&, const Stage&, Io&);
+int cmdIf(ShellState&, const Stage&, Io&);
+int cmdFor(ShellState&, const Stage&, Io&);
+int cmdCall(ShellState&, const Stage&, Io&);
+int cmdShift(ShellState&, const Stage&, Io&);
+int cmdChoice(ShellState&, const Stage&, Io&);
+int cmdMore(ShellState&, const Stage&, Io&);
+int cmdDate(ShellState&, const Stage&, Io&);
+int cmdTime(ShellState&, const Stage&, Io&);
+int cmdVol(ShellState&, const Stage&, Io&);
+int cmdBreak(ShellState&, const Stage&, Io&);
+int cmdVerify(ShellState&, const Stage&, Io&);
+int cmdTruename(ShellState&, const Stage&, Io&);
+int cmdMove(ShellState&, const Stage&, Io&);
+int cmdXcopy(ShellState&, const Stage&, Io&);
+int cmdAttrib(ShellState&, const Stage&, Io&);
+int cmdDeltree(ShellState&, const Stage&, Io&);
+int cmdTree(ShellState&, const Stage&, Io&);
+int cmdFc(ShellState&, const Stage&, Io&);
+// DIR with any of /A, /O, /S or /L.
+bool wantsDirSwitches(const Stage& st);
+int cmdDirSwitches(ShellState&, const Stage&, Io&);
 
 }  // namespace doscmd

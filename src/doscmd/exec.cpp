@@ -108,7 +108,7 @@ std::string planOutput(const ShellState& sh, const ParsedLine& line, Target& t) 
 // Resolves programs and redirections; a message when the line cannot run, with nothing touched.
 std::string makePlan(const ShellState& sh, const ParsedLine& line, int in, Plan& p) {
   for (const Stage& st : line.stages) {
-    bool internal = findInternal(st.program) || (st.program.size() == 2 && st.program[1] == ':');
+    bool internal = runsInside(sh, st);
     p.programs.push_back(internal ? std::nullopt : findProgram(sh.drives, st.program));
     if (!internal && !p.programs.back()) return std::string(msg::kBadCommand);
   }
@@ -147,8 +147,7 @@ int openTarget(const ShellState& sh, const Target& t, int out, int err, pid_t& p
 int runInternal(ShellState& sh, const Stage& st, int in, Output& out, int err) {
   Output errOut(err);
   Io io{in, &out, &errOut};
-  const InternalCommand* c = findInternal(st.program);
-  int status = c ? c->run(sh, st, io) : cmdDrive(sh, st, io);
+  int status = runInside(sh, st, io);
   if (!io.argError) out.materialize();
   out.flush();
   errOut.flush();

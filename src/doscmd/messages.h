@@ -59,6 +59,54 @@ inline constexpr std::string_view kPrinterFailed = "Write fault error writing de
 inline constexpr std::string_view kAmbiguousName =
     "Name matches several files that differ only in case";
 
+// The batch files, the environment and the rest of DOS's everyday commands.
+inline constexpr std::string_view kLabelNotFound = "Label not found";
+inline constexpr std::string_view kTerminateBatch = "Terminate batch job (Y/N)?";
+inline constexpr std::string_view kForNested = "FOR cannot be nested";
+inline constexpr std::string_view kInsufficientMemory = "Insufficient memory";
+inline constexpr std::string_view kOutOfEnvironment = "Out of environment space";
+inline constexpr std::string_view kEnvNotFound = "Environment variable not defined";
+inline constexpr std::string_view kNoPath = "No Path";
+inline constexpr std::string_view kMustSpecifyOnOff = "Must specify ON or OFF";
+inline constexpr std::string_view kBreakIs = "BREAK is ";
+inline constexpr std::string_view kVerifyIs = "VERIFY is ";
+inline constexpr std::string_view kMore = "-- More --";
+inline constexpr std::string_view kCurrentDate = "Current date is ";
+inline constexpr std::string_view kEnterDate = "Enter new date (mm-dd-yy): ";
+inline constexpr std::string_view kCurrentTime = "Current time is ";
+inline constexpr std::string_view kEnterTime = "Enter new time: ";
+inline constexpr std::string_view kClockNotSet =
+    "The host's clock is not set from here: date and time unchanged";
+inline constexpr std::string_view kVolumeInDrive = " Volume in drive ";
+inline constexpr std::string_view kBatchLineTooLong = "Batch file line too long";
+inline constexpr std::string_view kChoiceKeys =
+    "CHOICE: invalid choice switch syntax. "
+    "Expected form: /C[:]choices";
+inline constexpr std::string_view kChoiceTimeout =
+    "CHOICE: Incorrect timeout syntax.  "
+    "Expected form Tc,nn or T:c,nn";
+inline constexpr std::string_view kOverwrite = "Overwrite ";
+inline constexpr std::string_view kYesNoAll = " (Yes/No/All)?";
+inline constexpr std::string_view kMoveOk = " [ok]";
+inline constexpr std::string_view kManyToOne = "Cannot move multiple files to a single file";
+inline constexpr std::string_view kReadingSource = "Reading source file(s)...";
+inline constexpr std::string_view kXcopyCopied = " File(s) copied";
+inline constexpr std::string_view kXcopyCyclic = "Cannot perform a cyclic copy";
+inline constexpr std::string_view kXcopyFileOrDir =
+    "Does %s specify a file name\nor directory name on the target\n(F = file, D = directory)?";
+inline constexpr std::string_view kDeltreeDir =
+    "Delete directory \"%s\" and all its subdirectories? [yn] ";
+inline constexpr std::string_view kDeltreeFile = "Delete file \"%s\"? [yn] ";
+inline constexpr std::string_view kDeleting = "Deleting ";
+inline constexpr std::string_view kTreeHeader = "Directory PATH listing";
+inline constexpr std::string_view kNoSubdirs = "No subdirectories exist";
+inline constexpr std::string_view kInvalidPath = "Invalid path";
+inline constexpr std::string_view kFcComparing = "Comparing files ";
+inline constexpr std::string_view kFcNoDifferences = "FC: no differences encountered";
+inline constexpr std::string_view kFcCannotOpen = "FC: cannot open ";
+inline constexpr std::string_view kFcResyncFailed = "Resync failed.  Files are too different";
+inline constexpr std::string_view kParameterNotAllowed = "Parameter value not allowed";
+
 // DOS's form of a message about one name: "File not found - NOVEL.TXT".
 inline std::string withName(std::string_view message, std::string_view name) {
   return std::string(message) + " - " + std::string(name);

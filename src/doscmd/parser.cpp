@@ -134,8 +134,15 @@ bool isInternal(std::string_view name) {
   static const char* const names[] = {"DIR",   "TYPE", "COPY",  "DEL",   "ERASE", "REN",  "RENAME",
                                       "FIND",  "SORT", "CD",    "CHDIR", "CLS",   "ECHO", "MD",
                                       "MKDIR", "RD",   "RMDIR", "VER",   "EXIT"};
+  // the batch, environment and everyday commands
+  static const char* const more[] = {"SET",  "PATH",  "PROMPT", "REM",     "PAUSE",  "GOTO",
+                                     "IF",   "FOR",   "CALL",   "SHIFT",   "CHOICE", "MORE",
+                                     "DATE", "TIME",  "VOL",    "BREAK",   "VERIFY", "TRUENAME",
+                                     "MOVE", "XCOPY", "ATTRIB", "DELTREE", "TREE",   "FC"};
   std::string u = dosfs::upper(name);
   for (const char* n : names)
+    if (u == n) return true;
+  for (const char* n : more)
     if (u == n) return true;
   return false;
 }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "doscmd/environment.h"
 #include "doscmd/messages.h"
 #include "dosfs/install_paths.h"
 
@@ -53,27 +54,51 @@ std::optional<std::string> findIn(const std::string& dir, const std::string& wor
   return found;
 }
 
-std::vector<std::string> searchDirs() {
+std::vector<std::string> searchDirs(const dosfs::Drives& drives) {
   std::vector<std::string> dirs = {dosfs::libexecDir()};
-  const char* path = std::getenv("PATH");
-  std::string p = path ? path : "";
-  size_t start = 0;
-  while (start <= p.size()) {
-    size_t end = p.find(':', start);
-    if (end == std::string::npos) end = p.size();
-    std::string dir = p.substr(start, end - start);
-    if (!dir.empty() && dir[0] == '/') dirs.push_back(dir);  // never "" or ".": the current dir
-    start = end + 1;
-  }
+  for (const std::string& d : pathDirs(drives)) dirs.push_back(d);
   return dirs;
+}
+
+// NAME.BAT in a host directory, the name matched without regard to case.
+std::optional<std::string> findBatchIn(const std::string& dir, const std::string& word) {
+  std::string u = dosfs::upper(word);
+  bool hasBat = u.size() > 4 && u.compare(u.size() - 4, 4, ".BAT") == 0;
+  if (!hasBat && u.find('.') != std::string::npos) return std::nullopt;
+  std::string want = hasBat ? u : u + ".BAT";
+  std::optional<std::string> found;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* de = ::readdir(d)) {
+      struct stat st;
+      std::string path = dir + "/" + de->d_name;
+      if (dosfs::upper(de->d_name) == want && ::stat(path.c_str(), &st) == 0 &&
+          S_ISREG(st.st_mode)) {
+        found = path;
+        break;
+      }
+    }
+    ::closedir(d);
+  }
+  return found;
+}
+
+// The host's PATH form of a PATH that holds DOS entries, for the programs started.
+std::string hostPathValue(const dosfs::Drives& drives, const std::string& value) {
+  if (value.find_first_of(";\\") == std::string::npos) return value;
+  std::string out;
+  for (const std::string& d : pathDirs(drives)) out += (out.empty() ? "" : ":") + d;
+  return out;
 }
 
 std::vector<std::string> childEnvironment(const dosfs::Drives* drives) {
   std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (!drives || (std::strncmp(*e, "QUARLEX_CURRENT_DRIVE=", 22) != 0 &&
-                    std::strncmp(*e, "QUARLEX_CWD_", 12) != 0))
+  for (char** e = environ; *e; ++e) {
+    if (drives && std::strncmp(*e, "PATH=", 5) == 0)
+      env.push_back("PATH=" + hostPathValue(*drives, *e + 5));
+    else if (!drives || (std::strncmp(*e, "QUARLEX_CURRENT_DRIVE=", 22) != 0 &&
+                         std::strncmp(*e, "QUARLEX_CWD_", 12) != 0))
       env.push_back(*e);
+  }
   if (!drives) return env;
   env.push_back(std::string("QUARLEX_CURRENT_DRIVE=") + drives->currentDrive());
   for (char d = 'A'; d <= 'D'; ++d)
@@ -183,16 +208,31 @@ int keepJob(int in, int err, const std::string& folder) {
 
 }  // namespace
 
-std::optional<std::string> findProgram(const dosfs::Drives& drives, const std::string& word) {
+std::optional<Command> findCommand(const dosfs::Drives& drives, const std::string& word) {
   if (word.empty() || word.find_first_of("*?") != std::string::npos) return std::nullopt;
+  bool dosName = isDosCommandName(word);
   if (word.find_first_of("\\:/") != std::string::npos) {
     dosfs::Resolved r = dosfs::resolve(drives, word);
-    if (r.error == dosfs::Error::None && r.exists && isProgram(r.hostPath)) return r.hostPath;
+    if (r.error != dosfs::Error::None) return std::nullopt;
+    if (auto bat = findBatchIn(r.hostDir, r.hostPath.substr(r.hostPath.rfind('/') + 1)))
+      return Command{*bat, true};
+    if (r.exists && !dosName && isProgram(r.hostPath)) return Command{r.hostPath, false};
     return std::nullopt;
   }
-  for (const std::string& dir : searchDirs())
-    if (auto found = findIn(dir, word)) return found;
+  if (auto here = drives.currentHostDir(drives.currentDrive()))
+    if (auto bat = findBatchIn(*here, word)) return Command{*bat, true};
+  for (const std::string& dir : searchDirs(drives)) {
+    if (!dosName)
+      if (auto found = findIn(dir, word)) return Command{*found, false};
+    if (auto bat = findBatchIn(dir, word)) return Command{*bat, true};
+  }
   return std::nullopt;
+}
+
+std::optional<std::string> findProgram(const dosfs::Drives& drives, const std::string& word) {
+  auto c = findCommand(drives, word);
+  if (!c || c->batch) return std::nullopt;
+  return c->path;
 }
 
 pid_t startProgram(const Spawn& s) {

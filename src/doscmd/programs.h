@@ -13,6 +13,18 @@
 
 namespace doscmd {
 
+// What a command word names: a batch file (read by the processor itself) or a host program.
+// The current folder is searched for batch files only; then the kit's directory and PATH, each
+// directory for a program and then NAME.BAT. A DOS command's name never names a host program.
+struct Command {
+  std::string path;
+  bool batch = false;
+};
+std::optional<Command> findCommand(const dosfs::Drives& drives, const std::string& word);
+// Whether a word (any case, any path, ".COM"/".EXE"/".BAT" or none) is the name of one of DOS
+// 6.22's internal or standard external commands.
+bool isDosCommandName(const std::string& word);
+
 // The host path of the program a command word names, or nothing. A word with a drive or a
 // backslash names the program's own path on a drive.
 std::optional<std::string> findProgram(const dosfs::Drives& drives, const std::string& word);

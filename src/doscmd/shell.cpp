@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "doscmd/batch.h"
+#include "doscmd/environment.h"
 #include "doscmd/exec.h"
 
 namespace doscmd {
@@ -11,6 +13,7 @@ namespace {
 
 void onInterrupt(int) {
   interrupted = 1;
+  interruptSeen = 1;
 }
 
 void writeAll(int fd, std::string_view s) {
@@ -24,25 +27,31 @@ Shell::Shell() : Shell(dosfs::Drives::fromEnvironment()) {}
 
 Shell::Shell(dosfs::Drives drives) {
   state_.drives = std::move(drives);
+  initEnvironment();
 }
 
 std::string Shell::prompt() const {
-  char d = state_.drives.currentDrive();
-  return std::string(1, d) + ":" + state_.drives.currentDir(d) + ">";
+  return currentPrompt(state_);
 }
 
 int Shell::runLine(std::string_view line, int in, int out, int err) {
-  ParsedLine parsed = parseLine(line);
-  int status = runParsed(state_, parsed, in, out, err);
+  interruptSeen = 0;
+  int status = runCommandLine(state_, expandLine(line, nullptr), in, out, err);
   state_.lastStatus = status;
   return status;
 }
 
 int Shell::interactive(int in, int out, int err) {
   while (!state_.exitRequested) {
-    if (state_.echoOn) writeAll(out, prompt());
     interrupted = 0;
-    auto line = readLine(in);
+    bool terminal = ::isatty(in) && ::isatty(out);
+    std::optional<std::string> line;
+    if (terminal) {
+      line = editor_.read(in, out, state_.echoOn ? prompt() : "");
+    } else {
+      if (state_.echoOn) writeAll(out, prompt());
+      line = readLine(in);
+    }
     if (!line) {
       if (interrupted) {  // Ctrl-C at the prompt: the terminal has shown "^C"; a new prompt
         writeAll(out, "\n");
@@ -50,7 +59,7 @@ int Shell::interactive(int in, int out, int err) {
       }
       break;
     }
-    if (!::isatty(in)) writeAll(out, "\n");
+    if (!terminal) writeAll(out, "\n");
     if (line->find_first_not_of(" \t") == std::string::npos) continue;
     runLine(*line, in, out, err);
     if (!state_.exitRequested) writeAll(out, "\n");

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "doscmd/commands.h"
+#include "doscmd/line_editor.h"
 
 namespace doscmd {
 
@@ -18,13 +19,14 @@ class Shell {
   int runLine(std::string_view line, int in = 0, int out = 1, int err = 2);
   // Prompts and runs lines from `in` until EXIT or end of input; the last status.
   int interactive(int in = 0, int out = 1, int err = 2);
-  // "C:\TEXTS>": the current drive and its directory.
+  // The prompt PROMPT's "$" codes give ("C:\TEXTS>" for the default "$P$G").
   std::string prompt() const;
 
   ShellState& state() { return state_; }
 
  private:
   ShellState state_;
+  LineEditor editor_;  // the prompt's editing and history on a terminal
 };
 
 // SIGINT sets the interrupted flag (so Ctrl-C ends the running internal command, not the

@@ -84,7 +84,7 @@ TEST_F(DoscmdCommands, TypeMessages) {
       {"TYPE nosuch.txt", "File not found - NOSUCH.TXT\n"},
       {"TYPE x\\y.txt", "Path not found - X\\Y.TXT\n"},
       {"TYPE", line(msg::kRequiredParameter)},
-      {"TYPE a b", "Too many parameters - b\n"},
+      {"TYPE a b", "File not found - A\nFile not found - B\n"},  // each of several files
       {"TYPE *.TXT", line(msg::kInvalidFilename)},
       {"TYPE B:X", line(msg::kInvalidDrive)},
   };

@@ -1,0 +1,227 @@
+// The batch interpreter: each line expanded, echoed unless "@" or ECHO OFF, run; labels,
+// Ctrl-C's question, and the dispatch of a stage that runs inside the processor.
+#include "doscmd/batch.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "doscmd/exec.h"
+#include "doscmd/help.h"
+#include "doscmd/messages.h"
+#include "doscmd/programs.h"
+#include "doscmd/text.h"
+
+namespace doscmd {
+
+volatile std::sig_atomic_t interruptSeen = 0;
+
+namespace {
+
+// DOS's external commands, whose status is an ERRORLEVEL; the other internal commands leave it.
+bool setsErrorLevel(const ParsedLine& line) {
+  if (line.stages.empty()) return false;
+  const Stage& st = line.stages.back();
+  if (const InternalCommand* c = findInternal(st.program)) {
+    static const std::string_view kExternal[] = {"FIND", "SORT",   "MORE", "CHOICE", "XCOPY",
+                                                 "MOVE", "ATTRIB", "TREE", "FC",     "DELTREE"};
+    for (std::string_view n : kExternal)
+      if (n == c->name) return true;
+    return false;
+  }
+  return !(st.program.size() == 2 && st.program[1] == ':');
+}
+
+std::vector<std::string> readBatchLines(int fd) {
+  std::string text;
+  readBlocks(fd, [&](std::string_view b) {
+    text.append(b);
+    return true;
+  });
+  std::vector<std::string> lines;
+  for (size_t s = 0; s < text.size();) {
+    size_t e = text.find('\n', s);
+    if (e == std::string::npos) e = text.size();
+    std::string l = text.substr(s, e - s);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+    s = e + 1;
+  }
+  return lines;
+}
+
+// Ctrl-C inside a batch file: DOS's question until Y or N; Y ends every batch file running.
+void askTerminate(ShellState& sh, Io& io) {
+  interruptSeen = 0;
+  for (;;) {
+    io.err->write("^C\n");
+    io.err->write(msg::kTerminateBatch);
+    io.err->flush();
+    interrupted = 0;
+    int k = readKey(io.in);
+    if (k >= 0) io.err->write(std::string(1, static_cast<char>(k)));
+    io.err->write("\n");
+    io.err->flush();
+    if (k < 0 || k == 'Y' || k == 'y') {
+      sh.batchAbort = true;
+      return;
+    }
+    if (k == 'N' || k == 'n') return;
+  }
+}
+
+int fdOf(Output& o) {
+  o.materialize();
+  o.flush();
+  return o.fd();
+}
+
+// Batch parameters: the words of the tail, split at DOS's delimiters outside quotes.
+std::vector<std::string> batchWords(const Stage& st) {
+  std::vector<std::string> words = {st.program};
+  std::string w;
+  bool quoted = false;
+  for (char c : st.tail) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted && (c == ' ' || c == '\t' || c == ',' || c == ';' || c == '=')) {
+      if (!w.empty()) words.push_back(w);
+      w.clear();
+    } else {
+      w += c;
+    }
+  }
+  if (!w.empty()) words.push_back(w);
+  return words;
+}
+
+void runFrame(ShellState& sh, BatchFrame& f, Io& io) {
+  while (f.next < f.lines.size() && !sh.batchAbort && !sh.exitRequested) {
+    if (interruptSeen) {
+      askTerminate(sh, io);
+      if (sh.batchAbort) break;
+    }
+    const std::string raw = f.lines[f.next++];
+    size_t start = raw.find_first_not_of(" \t,;=");
+    if (start == std::string::npos || raw[start] == ':') continue;
+    if (raw.size() > kMaxBatchLine) {
+      io.err->line(msg::kBatchLineTooLong);
+      io.err->flush();
+      continue;
+    }
+    BatchParams p = f.expansion();
+    std::string line = expandLine(std::string_view(raw).substr(start), &p);
+    bool quiet = !line.empty() && line[0] == '@';
+    if (quiet) line.erase(0, 1);
+    if (sh.echoOn && !quiet) {
+      std::string echo = "\n";
+      echo += currentPrompt(sh);
+      echo += line;
+      echo += '\n';
+      io.out->write(echo);
+      io.out->flush();
+    }
+    runCommandLine(sh, line, io.in, fdOf(*io.out), fdOf(*io.err));
+  }
+  if (interruptSeen && !sh.batchAbort) askTerminate(sh, io);
+}
+
+}  // namespace
+
+int runCommandLine(ShellState& sh, std::string_view line, int in, int out, int err) {
+  ParsedLine parsed = parseLine(line);
+  int status = runParsed(sh, parsed, in, out, err);
+  if (setsErrorLevel(parsed)) sh.errorLevel = status;
+  return status;
+}
+
+int runBatch(ShellState& sh, const std::string& hostPath, std::vector<std::string> params, Io& io) {
+  int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return io.fail(msg::kBadCommand);
+  std::vector<std::string> lines = readBatchLines(fd);
+  ::close(fd);
+  bool call = sh.callPending;
+  sh.callPending = false;
+  if (sh.batch && !call) {  // chained: this file replaces the one running
+    *sh.batch = BatchFrame{hostPath, std::move(lines), std::move(params), 0, 0};
+    return 0;
+  }
+  if (sh.callDepth >= kMaxCallDepth) return io.fail(msg::kInsufficientMemory);
+  BatchFrame frame{hostPath, std::move(lines), std::move(params), 0, 0};
+  BatchFrame* outer = sh.batch;
+  bool echoBefore = sh.echoOn;
+  sh.batch = &frame;
+  ++sh.callDepth;
+  runFrame(sh, frame, io);
+  --sh.callDepth;
+  sh.batch = outer;
+  if (!outer) {  // the outermost batch file is over: the prompt's echo state and Ctrl-C reset
+    sh.echoOn = echoBefore;
+    sh.batchAbort = false;
+  }
+  return sh.errorLevel;
+}
+
+bool runsInside(const ShellState& sh, const Stage& st) {
+  if (findInternal(st.program) || (st.program.size() == 2 && st.program[1] == ':')) return true;
+  auto c = findCommand(sh.drives, st.program);
+  return c && c->batch;
+}
+
+int runInside(ShellState& sh, const Stage& st, Io& io) {
+  const InternalCommand* c = findInternal(st.program);
+  if (c && !st.args.empty() && st.args[0] == "/?") {
+    io.argError = true;  // help changes nothing, so a redirected file is left alone
+    if (std::string h = commandHelp(c->name); !h.empty()) {
+      io.out->write(h);
+      return 0;
+    }
+  }
+  if (c) return c->run(sh, st, io);
+  if (st.program.size() == 2 && st.program[1] == ':') return cmdDrive(sh, st, io);
+  auto found = findCommand(sh.drives, st.program);
+  if (!found || !found->batch) return io.fail(msg::kBadCommand);
+  return runBatch(sh, found->path, batchWords(st), io);
+}
+
+int readKey(int fd, int timeoutMs) {
+  termios saved;
+  bool tty = ::tcgetattr(fd, &saved) == 0;
+  if (tty) {
+    termios raw = saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(fd, TCSANOW, &raw);
+  }
+  int result = -1;
+  for (;;) {
+    if (timeoutMs >= 0) {
+      pollfd p{fd, POLLIN, 0};
+      int n = ::poll(&p, 1, timeoutMs);
+      if (n == 0) {
+        result = -2;
+        break;
+      }
+      if (n < 0 && errno == EINTR && !interrupted) continue;
+      if (n < 0) break;
+    }
+    unsigned char c;
+    ssize_t n = ::read(fd, &c, 1);
+    if (n < 0 && errno == EINTR && !interrupted) continue;
+    if (n == 1) result = c;
+    break;
+  }
+  if (tty) ::tcsetattr(fd, TCSANOW, &saved);
+  return result;
+}
+
+std::string fillIn(std::string_view message, std::string_view value) {
+  std::string s(message);
+  if (size_t at = s.find("%s"); at != std::string::npos) s.replace(at, 2, value);
+  return s;
+}
+
+}  // namespace doscmd

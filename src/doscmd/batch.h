@@ -1,0 +1,49 @@
+// Batch files, read and interpreted by the processor itself, and the line runner they share
+// with the prompt: a line's expansion, its run and the ERRORLEVEL it leaves.
+#pragma once
+
+#include <csignal>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "doscmd/commands.h"
+#include "doscmd/environment.h"
+
+namespace doscmd {
+
+// The batch file running: its lines, its parameters (%0 first) and where it goes on.
+struct BatchFrame {
+  std::string hostPath;
+  std::vector<std::string> lines;
+  std::vector<std::string> params;
+  size_t shift = 0;
+  size_t next = 0;
+  BatchParams expansion() const { return {&params, shift}; }
+};
+
+// The longest batch line DOS read (its 128-byte buffer less the CR).
+inline constexpr size_t kMaxBatchLine = 127;
+// How deep batch files may CALL each other.
+inline constexpr int kMaxCallDepth = 32;
+
+// Set by Ctrl-C and cleared before each batch line, so the batch can ask "Terminate batch job".
+extern volatile std::sig_atomic_t interruptSeen;
+
+// Runs one line (already expanded) with the given handles and records its ERRORLEVEL.
+int runCommandLine(ShellState& sh, std::string_view line, int in, int out, int err);
+// Runs a batch file with its parameters; inside another batch file without CALL it takes that
+// one's place, as DOS did.
+int runBatch(ShellState& sh, const std::string& hostPath, std::vector<std::string> params, Io& io);
+
+// The text DOS's "$" codes of PROMPT stand for ("$P$G" when PROMPT is not set).
+std::string expandPrompt(const ShellState& sh, std::string_view codes);
+std::string currentPrompt(const ShellState& sh);
+
+// One key from a descriptor, raw when it is a terminal: the byte, or -1 at the end of input,
+// on Ctrl-C or when timeoutMs (if not negative) runs out (-2).
+int readKey(int fd, int timeoutMs = -1);
+// A message with its "%s" filled in.
+std::string fillIn(std::string_view message, std::string_view value);
+
+}  // namespace doscmd

@@ -1,0 +1,94 @@
+// ATTRIB: shows and changes what DOS called file attributes, mapped onto the host: R is the
+// owner lacking write permission, H a name that begins with "." (shown, not changed).
+#include <sys/stat.h>
+
+#include "doscmd/filetree.h"
+#include "doscmd/messages.h"
+
+namespace doscmd {
+namespace {
+
+struct Change {
+  int readOnly = 0;  // +1 set, -1 clear, 0 leave
+};
+
+// "  A  SHR     PATH": DOS's columns; archive and system have no host counterpart.
+std::string attribLine(const std::string& hostPath, const std::string& name,
+                       const std::string& dos) {
+  struct stat st;
+  bool ro = ::stat(hostPath.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR);
+  bool hidden = !name.empty() && name[0] == '.';
+  return std::string("    ") + (hidden ? "H" : " ") + (ro ? "R" : " ") + "     " + dos;
+}
+
+bool apply(const std::string& hostPath, const Change& c) {
+  if (c.readOnly == 0) return true;
+  struct stat st;
+  if (::stat(hostPath.c_str(), &st) != 0) return false;
+  mode_t m = c.readOnly > 0 ? st.st_mode & ~S_IWUSR : st.st_mode | S_IWUSR;
+  return ::chmod(hostPath.c_str(), m & 07777) == 0;
+}
+
+bool walk(const ShellState& sh, const std::string& dir, const std::string& pattern, bool subdirs,
+          const Change& c, Io& io, bool& any) {
+  bool ok = true;
+  std::vector<dosfs::Entry> entries = dosfs::listDirectory(dir);
+  for (const dosfs::Entry& e : entries) {
+    if (e.isDir) continue;
+    if (!dosfs::matchWildcard(pattern, e.hostName) && !dosfs::matchWildcard(pattern, e.shortName))
+      continue;
+    std::string host = dir + "/" + e.hostName;
+    any = true;
+    std::string dos = sh.drives.toDosPath(dir).value_or(dir);
+    dos = dosfs::upper(dos) + (dos.back() == '\\' ? "" : "\\") + e.shortName;
+    if (c.readOnly == 0) {
+      io.out->line(attribLine(host, e.hostName, dos));
+    } else if (!apply(host, c)) {
+      io.err->line(msg::withName(msg::kAccessDenied, dos));
+      ok = false;
+    }
+  }
+  if (subdirs)
+    for (const dosfs::Entry& e : entries)
+      if (e.isDir && !interrupted)
+        ok = walk(sh, dir + "/" + e.hostName, pattern, subdirs, c, io, any) && ok;
+  return ok;
+}
+
+}  // namespace
+
+int cmdAttrib(ShellState& sh, const Stage& st, Io& io) {
+  Args a = splitArgs(st.args, "S");
+  for (const std::string& s : a.switches)
+    if (s != "S") return io.usage(msg::withName(msg::kInvalidSwitch, "/" + s));
+  Change c;
+  std::vector<std::string> names;
+  for (const std::string& n : a.names) {
+    if (n.size() == 2 && (n[0] == '+' || n[0] == '-')) {
+      char k = dosfs::upper(n.substr(1))[0];
+      if (k != 'R') return io.usage(msg::withName(msg::kParameterNotAllowed, n));
+      c.readOnly = n[0] == '+' ? 1 : -1;
+    } else {
+      names.push_back(n);
+    }
+  }
+  if (names.size() > 1) return io.usage(msg::withName(msg::kTooManyParameters, names[1]));
+  std::string spec = names.empty() ? "*.*" : names[0];
+  std::string dir, pattern;
+  if (namesDirectory(sh, spec)) {
+    dir = dosfs::resolve(sh.drives, spec).hostPath;
+    pattern = "*.*";
+  } else {
+    dosfs::Search s = dosfs::findFiles(sh.drives, spec);
+    if (s.error == dosfs::Error::InvalidDrive) return io.usage(msg::kInvalidDrive);
+    if (s.error == dosfs::Error::PathNotFound) return io.usage(msg::kPathNotFound);
+    dir = s.hostDir;
+    pattern = dosfs::parsePath(spec).name;
+  }
+  bool any = false;
+  bool ok = walk(sh, dir, pattern, hasSwitch(a, "S"), c, io, any);
+  if (!any) return io.fail(msg::withName(msg::kFileNotFound, dosfs::upper(spec)));
+  return ok ? 0 : 1;
+}
+
+}  // namespace doscmd

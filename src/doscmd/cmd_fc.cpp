@@ -1,0 +1,138 @@
+// FC: compares two text files line by line and shows each difference DOS's way: the lines of
+// the first file, then of the second, each with the matching line before and after.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "doscmd/commands.h"
+#include "doscmd/messages.h"
+#include "doscmd/text.h"
+
+namespace doscmd {
+namespace {
+
+// The most differences FC follows before it gives up on resynchronising.
+constexpr int kMaxDifferences = 4000;
+
+bool readLines(const ShellState& sh, const std::string& name, std::vector<std::string>& lines) {
+  dosfs::Resolved r = dosfs::resolve(sh.drives, name);
+  if (r.error != dosfs::Error::None || !r.exists || isDirectory(r.hostPath)) return false;
+  int fd = ::open(r.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string text;
+  readBlocks(fd, [&](std::string_view b) {
+    text.append(b);
+    return true;
+  });
+  ::close(fd);
+  for (size_t s = 0; s < text.size();) {
+    size_t e = text.find('\n', s);
+    if (e == std::string::npos) e = text.size();
+    std::string l = text.substr(s, e - s);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+    s = e + 1;
+  }
+  return true;
+}
+
+// Which lines of a and b are kept in a shortest edit (Myers); false when there are too many
+// differences.
+bool matchLines(const std::vector<std::string>& a, const std::vector<std::string>& b,
+                std::vector<std::pair<int, int>>& pairs) {
+  int n = static_cast<int>(a.size()), m = static_cast<int>(b.size()), off = n + m + 1;
+  std::vector<int> v(2 * off + 2, 0);
+  std::vector<std::vector<int>> trace;
+  int dFound = -1;
+  for (int d = 0; d <= n + m && d <= kMaxDifferences && dFound < 0; ++d) {
+    trace.push_back(v);
+    for (int k = -d; k <= d; k += 2) {
+      int x = (k == -d || (k != d && v[off + k - 1] < v[off + k + 1])) ? v[off + k + 1]
+                                                                       : v[off + k - 1] + 1;
+      int y = x - k;
+      while (x < n && y < m && a[x] == b[y]) ++x, ++y;
+      v[off + k] = x;
+      if (x >= n && y >= m) {
+        dFound = d;
+        break;
+      }
+    }
+  }
+  if (dFound < 0) return false;
+  int x = n, y = m;
+  for (int d = dFound; d > 0; --d) {
+    const std::vector<int>& pv = trace[d];
+    int k = x - y;
+    int pk = (k == -d || (k != d && pv[off + k - 1] < pv[off + k + 1])) ? k + 1 : k - 1;
+    int px = pv[off + pk], py = px - pk;
+    while (x > px && y > py && (x > (pk < k ? px + 1 : px))) pairs.push_back({--x, --y});
+    x = px;
+    y = py;
+  }
+  while (x > 0 && y > 0) pairs.push_back({--x, --y});
+  std::reverse(pairs.begin(), pairs.end());
+  return true;
+}
+
+std::string shown(const std::string& text, int number, bool numbers) {
+  if (!numbers) return text;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%5d:  ", number + 1);
+  return buf + text;
+}
+
+}  // namespace
+
+int cmdFc(ShellState& sh, const Stage& st, Io& io) {
+  Args a = splitArgs(st.args, "CNLAW");
+  for (const std::string& s : a.switches)
+    if (s != "C" && s != "N" && s != "L")
+      return io.usage(msg::withName(msg::kInvalidSwitch, "/" + s));
+  if (a.names.size() < 2) return io.usage(msg::kRequiredParameter);
+  if (a.names.size() > 2) return io.usage(msg::withName(msg::kTooManyParameters, a.names[2]));
+  std::string n1 = dosfs::upper(a.names[0]), n2 = dosfs::upper(a.names[1]);
+  std::vector<std::string> l1, l2;
+  if (!readLines(sh, a.names[0], l1)) return io.fail(std::string(msg::kFcCannotOpen) + n1, 2);
+  if (!readLines(sh, a.names[1], l2)) return io.fail(std::string(msg::kFcCannotOpen) + n2, 2);
+  std::vector<std::string> k1 = l1, k2 = l2;
+  if (hasSwitch(a, "C"))
+    for (auto* k : {&k1, &k2})
+      for (std::string& s : *k) s = dosfs::upper(s);
+  bool numbers = hasSwitch(a, "N");
+  io.out->line(std::string(msg::kFcComparing) + n1 + " and " + n2);
+  std::vector<std::pair<int, int>> pairs;
+  if (!matchLines(k1, k2, pairs)) {
+    io.out->line(msg::kFcResyncFailed);
+    return 1;
+  }
+  pairs.push_back({static_cast<int>(l1.size()), static_cast<int>(l2.size())});  // the end
+  int x = 0, y = 0;
+  bool differ = false;
+  for (const auto& [px, py] : pairs) {
+    if (px > x || py > y) {
+      differ = true;
+      auto block = [&](const std::string& name, const std::vector<std::string>& l, int from,
+                       int to) {
+        io.out->line("***** " + name);
+        int first = from > 0 ? from - 1 : from;
+        int last = to < static_cast<int>(l.size()) ? to : to - 1;
+        for (int i = first; i <= last; ++i) io.out->line(shown(l[i], i, numbers));
+      };
+      block(n1, l1, x, px);
+      block(n2, l2, y, py);
+      io.out->line("*****");
+      io.out->line("");
+    }
+    x = px + 1;
+    y = py + 1;
+  }
+  if (!differ) {
+    io.out->line(msg::kFcNoDifferences);
+    io.out->line("");
+  }
+  return differ ? 1 : 0;
+}
+
+}  // namespace doscmd

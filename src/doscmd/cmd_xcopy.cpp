@@ -1,0 +1,166 @@
+// XCOPY: copies files and, with /S, the directories below them (/E: the empty ones too),
+// streaming each file; each source name is shown as it is copied, then the count.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "doscmd/batch.h"
+#include "doscmd/filetree.h"
+#include "doscmd/messages.h"
+
+namespace doscmd {
+namespace {
+
+struct Xcopy {
+  ShellState& sh;
+  Io& io;
+  std::string pattern;  // the name part of the source, matched in every directory
+  bool subdirs = false, empty = false, all = false;
+  size_t copied = 0, matched = 0;
+  bool failed = false;
+
+  // Copies the matching files of one directory, then its subdirectories with /S.
+  void walk(const std::string& from, const std::string& to, const std::string& shown,
+            bool makeDir) {
+    std::vector<dosfs::Entry> entries = dosfs::listDirectory(from);
+    bool made = !makeDir;
+    auto ensureDir = [&] {
+      if (made) return true;
+      made = ::mkdir(to.c_str(), 0777) == 0 || isDirectory(to);
+      if (!made) {
+        io.err->line(msg::withName(msg::kUnableCreateDir, shown));
+        failed = true;
+      }
+      return made;
+    };
+    if (empty && !ensureDir()) return;
+    for (const dosfs::Entry& e : entries) {
+      if (e.isDir || interrupted || failed) continue;
+      if (!dosfs::matchWildcard(pattern, e.hostName) && !dosfs::matchWildcard(pattern, e.shortName))
+        continue;
+      if (!ensureDir()) return;
+      copyOne(from + "/" + e.hostName, to + "/" + e.hostName, shown + e.shortName);
+    }
+    if (!subdirs) return;
+    for (const dosfs::Entry& e : entries)
+      if (e.isDir && !interrupted && !failed)
+        walk(from + "/" + e.hostName, to + "/" + e.hostName, shown + e.shortName + "\\", true);
+  }
+
+  void copyOne(const std::string& from, const std::string& to, const std::string& shown) {
+    ++matched;
+    struct stat st;
+    if (::stat(to.c_str(), &st) == 0) {
+      if (sameFile(from, to)) {
+        io.err->line(msg::kCopyOntoItself);
+        failed = true;
+        return;
+      }
+      if (!askOverwrite(io, dosfs::upper(sh.drives.toDosPath(to).value_or(to)), all)) return;
+    }
+    io.out->line(shown);
+    std::string error;
+    if (!copyFileData(from, to, error)) {
+      io.err->line(error);
+      failed = true;
+      return;
+    }
+    ++copied;
+  }
+};
+
+// Where the files go: an existing directory, a new directory (a trailing "\" or the user's
+// answer D), or one file (answer F). Empty when the user gave no answer.
+std::string destination(ShellState& sh, Io& io, const std::string& spec, bool& intoDir,
+                        std::string& error) {
+  char last = spec.empty() ? '\\' : spec.back();
+  bool dir = last == '\\' || last == '/' || last == ':';
+  std::string bare = spec;
+  while (bare.size() > 1 && (bare.back() == '\\' || bare.back() == '/') &&
+         bare[bare.size() - 2] != ':')
+    bare.pop_back();
+  dosfs::Resolved d = dosfs::resolve(sh.drives, bare);
+  if (d.error == dosfs::Error::InvalidDrive) error = msg::kInvalidDrive;
+  if (d.error == dosfs::Error::PathNotFound) error = msg::kPathNotFound;
+  if (!error.empty()) return "";
+  std::string host = d.hostPath;
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  intoDir = d.exists && isDirectory(host);
+  if (d.exists) return host;
+  if (!dir) {
+    for (;;) {
+      char k = askLine(io, fillIn(msg::kXcopyFileOrDir, dosfs::upper(spec)));
+      if (k == 0) return "";
+      if (k == 'F' || k == 'D') {
+        dir = k == 'D';
+        break;
+      }
+    }
+  }
+  if (dir && ::mkdir(host.c_str(), 0777) != 0) {
+    error = msg::kUnableCreateDir;
+    return "";
+  }
+  intoDir = dir;
+  return host;
+}
+
+}  // namespace
+
+int cmdXcopy(ShellState& sh, const Stage& st, Io& io) {
+  Args a = splitArgs(st.args, "SEYV");
+  for (const std::string& s : a.switches)
+    if (s != "S" && s != "E" && s != "Y" && s != "-Y" && s != "V")
+      return io.usage(msg::withName(msg::kInvalidSwitch, "/" + s));
+  if (a.names.empty()) return io.usage(msg::kRequiredParameter);
+  if (a.names.size() > 2) return io.usage(msg::withName(msg::kTooManyParameters, a.names[2]));
+  const std::string& src = a.names[0];
+  Xcopy x{sh, io, "*.*"};
+  x.subdirs = hasSwitch(a, "S") || hasSwitch(a, "E");
+  x.empty = hasSwitch(a, "E");
+  x.all = overwriteWithoutAsking(a);
+  std::string fromDir, shown;
+  bool single = false;
+  if (namesDirectory(sh, src)) {
+    fromDir = dosfs::resolve(sh.drives, src).hostPath;
+    shown = dosfs::upper(src) + (src.back() == '\\' || src.back() == ':' ? "" : "\\");
+  } else {
+    dosfs::Search s = dosfs::findFiles(sh.drives, src);
+    if (s.error == dosfs::Error::InvalidDrive) return io.usage(msg::kInvalidDrive);
+    if (s.error == dosfs::Error::PathNotFound) return io.usage(msg::kPathNotFound);
+    fromDir = s.hostDir;
+    shown = typedPrefix(src);
+    dosfs::DosPath p = dosfs::parsePath(src);
+    x.pattern = p.name;
+    single = !dosfs::hasWildcards(src) && !x.subdirs;
+  }
+  std::string error;
+  bool intoDir = false;
+  std::string to = destination(sh, io, a.names.size() > 1 ? a.names[1] : ".", intoDir, error);
+  if (!error.empty()) return io.fail(error, 4);
+  if (to.empty()) return 4;
+  if (x.subdirs && intoDir && (to == fromDir || to.rfind(fromDir + "/", 0) == 0))
+    return io.fail(msg::kXcopyCyclic, 4);
+  io.out->line(msg::kReadingSource);
+  if (!intoDir) {  // one file: the only match is copied under the destination's name
+    dosfs::Search s = dosfs::findFiles(sh.drives, src);
+    size_t files = 0;
+    for (const dosfs::Entry& e : s.entries) files += e.isDir ? 0 : 1;
+    if (files != 1 && !single) return io.fail(msg::kManyToOne, 4);
+    for (const dosfs::Entry& e : s.entries)
+      if (!e.isDir) x.copyOne(s.hostDir + "/" + e.hostName, to, shown + e.shortName);
+  } else {
+    x.walk(fromDir, to, shown, false);
+  }
+  bool none = x.matched == 0 && !x.failed && !interrupted;
+  if (none) {
+    io.out->flush();
+    io.err->line(msg::withName(msg::kFileNotFound, dosfs::upper(src)));
+    io.err->flush();
+  }
+  io.out->line(padLeft(std::to_string(x.copied), 9) + std::string(msg::kXcopyCopied));
+  if (interrupted) return 2;
+  if (x.failed) return 5;
+  return none ? 1 : 0;
+}
+
+}  // namespace doscmd

@@ -1,0 +1,30 @@
+// What MOVE, XCOPY, DELTREE, TREE and ATTRIB share: copying one file's data, removing a tree
+// without following links, the questions they ask, and a DOS name's shown prefix.
+#pragma once
+
+#include <string>
+
+#include "doscmd/commands.h"
+
+namespace doscmd {
+
+// Copies a regular file's bytes to a destination, keeping the source's time. An existing
+// destination keeps its mode, owner and links; a destination the owner may not write is
+// refused (DOS's read-only attribute). A failed copy leaves no partial new file. False with
+// errno's DOS message in `error` on failure.
+bool copyFileData(const std::string& from, const std::string& to, std::string& error);
+// Removes a file, a link or a directory with everything below it; links are never followed.
+bool removeTree(const std::string& hostPath);
+// Asks a question answered by a line; the first non-blank character upper-cased, 0 at the end of
+// input.
+char askLine(Io& io, const std::string& question);
+// DOS 6.22's overwrite question for a destination: true to replace it; "All" sets all.
+bool askOverwrite(Io& io, const std::string& shown, bool& all);
+// COPYCMD's /Y or /-Y as the default, a /Y or /-Y switch over it.
+bool overwriteWithoutAsking(const Args& a);
+// The drive and directories of a specification as typed, upper-cased ("A:\TEXTS\").
+std::string typedPrefix(const std::string& spec);
+// Whether a host directory is a drive's current directory or holds one.
+bool holdsCurrentDirectory(const ShellState& sh, const std::string& hostDir);
+
+}  // namespace doscmd

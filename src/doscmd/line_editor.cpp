@@ -1,0 +1,281 @@
+// The editor keeps the line as characters, redraws it from the prompt on each change, and reads
+// the terminal unbuffered without echo for the length of one line (signals stay on, so Ctrl-C
+// still interrupts).
+#include "doscmd/line_editor.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "doscmd/io.h"
+
+namespace doscmd {
+namespace {
+
+void put(int out, const std::string& s) {
+  Output o(out);
+  o.write(s);
+}
+
+size_t charCount(unsigned char lead) {
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+// The key a CSI or SS3 sequence names ("[A", "OP", "[15~", "[[A" ...).
+EditKey sequenceKey(const std::string& seq) {
+  static const struct {
+    const char* seq;
+    EditKey key;
+  } kKeys[] = {
+      {"[A", EditKey::Up},    {"[B", EditKey::Down}, {"[C", EditKey::Right}, {"[D", EditKey::Left},
+      {"OA", EditKey::Up},    {"OB", EditKey::Down}, {"OC", EditKey::Right}, {"OD", EditKey::Left},
+      {"[H", EditKey::Home},  {"[F", EditKey::End},  {"OH", EditKey::Home},  {"OF", EditKey::End},
+      {"[1~", EditKey::Home}, {"[4~", EditKey::End}, {"[7~", EditKey::Home}, {"[8~", EditKey::End},
+      {"[2~", EditKey::Ins},  {"[3~", EditKey::Del}, {"OP", EditKey::F1},    {"OQ", EditKey::F2},
+      {"OR", EditKey::F3},    {"OS", EditKey::F4},   {"[11~", EditKey::F1},  {"[12~", EditKey::F2},
+      {"[13~", EditKey::F3},  {"[14~", EditKey::F4}, {"[15~", EditKey::F5},  {"[18~", EditKey::F7},
+      {"[[A", EditKey::F1},   {"[[B", EditKey::F2},  {"[[C", EditKey::F3},   {"[[D", EditKey::F4},
+      {"[[E", EditKey::F5},
+  };
+  for (const auto& k : kKeys)
+    if (seq == k.seq) return k.key;
+  return EditKey::Ignore;
+}
+
+}  // namespace
+
+int LineEditor::nextByte(int in, int timeoutMs) {
+  if (!pending_.empty()) {
+    unsigned char c = static_cast<unsigned char>(pending_[0]);
+    pending_.erase(0, 1);
+    return c;
+  }
+  if (timeoutMs >= 0) {
+    pollfd p{in, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0) return -2;
+  }
+  unsigned char c;
+  for (;;) {
+    ssize_t n = ::read(in, &c, 1);
+    if (n == 1) return c;
+    if (n < 0 && errno == EINTR && !interrupted) continue;
+    return n < 0 && errno == EINTR ? -3 : -1;
+  }
+}
+
+LineEditor::Decoded LineEditor::next(int in) {
+  int c = nextByte(in, -1);
+  if (c == -3) return {EditKey::Interrupt, ""};
+  if (c < 0) return {EditKey::EndOfInput, ""};
+  if (c == '\r' || c == '\n') return {EditKey::Enter, ""};
+  if (c == 0x7F || c == 0x08) return {EditKey::Backspace, ""};
+  if (c == 0x04) return {line_.empty() ? EditKey::EndOfInput : EditKey::Ignore, ""};
+  if (c == 0x1B) {
+    int b = nextByte(in, 50);
+    if (b == -2) return {EditKey::Esc, ""};  // Esc alone: no sequence follows at once
+    if (b < 0) return {EditKey::Esc, ""};
+    if (b != '[' && b != 'O') {  // Esc, then a key of its own
+      pending_.insert(pending_.begin(), static_cast<char>(b));
+      return {EditKey::Esc, ""};
+    }
+    std::string seq(1, static_cast<char>(b));
+    {
+      for (;;) {
+        int d = nextByte(in, 50);
+        if (d < 0) break;
+        seq += static_cast<char>(d);
+        bool final = (d >= 0x40 && d <= 0x7E) && !(seq == "[[" || (b == '[' && seq.size() == 1));
+        if (final) break;
+      }
+    }
+    return {sequenceKey(seq), ""};
+  }
+  if (c < 0x20) return {EditKey::Ignore, ""};
+  std::string ch(1, static_cast<char>(c));
+  for (size_t k = charCount(static_cast<unsigned char>(c)); k > 1; --k) {
+    int d = nextByte(in, 50);
+    if (d < 0) break;
+    ch += static_cast<char>(d);
+  }
+  return {EditKey::Char, ch};
+}
+
+std::string LineEditor::joined() const {
+  std::string s;
+  for (const std::string& c : line_) s += c;
+  return s;
+}
+
+void LineEditor::insert(const std::string& ch) {
+  if (insertMode_ || pos_ >= line_.size()) {
+    if (line_.size() >= kMaxChars) return;
+    line_.insert(line_.begin() + static_cast<long>(pos_), ch);
+  } else {
+    line_[pos_] = ch;
+  }
+  ++pos_;
+}
+
+void LineEditor::copyFromTemplate(size_t count) {
+  for (size_t i = 0; i < count && pos_ < template_.size(); ++i) insert(template_[pos_]);
+}
+
+// Redraws the input from the prompt's last row: the prompt, the line, then the cursor put back.
+void LineEditor::redraw(int out) {
+  std::string s;
+  if (cursorRow_ > 0) s += "\x1b[" + std::to_string(cursorRow_) + "A";
+  s += "\r" + prompt_ + joined() + "\x1b[J";
+  size_t w = static_cast<size_t>(width_);
+  size_t end = prompt_.size() + line_.size(), at = prompt_.size() + pos_;
+  if (end > 0 && end % w == 0) s += " \b";  // past the last column: the cursor wraps now
+  size_t endRow = end / w, atRow = at / w;
+  if (endRow > atRow) s += "\x1b[" + std::to_string(endRow - atRow) + "A";
+  s += "\r";
+  if (at % w) s += "\x1b[" + std::to_string(at % w) + "C";
+  cursorRow_ = atRow;
+  put(out, s);
+}
+
+std::optional<std::string> LineEditor::read(int in, int out, const std::string& prompt) {
+  size_t nl = prompt.rfind('\n');
+  if (nl != std::string::npos) put(out, prompt.substr(0, nl + 1));
+  prompt_ = nl == std::string::npos ? prompt : prompt.substr(nl + 1);
+  winsize ws{};
+  width_ = ::ioctl(out, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 ? ws.ws_col : 80;
+  termios saved;
+  bool tty = ::tcgetattr(in, &saved) == 0;
+  if (tty) {
+    termios raw = saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(in, TCSANOW, &raw);
+  }
+  line_.clear();
+  pos_ = 0;
+  cursorRow_ = 0;
+  historyAt_ = history_.size();
+  put(out, prompt_);
+  std::optional<std::string> result;
+  bool done = false;
+  while (!done) {
+    Decoded d = next(in);
+    switch (d.key) {
+      case EditKey::Char:
+        insert(d.text);
+        break;
+      case EditKey::Enter:
+        result = joined();
+        done = true;
+        break;
+      case EditKey::Backspace:
+        if (pos_ > 0) line_.erase(line_.begin() + static_cast<long>(--pos_));
+        break;
+      case EditKey::Del:
+        if (pos_ < line_.size()) line_.erase(line_.begin() + static_cast<long>(pos_));
+        break;
+      case EditKey::Esc:
+        line_.clear();
+        pos_ = 0;
+        break;
+      case EditKey::Left:
+        pos_ -= pos_ > 0 ? 1 : 0;
+        break;
+      case EditKey::Right:
+        if (pos_ < line_.size())
+          ++pos_;
+        else
+          copyFromTemplate(1);
+        break;
+      case EditKey::Home:
+        pos_ = 0;
+        break;
+      case EditKey::End:
+        pos_ = line_.size();
+        break;
+      case EditKey::Ins:
+        insertMode_ = !insertMode_;
+        break;
+      case EditKey::F1:
+        copyFromTemplate(1);
+        break;
+      case EditKey::F3:
+        copyFromTemplate(template_.size());
+        break;
+      case EditKey::F2:
+      case EditKey::F4: {
+        Decoded c = next(in);  // the character to copy up to, or to skip up to
+        if (c.key != EditKey::Char) break;
+        size_t stop = pos_ + 1;
+        while (stop < template_.size() && template_[stop] != c.text) ++stop;
+        if (stop >= template_.size()) break;
+        if (d.key == EditKey::F2)
+          copyFromTemplate(stop - pos_);
+        else
+          template_.erase(template_.begin() + static_cast<long>(pos_),
+                          template_.begin() + static_cast<long>(stop));
+        break;
+      }
+      case EditKey::F5:  // the line becomes the template and editing starts again below
+        template_ = line_;
+        put(out, "@\n");
+        cursorRow_ = 0;
+        line_.clear();
+        pos_ = 0;
+        break;
+      case EditKey::Up:
+      case EditKey::Down: {
+        if (history_.empty()) break;
+        if (d.key == EditKey::Up && historyAt_ > 0) --historyAt_;
+        if (d.key == EditKey::Down && historyAt_ < history_.size()) ++historyAt_;
+        line_.clear();
+        if (historyAt_ < history_.size())
+          for (size_t i = 0; i < history_[historyAt_].size();) {
+            size_t n = charCount(static_cast<unsigned char>(history_[historyAt_][i]));
+            line_.push_back(history_[historyAt_].substr(i, n));
+            i += n;
+          }
+        pos_ = line_.size();
+        break;
+      }
+      case EditKey::F7: {
+        std::string list = "\n";
+        for (size_t i = 0; i < history_.size(); ++i)
+          list += std::to_string(i + 1) + ": " + history_[i] + "\n";
+        put(out, list);
+        cursorRow_ = 0;
+        break;
+      }
+      case EditKey::Interrupt:
+        put(out, "^C");
+        done = true;
+        break;
+      case EditKey::EndOfInput:
+        done = true;
+        break;
+      case EditKey::Ignore:
+        break;
+    }
+    if (!done) redraw(out);
+  }
+  if (result) {  // the whole line stays in view, and output starts below it
+    pos_ = line_.size();
+    redraw(out);
+    put(out, "\n");
+  }
+  if (tty) ::tcsetattr(in, TCSANOW, &saved);
+  if (result) {
+    template_ = line_;
+    if (!result->empty() && (history_.empty() || history_.back() != *result))
+      history_.push_back(*result);
+  }
+  return result;
+}
+
+}  // namespace doscmd

@@ -1,0 +1,176 @@
+// Batch files, the environment and DOS's command names, through the processor's own line
+// runner on a scratch drive: output compared byte for byte, files checked afterwards.
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "doscmd/messages.h"
+#include "harness.h"
+
+namespace msg = doscmd::msg;
+
+namespace {
+
+class DoscmdBatch : public DriveTest {
+ protected:
+  void TearDown() override {
+    for (const char* v : {"QXTEST", "QXOTHER", "PROMPT"}) unsetenv(v);
+    DriveTest::TearDown();
+  }
+};
+
+std::string errLine(std::string_view m) {
+  return std::string(m) + "\n";
+}
+
+TEST_F(DoscmdBatch, DosCommandNamesNeverRunHostPrograms) {
+  // host programs that would leave a mark where they ran; none may run under a DOS name
+  std::string bin = root_ + "/bin";
+  ::mkdir(bin.c_str(), 0755);
+  for (const char* name :
+       {"date", "time", "more", "mem", "format", "chkdsk.exe", "edit", "zzhost"}) {
+    write(std::string("bin/") + name, "#!/bin/touch " + root_ + "/ran-" + name + "\n");
+    ::chmod((bin + "/" + name).c_str(), 0755);
+  }
+  std::string oldPath = getenv("PATH");
+  setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+  struct {
+    const char* line;
+    const char* err;
+  } cases[] = {
+      {"mem /c", "Bad command or file name\n"},
+      {"FORMAT A:", "Bad command or file name\n"},
+      {"format.com a:", "Bad command or file name\n"},
+      {"chkdsk.exe", "Bad command or file name\n"},
+      {"A:\\BIN\\EDIT", "Bad command or file name\n"},
+      {"DATE 01-01-2020", "The host's clock is not set from here: date and time unchanged\n"},
+      {"TIME 12:00", "The host's clock is not set from here: date and time unchanged\n"},
+  };
+  for (auto& c : cases) {
+    RunResult r = run(c.line);
+    EXPECT_EQ(r.err, c.err) << c.line;
+    EXPECT_NE(r.status, 0) << c.line;
+  }
+  EXPECT_EQ(run("ECHO x| MORE").out, "x\n");  // the processor's own MORE
+  EXPECT_EQ(run("zzhost").status, 0);         // any other name still finds its program
+  setenv("PATH", oldPath.c_str(), 1);
+  for (const char* name : {"date", "time", "more", "mem", "format", "chkdsk.exe", "edit"})
+    EXPECT_FALSE(exists(std::string("ran-") + name)) << name;
+  EXPECT_TRUE(exists("ran-zzhost"));
+}
+
+TEST_F(DoscmdBatch, SetPathAndPromptChangeTheEnvironment) {
+  EXPECT_EQ(run("SET QXTEST=one two").out, "");
+  EXPECT_EQ(std::string(getenv("QXTEST")), "one two");
+  EXPECT_NE(run("SET").out.find("QXTEST=one two\n"), std::string::npos);
+  EXPECT_EQ(run("ECHO [%qxtest%] [%QXNONE%] 100%").out, "[one two] [%QXNONE%] 100%\n");
+  EXPECT_EQ(run("env").out.find("QXTEST=one two\n") != std::string::npos, true);  // programs see it
+  run("SET QXTEST=");
+  EXPECT_EQ(getenv("QXTEST"), nullptr);
+  EXPECT_EQ(run("SET QXTEST").err, errLine(msg::kSyntaxError));
+  EXPECT_EQ(run("PROMPT $N$G").out, "");
+  EXPECT_EQ(shell_->prompt(), "A>");
+  run("PROMPT [$p]$_$$$q$l$b$x$");
+  EXPECT_EQ(shell_->prompt(), "[A:\\]\n$=<|");
+  run("PROMPT");
+  EXPECT_EQ(shell_->prompt(), "A:\\>");
+  std::string oldPath = getenv("PATH");
+  run("PATH ;");
+  EXPECT_EQ(run("PATH").out, "No Path\n");
+  setenv("PATH", oldPath.c_str(), 1);
+}
+
+TEST_F(DoscmdBatch, BatchFilesRunLineByLine) {
+  write("sub/tool.bat", "@ECHO in tool %1\r\n");
+  struct {
+    const char* name;
+    const char* text;
+    const char* line;
+    const char* out;
+  } cases[] = {
+      {"echoes.bat", "ECHO one\r\n@ECHO two\r\nREM note\r\n", "ECHOES",
+       "\nA:\\>ECHO one\none\ntwo\n\nA:\\>REM note\n"},
+      {"params.bat", "@ECHO OFF\nECHO %0 [%1] [%2] %%x\nSHIFT\nECHO [%1] [%9]\n",
+       "PARAMS a,b \"c d\"", "PARAMS [a] [b] %x\n[b] []\n"},
+      {"jumps.bat", "@ECHO OFF\nGOTO :second\nECHO skipped\n:SECOND extra\nECHO here\n", "jumps",
+       "here\n"},
+      {"tests.bat",
+       "@ECHO OFF\nIF \"%1\"==\"\" ECHO empty\nIF NOT %1.==x. ECHO not x\nIF EXIST TESTS.BAT ECHO "
+       "found\nIF NOT EXIST NOSUCH.TXT ECHO missing\nECHO a| FIND \"b\" >NUL\nIF ERRORLEVEL 1 "
+       "ECHO level 1\nIF ERRORLEVEL 2 ECHO level 2\n",
+       "TESTS.BAT", "empty\nnot x\nfound\nmissing\nlevel 1\n"},
+      {"loops.bat", "@ECHO OFF\nFOR %%F IN (SUB\\*.BAT b;c) DO ECHO [%%F]\n", "loops",
+       "[SUB\\TOOL.BAT]\n[b]\n[c]\n"},
+      {"calls.bat", "@ECHO OFF\nCALL SUB\\TOOL x\nSUB\\TOOL y\nECHO never\n", "calls",
+       "in tool x\nin tool y\n"},
+      {"env.bat", "@SET QXOTHER=v%1\n@ECHO %QXOTHER%%QXNONE%!\n", "env 2", "v2!\n"},
+      {"lf.bat", "@ECHO OFF\nECHO a\nECHO b\x1a\nECHO after end of file\n", "lf", "a\nb\n"},
+  };
+  for (auto& c : cases) {
+    write(c.name, c.text);
+    RunResult r = run(c.line);
+    EXPECT_EQ(r.out, c.out) << c.line;
+    EXPECT_EQ(r.err, "") << c.line;
+  }
+  EXPECT_TRUE(shell_->state().echoOn);  // the prompt's echo comes back after the batch file
+}
+
+TEST_F(DoscmdBatch, BatchFileFailuresGiveDosMessages) {
+  struct {
+    const char* text;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {"@ECHO OFF\nGOTO nowhere\nECHO after\n", "", "Label not found\n"},
+      {"@ECHO OFF\nFOR %%F IN (a b) ECHO %%F\nECHO next\n", "next\n", "Syntax error\n"},
+      {"@ECHO OFF\nIF ==x ECHO y\nIF EXIST\n", "", "Syntax error\nSyntax error\n"},
+      {"@ECHO OFF\nFOR %%F IN (a) DO FOR %%G IN (b) DO ECHO %%G\n", "", "FOR cannot be nested\n"},
+      {"@CALL SELF\n", "", "Insufficient memory\n"},
+  };
+  for (auto& c : cases) {
+    write("self.bat", c.text);
+    RunResult r = run("SELF > OUT.TXT");
+    EXPECT_EQ(read("OUT.TXT"), c.out) << c.text;
+    EXPECT_EQ(r.err, c.err) << c.text;
+  }
+  write("long.bat", "@ECHO " + std::string(130, 'x') + "\n@ECHO short\n");
+  RunResult r = run("LONG");
+  EXPECT_EQ(r.err, errLine(msg::kBatchLineTooLong));
+  EXPECT_EQ(r.out, "short\n");
+}
+
+TEST_F(DoscmdBatch, ChoiceAndPauseReadTheirKeys) {
+  RunResult yes = run("CHOICE /C:ABC Pick ", "xb");
+  EXPECT_EQ(yes.out, "Pick[A,B,C]?\aB\n");
+  EXPECT_EQ(yes.status, 2);
+  EXPECT_EQ(run("CHOICE /N /S /Cab", "A").status, 255);  // case counts; end of input
+  EXPECT_EQ(run("CHOICE /T:N,0", "").out, "[Y,N]?N\n");
+  EXPECT_EQ(run("CHOICE /T:Q,5").err, errLine(msg::kChoiceTimeout));
+  write("ask.bat", "@CHOICE /C:YN\n@IF ERRORLEVEL 2 ECHO no\n@PAUSE\n");
+  EXPECT_EQ(run("ASK", "nx").out, "[Y,N]?N\nno\nPress any key to continue . . .\n");
+}
+
+TEST_F(DoscmdBatch, ClockCommandsShowAndKeepTheHostClock) {
+  RunResult d = run("DATE", "\n");
+  EXPECT_EQ(d.out.rfind("Current date is ", 0), 0u) << d.out;
+  EXPECT_NE(d.out.find("\nEnter new date (mm-dd-yy): \n"), std::string::npos) << d.out;
+  EXPECT_EQ(d.status, 0);
+  RunResult t = run("TIME", "13:00\n");
+  EXPECT_EQ(t.err, errLine(msg::kClockNotSet));
+  EXPECT_NE(t.status, 0);
+  struct {
+    const char* line;
+    const char* out;
+  } cases[] = {
+      {"BREAK", "BREAK is off\n"},
+      {"VERIFY ON", ""},
+      {"VERIFY", "VERIFY is on\n"},
+      {"VOL", "\n Volume in drive A has no label\n"},
+      {"TRUENAME sub\\new.txt", "A:\\SUB\\NEW.TXT\n"},
+  };
+  ::mkdir((root_ + "/sub").c_str(), 0755);
+  for (auto& c : cases) EXPECT_EQ(run(c.line).out, c.out) << c.line;
+  EXPECT_EQ(run("BREAK maybe").err, errLine(msg::kMustSpecifyOnOff));
+}
+
+}  // namespace

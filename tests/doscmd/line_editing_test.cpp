@@ -1,0 +1,162 @@
+// The prompt on a terminal, through a pseudo-terminal: DOS's template keys, DOSKEY's history
+// in the cursor-key forms of the supported terminals, Ctrl-C inside a batch file, MORE's pause.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// doscmd on a pty of 80x25 with drive A: on a scratch directory.
+class Pty {
+ public:
+  explicit Pty(const std::string& drive) {
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+    if (pid_ == 0) {
+      setenv("QUARLEX_DRIVE_A", drive.c_str(), 1);
+      setenv("QUARLEX_CURRENT_DRIVE", "A", 1);
+      unsetenv("PROMPT");
+      execl(QX_LIBEXEC_DIR "/doscmd", "doscmd", nullptr);
+      _exit(127);
+    }
+  }
+  ~Pty() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(master_);
+  }
+  void type(const std::string& keys) {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), (ssize_t)keys.size());
+  }
+  // Reads until the output holds `want` (5 s at most); what came before it, or "<timeout>".
+  std::string upTo(const std::string& want) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (seen_.find(want) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return "<timeout>" + seen_;
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buf[512];
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) return "<closed>" + seen_;
+      seen_.append(buf, static_cast<size_t>(n));
+    }
+    std::string before = seen_.substr(0, seen_.find(want));
+    seen_.erase(0, seen_.find(want) + want.size());
+    return before;
+  }
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = -1;
+  std::string seen_;
+};
+
+class DoscmdLineEditing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/doscmd-edit-XXXXXX";
+    root_ = mkdtemp(tmpl);
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+  std::string root_;
+};
+
+// Each case types a first line, then keys that edit a second one from it; the second line's
+// output is what the keys must give.
+TEST_F(DoscmdLineEditing, TemplateAndHistoryKeys) {
+  struct {
+    const char* name;
+    const char* keys;
+    const char* output;
+  } cases[] = {
+      {"F3 xterm", "\x1bOR", "alpha beta gamma"},
+      {"F3 linux console", "\x1b[[C", "alpha beta gamma"},
+      {"F3 vt220", "\x1b[13~", "alpha beta gamma"},
+      {"F1 five times, then typed",
+       "\x1bOP\x1bOP\x1bOP\x1bOP\x1bOP"
+       "A",
+       "A"},
+      {"F2 up to a character",
+       "\x1bOQg"
+       "!",
+       "alpha beta !"},
+      {"F4 skips, then F3", "\x1bOP\x1bOP\x1bOP\x1bOP\x1bOP\x1bOSb\x1bOR", "beta gamma"},
+      {"Up, normal cursor keys", "\x1b[A", "alpha beta gamma"},
+      {"Up, application cursor keys", "\x1bOA", "alpha beta gamma"},
+      {"Up and Down back to an empty line", "\x1b[A\x1b[BECHO down", "down"},
+      {"Left and Backspace", "\x1b[AX\x1b[D\x1b[D\x7f", "alpha beta gamaX"},
+      {"Ins inserts, Del deletes", "\x1b[A\x1b[H\x1b[C\x1b[C\x1b[C\x1b[C\x1b[C\x1b[2~+\x1b[3~",
+       "+lpha beta gamma"},
+      {"Esc cancels the line",
+       "ECHO wrong\x1b"
+       "ECHO right",
+       "right"},
+      {"Right at the end copies the template", "\x1b[C\x1b[C\x1b[C\x1b[C\x1b[C\x1b[C\x1b[C", "al"},
+  };
+  Pty t(root_);
+  ASSERT_NE(t.upTo("A:\\>"), "<timeout>");
+  for (auto& c : cases) {
+    t.type("ECHO alpha beta gamma\r");
+    ASSERT_EQ(t.upTo("\r\n\r\nA:\\>").find("<timeout>"), std::string::npos) << c.name;
+    t.type(std::string(c.keys) + "\r");
+    std::string out = t.upTo("\r\n\r\nA:\\>");
+    size_t last = out.rfind("\r\n");
+    ASSERT_NE(last, std::string::npos) << c.name << ": " << out;
+    EXPECT_EQ(out.substr(last + 2), c.output) << c.name << ": " << out;
+  }
+  t.type("\x1b[18~");  // F7: the history, numbered
+  std::string list = t.upTo("A:\\>");
+  EXPECT_NE(list.find("1: ECHO alpha beta gamma\r\n"), std::string::npos) << list;
+  t.type("EXIT\r");
+}
+
+TEST_F(DoscmdLineEditing, CtrlCInABatchFileAsksToTerminate) {
+  std::ofstream(root_ + "/wait.bat")
+      << "@ECHO OFF\r\nSORT\r\nECHO after sort\r\nSORT\r\nECHO end\r\n";
+  Pty t(root_);
+  ASSERT_NE(t.upTo("A:\\>"), "<timeout>");
+  t.type("WAIT\r");
+  usleep(300 * 1000);
+  t.type("\x03");
+  ASSERT_EQ(t.upTo("Terminate batch job (Y/N)?").find("<timeout>"), std::string::npos);
+  t.type("n");
+  EXPECT_EQ(t.upTo("after sort").find("<timeout>"), std::string::npos);  // N goes on
+  usleep(300 * 1000);
+  t.type("\x03");
+  ASSERT_EQ(t.upTo("Terminate batch job (Y/N)?").find("<timeout>"), std::string::npos);
+  t.type("y");
+  std::string rest = t.upTo("A:\\>");
+  EXPECT_EQ(rest.find("end"), std::string::npos) << rest;  // Y ends the batch file
+}
+
+TEST_F(DoscmdLineEditing, MorePausesEachScreenful) {
+  std::ofstream f(root_ + "/long.txt");
+  for (int i = 1; i <= 60; ++i) f << "line " << i << "\n";
+  f.close();
+  Pty t(root_);
+  ASSERT_NE(t.upTo("A:\\>"), "<timeout>");
+  t.type("TYPE LONG.TXT| MORE\r");
+  std::string page = t.upTo("-- More --");
+  EXPECT_NE(page.find("line 24\r\n"), std::string::npos) << page;
+  EXPECT_EQ(page.find("line 25"), std::string::npos) << page;
+  t.type(" ");
+  page = t.upTo("-- More --");
+  EXPECT_NE(page.find("line 48\r\n"), std::string::npos) << page;
+  t.type("x");
+  page = t.upTo("A:\\>");
+  EXPECT_NE(page.find("line 60"), std::string::npos) << page;
+}
+
+}  // namespace
