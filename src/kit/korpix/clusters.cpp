@@ -3,6 +3,7 @@
 // are counted from the chunks' edges.
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "kit/korpix/corpus.h"
 #include "kit/korpix/korpix.h"
@@ -10,16 +11,37 @@
 namespace korpix {
 namespace {
 
+// The clusters' counts, keyed by the words' numbers (four bytes each). An entry keeps its first
+// file; the few that occur in further files keep those apart.
 struct Grams {
-  rankix::WordTable table;  // keys: the words' numbers, four bytes each
+  rankix::WordTable table;
   std::vector<uint64_t> count;
-  std::vector<FileSet> files;
-  void add(const uint32_t* ids, size_t len, uint32_t file) {
-    std::string_view key(reinterpret_cast<const char*>(ids), len * 4);
+  std::vector<uint32_t> file;
+  std::unordered_map<uint32_t, FileSet> more;
+  uint32_t entry(std::string_view key) {
     uint32_t e = table.add(key);
-    if (e == count.size()) count.push_back(0), files.emplace_back();
+    if (e == count.size()) count.push_back(0), file.push_back(UINT32_MAX);
+    return e;
+  }
+  void addFile(uint32_t e, uint32_t f) {
+    if (file[e] == UINT32_MAX)
+      file[e] = f;
+    else if (file[e] != f)
+      more[e].add(f);
+  }
+  void add(const uint32_t* ids, size_t len, uint32_t f) {
+    uint32_t e = entry(std::string_view(reinterpret_cast<const char*>(ids), len * 4));
     ++count[e];
-    files[e].add(file);
+    addFile(e, f);
+  }
+  size_t files(uint32_t e) const {
+    auto m = more.find(e);
+    if (m == more.end()) return 1;
+    FileSet all = m->second;
+    FileSet one;
+    one.add(file[e]);
+    all.merge(one);
+    return all.size();
   }
 };
 
@@ -51,7 +73,9 @@ void clusters(Corpus& text, const Options& o, const kit::Sink& out) {
   const auto lo = static_cast<size_t>(o.minLen), hi = static_cast<size_t>(o.maxLen);
   const bool filtered = !o.words.empty();
   kit::ChunkSource src(text.fds);
-  unsigned workers = kit::workerCount();
+  // Each worker's table comes to hold most of the text's clusters, and beyond eight workers the
+  // tables only crowd the cache: trigrams of 1 GB took 5.0 s on 8 workers, 5.6 s on 15.
+  unsigned workers = std::min(kit::workerCount(), 8u);
   std::vector<Worker> per(std::max(1u, workers));
   if (filtered)
     for (auto& w : per) w.v.add(o.words[0]);  // entry 0 is the word every cluster must hold
@@ -82,10 +106,13 @@ void clusters(Corpus& text, const Options& o, const kit::Sink& out) {
       std::memcpy(key.data(), k.data(), k.size());
       for (auto& id : key) id = m.toGlobal[wi][id];
       std::string_view gk(reinterpret_cast<const char*>(key.data()), k.size());
-      uint32_t g = all.table.add(gk);
-      if (g == all.count.size()) all.count.push_back(0), all.files.emplace_back();
+      uint32_t g = all.entry(gk);
       all.count[g] += w.g.count[e];
-      all.files[g].merge(w.g.files[e]);
+      all.addFile(g, w.g.file[e]);
+      if (auto m = w.g.more.find(e); m != w.g.more.end()) {
+        all.more[g].merge(m->second);
+        all.more[g].add(w.g.file[e]);
+      }
     }
     for (auto& e : w.edges) edges.push_back(std::move(e));
     w = Worker();
@@ -130,7 +157,7 @@ void clusters(Corpus& text, const Options& o, const kit::Sink& out) {
   });
   Table t({{"freq", true}, {"files", true}, {"length", true}, {"cluster", false}});
   for (const Row& r : rows)
-    t.add({num(all.count[r.id]), num(all.files[r.id].size()), num(all.table.word(r.id).size() / 4),
+    t.add({num(all.count[r.id]), num(all.files(r.id)), num(all.table.word(r.id).size() / 4),
            r.words});
   std::string lengths =
       lo == hi ? std::to_string(lo) : std::to_string(lo) + "-" + std::to_string(hi);
