@@ -31,7 +31,8 @@ const kit::ToolInfo kInfo = {
     "/I       upper and lower case make one word\n"
     "/T       tab-separated values with a header line\n"
     "The reference is a text or a frequency list made by RANKIX /F. A name with\n"
-    "wildcards reads the matching files as one corpus. Results go to standard output.\n"
+    "wildcards reads the matching files as one corpus. Results go to standard\n"
+    "output.\n"
     "Exit status: 0 done, 1 a file could not be read or nothing was found, 2 a usage\n"
     "error.\n"};
 
