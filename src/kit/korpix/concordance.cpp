@@ -2,6 +2,8 @@
 // around it, the hit centred, sorted on up to three keys (the hit, or the 1st to 5th word to its
 // left or right). The text is read in order, its line ends taken as blanks, keeping only what
 // the waiting hits still need.
+#include <string.h>
+
 #include <algorithm>
 #include <deque>
 #include <unordered_set>
@@ -67,48 +69,97 @@ std::string firstColumns(std::string_view s, size_t cols) {
   return std::string(s.substr(0, at));
 }
 
+// Whether a line shows as it is: printable ASCII only.
+bool plainLine(std::string_view line) {
+  for (char c : line) {
+    auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b >= 0x7F) return false;
+  }
+  return true;
+}
+
+// A word with its case folded into a buffer that keeps its room.
+void foldInto(std::string_view w, std::string& out) {
+  out.clear();
+  for (char c : w) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      out = foldCase(w);
+      return;
+    }
+    out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  }
+}
+
+struct ViewHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using WordSet = std::unordered_set<std::string, ViewHash, std::equal_to<>>;
+
 // Reads one file and collects its hits.
 class Reader {
  public:
-  Reader(const Options& o, const std::unordered_set<std::string>& search, uint32_t file,
-         std::vector<Hit>& hits)
+  Reader(const Options& o, const WordSet& search, uint32_t file, std::vector<Hit>& hits)
       : o_(o), search_(search), file_(file), hits_(hits) {}
 
   void line(std::string_view raw, uint64_t lineNo) {
-    std::string shown = displayLine(raw);
     uint64_t base = base_ + text_.size();
-    text_ += shown;
+    size_t from = text_.size();
+    if (plainLine(raw))
+      text_.append(raw);
+    else
+      text_ += displayLine(raw);
     text_ += ' ';
+    std::string_view shown(text_.data() + from, text_.size() - from - 1);
+    // A line that cannot hold a hit, while no hit waits for its right context, matters only
+    // for its last words (the left keys of a later hit): only its tail is read.
+    size_t skip = 0;
+    if (!o_.fold && pending_.empty() && !mayHold(shown)) skip = tailStart(shown);
+    base += skip, shown.remove_prefix(skip);
     kit::forEachWord(shown, [&](std::string_view w, size_t at) {
-      std::string key = foldCase(w);
-      Word word{base + at, base + at + w.size(), key};
+      std::string& key = recent_[next_ % kSide];
+      foldInto(w, key);
       for (auto& p : pending_)
         if (p.right < kSide) p.hit.keys[kSide + 1 + p.right++] = key;
-      if (search_.count(o_.fold ? key : std::string(w))) {
+      if (search_.find(o_.fold ? std::string_view(key) : w) != search_.end()) {
         Pending p;
         p.hit.file = file_, p.hit.line = lineNo, p.hit.order = hits_.size() + pending_.size();
         p.hit.word = std::string(w);
         p.hit.keys[kSide] = key;
-        for (size_t i = 0; i < recent_.size(); ++i)
-          p.hit.keys[kSide - recent_.size() + i] = recent_[i].key;
-        p.start = word.start, p.end = word.end;
-        p.hit.left =
-            std::string(text_.substr(word.start - base_ > kKeep ? word.start - base_ - kKeep : 0,
-                                     std::min<uint64_t>(word.start - base_, kKeep)));
+        for (size_t back = 1; back <= kSide && back <= next_; ++back)
+          p.hit.keys[kSide - back] = recent_[(next_ - back) % kSide];
+        p.start = base + at, p.end = base + at + w.size();
+        uint64_t inText = p.start - base_;
+        p.hit.left = std::string(
+            text_.substr(inText > kKeep ? inText - kKeep : 0, std::min<uint64_t>(inText, kKeep)));
         pending_.push_back(std::move(p));
       }
-      recent_.push_back(std::move(word));
-      if (recent_.size() > kSide) recent_.pop_front();
+      ++next_;
     });
     settle(false);
   }
   void finish() { settle(true); }
+  uint64_t words() const { return next_; }
 
  private:
-  struct Word {
-    uint64_t start, end;
-    std::string key;
-  };
+  bool mayHold(std::string_view line) const {
+    for (const auto& w : search_)
+      if (::memmem(line.data(), line.size(), w.data(), w.size())) return true;
+    return false;
+  }
+  // Where the last kSide + 1 runs of characters between blanks start (a blank never belongs to
+  // a word, so reading from there finds the line's last words).
+  static size_t tailStart(std::string_view line) {
+    size_t i = line.size();
+    for (int runs = 0; runs <= kSide && i > 0;) {
+      while (i > 0 && line[i - 1] == ' ') --i;
+      while (i > 0 && line[i - 1] != ' ') --i;
+      ++runs;
+    }
+    size_t words = 0;
+    kit::forEachWord(line.substr(i), [&](std::string_view, size_t) { ++words; });
+    return words >= kSide ? i : 0;
+  }
   struct Pending {
     Hit hit;
     uint64_t start, end;
@@ -134,12 +185,13 @@ class Reader {
     }
   }
   const Options& o_;
-  const std::unordered_set<std::string>& search_;
+  const WordSet& search_;
   uint32_t file_;
   std::vector<Hit>& hits_;
-  std::string text_;   // the text from base_ on
-  uint64_t base_ = 0;  // where text_ starts in the file's display form
-  std::deque<Word> recent_;
+  std::string text_;           // the text from base_ on
+  uint64_t base_ = 0;          // where text_ starts in the file's display form
+  std::string recent_[kSide];  // the last words, folded, in a ring
+  uint64_t next_ = 0;          // words seen so far
   std::deque<Pending> pending_;
 };
 
@@ -169,7 +221,7 @@ std::vector<int> concordanceKeys(const std::string& spec) {
 }
 
 void concordance(Corpus& text, const Options& o, const kit::Sink& out) {
-  std::unordered_set<std::string> search(o.words.begin(), o.words.end());
+  WordSet search(o.words.begin(), o.words.end());
   std::vector<Hit> hits;
   bool anyWord = false;
   for (size_t f = 0; f < text.fds.size(); ++f) {
@@ -177,10 +229,10 @@ void concordance(Corpus& text, const Options& o, const kit::Sink& out) {
     kit::LineReader lines(text.fds[f]);
     std::string_view line;
     while (lines.next(line)) {
-      if (!anyWord) kit::forEachWord(line, [&](std::string_view, size_t) { anyWord = true; });
       r.line(line, lines.lineNumber());
     }
     r.finish();
+    anyWord = anyWord || r.words() > 0;
   }
   if (!anyWord) throw kit::Failure(text.shownName, "the text has no words");
   if (hits.empty())

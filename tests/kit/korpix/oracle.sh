@@ -43,6 +43,7 @@ done
 check "collocates case-blind" /C /I the "$kjv" == C the 5 5 "$kjv" --fold
 check "clusters of 5" /N:5 "$kjv" == N 5 5 - 2 "$kjv"
 check "concordance" /S mercy,LORD "$kjv" == S mercy,LORD R1,R2,R3 "$kjv"
+check "concordance left keys" /S /O:L2,L1 mercy,LORD,Egypt "$work/big.txt" == S mercy,LORD,Egypt L2,L1 "$work/big.txt"
 check "concordance keys" /S /O:L1,C,R2 /I lord,god "$kjv" == S lord,god L1,C,R2 "$kjv" --fold
 check "keywords" /K "$work/two/a.txt" "$work/two/b.txt" == K 0.05 "$work/two/a.txt" "$work/two/b.txt"
 check "keywords, every word" /K /P:1 "$work/two/a.txt" "$work/two/b.txt" == K 1 "$work/two/a.txt" "$work/two/b.txt"
