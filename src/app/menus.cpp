@@ -2,6 +2,7 @@
 #include "app/menus.h"
 
 #include "analysis/analysis.h"
+#include "corpus/corpus.h"
 #include "files/files.h"
 
 namespace app {
@@ -18,6 +19,7 @@ void wireMenus(shell::Session& s) {
                    analysis::searchString,
                    analysis::PrinterMenu};
   s.fileMenu = files::FileMenu;
+  s.corpusMenu = corpus::CorpusMenu;
 }
 
 }  // namespace app

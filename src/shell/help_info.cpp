@@ -91,6 +91,8 @@ void plansPage(Session& s) {
   writeBoxed(s, {
                     "  What comes next: the plans for coming releases, new tools for the kit",
                     "  among them, are kept as open issues on the project's issue tracker.",
+                    "  New in this one: F6 opens the corpus menu (sorted concordances,",
+                    "  collocates, clusters, keywords, density plots and vocabulary).",
                     "",
                     "  Suggest a tool there, or contribute one: each tool of the kit is a small",
                     "  command-line program, so a new one needs its source, its tests and a menu",

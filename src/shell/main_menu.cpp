@@ -26,7 +26,7 @@ void drawHeaderLegend(Session& s) {
 }
 
 void armFunctionKeys(Session& s, F5Variant f5) {
-  static constexpr int kKeys[] = {1, 2, 3, 4, 5, 9, 10};
+  static constexpr int kKeys[] = {1, 2, 3, 4, 5, 6, 9, 10};
   for (int key : kKeys) s.con.disarmTrap(key);
   s.st.f5 = f5;
   for (int key : kKeys) s.con.armTrap(key);

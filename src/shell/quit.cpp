@@ -39,6 +39,9 @@ void runFunctionKey(Session& s, int key) {
     case 5:
       showDefaultNames(s);
       break;
+    case 6:
+      if (s.corpusMenu) s.corpusMenu(s);
+      break;
     case 9:
       exitToDos(s);
       break;

@@ -47,6 +47,7 @@ struct Session {
   // The operations behind the main menu's choices 1-9 and the file menu, wired by the driver.
   std::array<Operation, 10> mainChoices{};
   Operation fileMenu;
+  Operation corpusMenu;  // F6
 
   // moveCursor to (row, col), then putText with a line end.
   void at(int row, int col, std::string_view text) {

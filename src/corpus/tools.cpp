@@ -1,0 +1,209 @@
+// The corpus tools: their prompts, the KORPIX command line each builds, and the run with its
+// result shown in the pager and named on the "See Results in" screen.
+#include <filesystem>
+#include <system_error>
+
+#include "corpus/corpus.h"
+#include "dosfs/dosfs.h"
+#include "files/outcome.h"
+#include "files/screens.h"
+#include "shell/file_check.h"
+#include "shell/routines.h"
+
+namespace corpus {
+
+namespace {
+
+std::string asIs(const std::string& a) {
+  return a;
+}
+std::string yesFolds(const std::string& a) {
+  return a == "Y" || a == "y" ? "/I" : "";
+}
+std::string keys(const std::string& a) {
+  return a.empty() ? "" : "/O:" + a;
+}
+std::string minimum(const std::string& a) {
+  return a.empty() ? "" : "/M:" + a;
+}
+std::string parts(const std::string& a) {
+  return a.empty() ? "" : "/G:" + a;
+}
+std::string lengths(const std::string& a) {
+  return "/N" + (a.empty() ? std::string() : ":" + a);
+}
+std::string probability(const std::string& a) {
+  return a.empty() ? "" : "/P:" + a;
+}
+// "5,3": five words left and three right; "4": four on each side.
+std::string window(const std::string& a) {
+  if (a.empty()) return "";
+  size_t comma = a.find(',');
+  if (comma == std::string::npos) return "/L:" + a + " /R:" + a;
+  return "/L:" + a.substr(0, comma) + " /R:" + a.substr(comma + 1);
+}
+
+const char* const kInputPrompt = "d:\\path\\filename.ext of input file: ";
+
+// An answer that would bring its own blanks, quotes, redirections or pipes into the line.
+bool changesTheCommand(const std::string& a) {
+  return a.find_first_of(" \t\"<>|") != std::string::npos;
+}
+
+// Whether the command left a result: an empty file (what the redirection made before the tool
+// gave up) is removed, so no empty result is left behind.
+bool resultWritten(const files::WriteCheck& check, const std::string& dosName) {
+  if (!check.written()) return false;
+  dosfs::Resolved r = dosfs::resolve(dosfs::Drives::fromEnvironment(), dosName);
+  std::error_code ec;
+  if (r.error != dosfs::Error::None || !r.exists) return false;
+  if (std::filesystem::file_size(r.hostPath, ec) > 0 || ec) return !ec;
+  std::filesystem::remove(r.hostPath, ec);
+  return false;
+}
+
+void seeResults(shell::Session& s, const std::string& resultFile) {
+  const shell::Palette& p = s.pal();
+  shell::drawDialogBox(s);
+  s.colors(p.BLUE_FG, p.WHITE_BG);
+  s.at(16, 24, "See Results in");
+  s.at(17, 26, resultFile);
+  s.con.delaySeconds(2);
+  shell::waitContinue(s);
+}
+
+void panelMessage(shell::Session& s, const std::string& text) {
+  files::filesFrame(s);
+  files::panelText(s, 17, 4, s.pal().WHITE_FG, text);
+  shell::waitContinueTop(s);
+}
+
+}  // namespace
+
+void runTool(shell::Session& s, const Tool& tool) {
+  const shell::Palette& p = s.pal();
+  files::filesFrame(s);
+  files::panelText(s, 14, 4, p.LIGHT_MAGENTA_FG, tool.title);
+  files::panelText(s, 16, 4, p.LIGHT_RED, s.st.pathHint);
+  s.colors(p.LIGHT_MAGENTA_FG, p.LIGHT_BLUE_BG);
+  std::string input = files::ask(s, 18, 4, kInputPrompt);
+  if (input.empty()) return;
+  const std::string resultFile = s.st.defaultDrive + tool.resultName;
+  std::string line, reference;
+  bool answered = false;
+  bool found = shell::checkFileThen(s, input, files::notFoundWide(), [&] {
+    shell::wipeListing(s, {18, 19, 20, 21}, p.MAGENTA_FG, p.LIGHT_BLUE_BG, 76);
+    s.colors(p.LIGHT_MAGENTA_FG, p.LIGHT_BLUE_BG);
+    int row = 18;
+    if (tool.wantsReference) {
+      reference = files::ask(s, row++, 4, "d:\\path\\filename.ext of reference: ");
+      if (reference.empty()) return;
+    }
+    std::vector<std::string> answers;
+    for (const Setting& setting : tool.settings) {
+      answers.push_back(files::ask(s, row++, 4, setting.prompt));
+      if (answers.size() == 1 && tool.wantsWords && answers[0].empty()) return;
+    }
+    answered = true;
+    line = commandLine(tool, input, answers, reference, resultFile);
+  });
+  if (!found) {
+    shell::waitContinueTop(s);
+    return;
+  }
+  if (!answered) return;  // Enter alone at a required answer: back to the menu
+  if (line.empty()) {
+    panelMessage(s, "Type words and numbers without blanks, quotes, < > or |");
+    return;
+  }
+  if (tool.wantsReference && !files::filesMatch(reference)) {
+    panelMessage(s, "Reference not found -- Check Directory");
+    return;
+  }
+  files::WriteCheck check(resultFile);
+  s.colors(p.GRAY_FG, p.LIGHT_MAGENTA_BG);
+  s.run(line);
+  if (!resultWritten(check, resultFile)) {  // KORPIX's message stays in view
+    shell::waitContinueTop(s);
+    return;
+  }
+  s.run("BROWZ " + resultFile);
+  seeResults(s, resultFile);
+}
+
+const std::vector<Tool>& tools() {
+  static const std::vector<Tool> kTools = {
+      {"Sorted Concordance -- the lines of a word, sorted on the words around it",
+       "/S",
+       "CONCORD.TBL",
+       true,
+       false,
+       {{"Word(s) -- word, word,word or @list file: ", asIs},
+        {"Sort on (C, L1-L5, R1-R5; Enter: R1,R2,R3): ", keys},
+        {"Ignore upper/lower case? (Y/N): ", yesFolds}}},
+      {"Collocates -- the words around a word, with MI, t, LL and logDice",
+       "/C",
+       "COLLOC.TBL",
+       true,
+       false,
+       {{"Word: ", asIs},
+        {"Window left,right (Enter: 5,5): ", window},
+        {"Minimum frequency in the window (Enter: 1): ", minimum},
+        {"Sort on LL, MI, T, DICE or F (Enter: LL): ", keys}}},
+      {"Clusters -- the sequences of 2 to 5 words within a sentence",
+       "",
+       "CLUSTER.TBL",
+       false,
+       false,
+       {{"Words in a cluster, n or n-m (Enter: 3): ", lengths},
+        {"Only clusters holding the word (Enter: all): ", asIs},
+        {"Minimum frequency (Enter: 2): ", minimum}}},
+      {"Keywords -- the words of a text against a reference",
+       "/K",
+       "KEYWORDS.TBL",
+       false,
+       true,
+       {{"Minimum frequency (Enter: 1): ", minimum},
+        {"Significance p (Enter: 0.05; 1 keeps all): ", probability},
+        {"Sort on LL, DIFF, LR or F (Enter: LL): ", keys}}},
+      {"Density Plot -- where words fall through a text",
+       "/D",
+       "DENSITY.GRF",
+       true,
+       false,
+       {{"Word(s) -- word, word,word or @list file: ", asIs},
+        {"Equal parts for range and D (Enter: 10): ", parts},
+        {"Ignore upper/lower case? (Y/N): ", yesFolds}}},
+      {"Vocabulary -- tokens, types, type/token ratios, hapax legomena",
+       "/V",
+       "VOCAB.TBL",
+       false,
+       false,
+       {{"Ignore upper/lower case? (Y/N): ", yesFolds}}},
+  };
+  return kTools;
+}
+
+std::string commandLine(const Tool& tool, const std::string& input,
+                        const std::vector<std::string>& answers, const std::string& reference,
+                        const std::string& resultFile) {
+  if (changesTheCommand(input) || changesTheCommand(reference)) return "";
+  std::string line = "KORPIX";
+  if (!tool.mode.empty()) line += " " + tool.mode;
+  std::string words;
+  for (size_t i = 0; i < answers.size() && i < tool.settings.size(); ++i) {
+    if (changesTheCommand(answers[i])) return "";
+    std::string part = tool.settings[i].toSwitches(answers[i]);
+    if (part.empty()) continue;
+    if (tool.settings[i].toSwitches == asIs)
+      words = part;
+    else
+      line += " " + part;
+  }
+  if (!words.empty()) line += " " + words;
+  line += " " + input;
+  if (!reference.empty()) line += " " + reference;
+  return line + " >" + resultFile;
+}
+
+}  // namespace corpus

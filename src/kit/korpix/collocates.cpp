@@ -1,0 +1,138 @@
+// Collocates: the words within a window around a word, counted on every core; windows cut by
+// a chunk boundary are finished from the chunks' edges. Scores: MI (Church and Hanks), t-score,
+// log-likelihood (Dunning) and logDice (Rychlý).
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "kit/korpix/corpus.h"
+#include "kit/korpix/korpix.h"
+#include "kit/korpix/scores.h"
+
+namespace korpix {
+namespace {
+
+struct Window {
+  std::vector<uint64_t> left, right;
+  std::vector<FileSet> files;
+  void grow(size_t n) {
+    if (left.size() < n) left.resize(n, 0), right.resize(n, 0), files.resize(n);
+  }
+};
+
+struct Worker {
+  Vocab v;
+  Window win;
+  Tokens t;
+  std::vector<Edge> edges;
+};
+
+}  // namespace
+
+void collocates(Corpus& text, const Options& o, const kit::Sink& out) {
+  const std::string& node = o.words.at(0);
+  const auto L = static_cast<size_t>(o.left), R = static_cast<size_t>(o.right);
+  const size_t K = std::max(L, R);
+  kit::ChunkSource src(text.fds);
+  unsigned workers = kit::workerCount();
+  std::vector<Worker> per(std::max(1u, workers));
+  for (auto& w : per) w.v.add(node);  // entry 0 is the node in every worker
+  kit::forEachChunk(src, workers, [&](const kit::Chunk& ch, unsigned wi) {
+    Worker& w = per[wi];
+    scanChunk(ch, o.fold, false, false, w.v, w.t);
+    w.win.grow(w.v.table.size());
+    const auto& ids = w.t.ids;
+    const size_t n = ids.size();
+    auto file = static_cast<uint32_t>(ch.file);
+    for (size_t i = 0; i < n; ++i) {
+      if (ids[i] != 0) continue;
+      for (size_t j = i >= L ? i - L : 0; j < i; ++j)
+        ++w.win.left[ids[j]], w.win.files[ids[j]].add(file);
+      for (size_t j = i + 1; j < n && j <= i + R; ++j)
+        ++w.win.right[ids[j]], w.win.files[ids[j]].add(file);
+    }
+    w.edges.push_back(makeEdge(ch, wi, w.t, K));
+  });
+  std::vector<Vocab> vocabs;
+  for (auto& w : per) vocabs.push_back(std::move(w.v));
+  Merged m = mergeVocabs(vocabs);
+  uint32_t nodeId = m.toGlobal[0][0];
+  if (m.tokens == 0) throw kit::Failure(text.shownName, "the text has no words");
+  if (m.all.count[nodeId] == 0) throw kit::Failure(node, "not in the text");
+  Window all;
+  all.grow(m.all.table.size());
+  std::vector<Edge> edges;
+  for (size_t wi = 0; wi < per.size(); ++wi) {
+    Worker& w = per[wi];
+    for (size_t e = 0; e < w.win.left.size(); ++e) {
+      if (!w.win.left[e] && !w.win.right[e]) continue;
+      uint32_t g = m.toGlobal[wi][e];
+      all.left[g] += w.win.left[e], all.right[g] += w.win.right[e];
+      all.files[g].merge(w.win.files[e]);
+    }
+    for (auto& e : w.edges) edges.push_back(std::move(e));
+    w = Worker();
+  }
+  // Pairs that a chunk boundary separates, counted at the boundary after the first word's chunk.
+  globalEdges(edges, m);
+  std::vector<uint32_t> after;
+  std::vector<uint8_t> afterEnds;
+  for (size_t i = 0; i < edges.size(); ++i) {
+    const auto& left = edges[i].tail;
+    if (left.empty()) continue;
+    wordsAfter(edges, i, K, after, afterEnds);
+    auto file = static_cast<uint32_t>(edges[i].file);
+    for (size_t p = 0; p < left.size(); ++p)
+      for (size_t q = 0; q < after.size(); ++q) {
+        size_t d = left.size() - p + q;
+        if (left[p] == nodeId && d <= R) ++all.right[after[q]], all.files[after[q]].add(file);
+        if (after[q] == nodeId && d <= L) ++all.left[left[p]], all.files[left[p]].add(file);
+      }
+  }
+
+  struct Row {
+    uint32_t id;
+    uint64_t o;
+    CollocationScores s;
+  };
+  std::vector<Row> rows;
+  const uint64_t fn = m.all.count[nodeId], N = m.tokens;
+  const uint64_t minFreq = o.minFreq ? o.minFreq : 1;
+  for (uint32_t e = 0; e < m.all.table.size(); ++e) {
+    uint64_t f = all.left[e] + all.right[e];
+    if (f < minFreq || f == 0) continue;
+    rows.push_back(Row{e, f, collocationScores(f, fn, m.all.count[e], N)});
+  }
+  auto key = [&](const Row& r) -> double {
+    if (o.order == "MI") return r.s.mi;
+    if (o.order == "T") return r.s.t;
+    if (o.order == "DICE") return r.s.logDice;
+    if (o.order == "F") return static_cast<double>(r.o);
+    return r.s.ll;
+  };
+  std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+    double ka = key(a), kb = key(b);
+    if (ka != kb) return ka > kb;
+    return m.all.table.word(a.id) < m.all.table.word(b.id);
+  });
+  Table t({{"collocate", false},
+           {"window", true},
+           {"left", true},
+           {"right", true},
+           {"text", true},
+           {"files", true},
+           {"MI", true},
+           {"t", true},
+           {"LL", true},
+           {"logDice", true}});
+  for (const Row& r : rows)
+    t.add({std::string(m.all.table.word(r.id)), num(r.o), num(all.left[r.id]), num(all.right[r.id]),
+           num(m.all.count[r.id]), num(all.files[r.id].size()), score(r.s.mi, o.tsv),
+           score(r.s.t, o.tsv), score(r.s.ll, o.tsv), score(r.s.logDice, o.tsv)});
+  std::string title = "Collocates of " + node + " in " + text.shownName + " (" + grouped(N) +
+                      " words, " + grouped(fn) + " hits; window " + std::to_string(L) + " left, " +
+                      std::to_string(R) + " right)";
+  t.write(out, o.tsv, title);
+}
+
+}  // namespace korpix

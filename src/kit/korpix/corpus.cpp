@@ -1,0 +1,259 @@
+// KORPIX's shared pieces: word scanning with sentence ends, case folding, file sets, merging
+// the workers' tables, the chunks' edges and the list layout.
+#include "kit/korpix/corpus.h"
+
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "kit/common/text.h"
+
+namespace korpix {
+
+std::string foldCase(std::string_view w) {
+  std::string out;
+  out.reserve(w.size());
+  const char* p = w.data();
+  const char* end = p + w.size();
+  while (p < end) {
+    auto b = static_cast<unsigned char>(*p);
+    if (b < 0x80) {
+      out += static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b);
+      ++p;
+      continue;
+    }
+    char32_t cp = kit::decodeChar(p, end);
+    kit::appendUtf8(out,
+                    static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(cp))));
+  }
+  return out;
+}
+
+void FileSet::merge(const FileSet& o) {
+  if (o.first == UINT32_MAX) return;
+  if (first == UINT32_MAX) {
+    *this = o;
+    return;
+  }
+  if (more.empty() && o.more.empty() && first == o.first) return;
+  std::vector<uint32_t> all{first};
+  all.insert(all.end(), more.begin(), more.end());
+  all.push_back(o.first);
+  all.insert(all.end(), o.more.begin(), o.more.end());
+  std::sort(all.begin(), all.end());
+  all.erase(std::unique(all.begin(), all.end()), all.end());
+  first = all[0];
+  more.assign(all.begin() + 1, all.end());
+}
+
+namespace {
+
+// Words whose full stop does not end a sentence, as the kit counts sentences.
+constexpr std::string_view kAbbreviations[] = {
+    "Mr", "Mrs", "Ms", "Dr", "Prof", "St",  "Mt",  "Jr",     "Sr", "Rev", "Capt", "Col",
+    "Lt", "Sgt", "vs", "cf", "e.g",  "i.e", "viz", "approx", "No", "Vol", "pp",   "Fig"};
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+bool isAbbreviation(std::string_view text, size_t dot) {
+  size_t p = dot;
+  while (p > 0 && !isBlank(text[p - 1]) && dot - p < 16) --p;
+  while (p < dot && (text[p] == '(' || text[p] == '[' || text[p] == '"' || text[p] == '\'')) ++p;
+  std::string_view word = text.substr(p, dot - p);
+  for (std::string_view a : kAbbreviations)
+    if (word == a) return true;
+  return false;
+}
+
+// The length of a closing quote or bracket at i, or 0.
+size_t closerAt(std::string_view text, size_t i) {
+  char c = text[i];
+  if (c == '"' || c == '\'' || c == ')' || c == ']' || c == '}') return 1;
+  std::string_view rest = text.substr(i);
+  for (std::string_view q : {"\u2019", "\u201D", "\u00BB"})
+    if (rest.substr(0, q.size()) == q) return q.size();
+  return 0;
+}
+
+}  // namespace
+
+bool endsSentence(std::string_view text, size_t from, size_t to) {
+  for (size_t d = from; d < to; ++d) {
+    char c = text[d];
+    if (c != '.' && c != '!' && c != '?') continue;
+    if (c == '.' && isAbbreviation(text, d)) continue;
+    size_t j = d + 1;
+    for (;;) {
+      if (j < text.size() && (text[j] == '.' || text[j] == '!' || text[j] == '?')) {
+        ++j;
+      } else if (size_t n = j < text.size() ? closerAt(text, j) : 0) {
+        j += n;
+      } else {
+        break;
+      }
+    }
+    if (j >= text.size() || isBlank(text[j])) return true;
+  }
+  return false;
+}
+
+void scanChunk(const kit::Chunk& ch, bool fold, bool files, bool hashes, Vocab& v, Tokens& t) {
+  t.ids.clear(), t.ends.clear(), t.hashes.clear();
+  std::string_view text = ch.text;
+  size_t prev = 0;
+  bool any = false;
+  auto file = static_cast<uint32_t>(ch.file);
+  std::string folded;
+  kit::forEachWord(text, [&](std::string_view w, size_t at) {
+    if (any) t.ends.push_back(endsSentence(text, prev, at));
+    prev = at, any = true;
+    if (fold) folded = foldCase(w), w = folded;
+    uint64_t h = rankix::hashWord(w);
+    uint32_t e = v.table.add(w, h);
+    if (e == v.count.size()) v.count.push_back(0), v.files.emplace_back();
+    ++v.count[e];
+    if (files) v.files[e].add(file);
+    t.ids.push_back(e);
+    if (hashes) t.hashes.push_back(h);
+  });
+  if (any) t.ends.push_back(endsSentence(text, prev, text.size()));
+}
+
+Edge makeEdge(const kit::Chunk& ch, unsigned worker, const Tokens& t, size_t k) {
+  Edge e;
+  e.index = ch.index, e.file = ch.file, e.n = t.ids.size(), e.worker = worker;
+  size_t m = std::min(k, e.n);
+  e.head.assign(t.ids.begin(), t.ids.begin() + static_cast<long>(m));
+  e.headEnds.assign(t.ends.begin(), t.ends.begin() + static_cast<long>(m));
+  e.tail.assign(t.ids.end() - static_cast<long>(m), t.ids.end());
+  e.tailEnds.assign(t.ends.end() - static_cast<long>(m), t.ends.end());
+  return e;
+}
+
+Merged mergeVocabs(std::vector<Vocab>& per) {
+  Merged m;
+  m.toGlobal.resize(per.size());
+  for (size_t w = 0; w < per.size(); ++w) {
+    Vocab& v = per[w];
+    auto& map = m.toGlobal[w];
+    map.resize(v.table.size());
+    for (uint32_t e = 0; e < v.table.size(); ++e) {
+      uint32_t g = m.all.add(v.table.word(e));
+      map[e] = g;
+      m.all.count[g] += v.count[e];
+      m.all.files[g].merge(v.files[e]);
+      m.tokens += v.count[e];
+    }
+    v = Vocab();
+  }
+  return m;
+}
+
+void globalEdges(std::vector<Edge>& edges, const Merged& m) {
+  std::sort(edges.begin(), edges.end(),
+            [](const Edge& a, const Edge& b) { return a.index < b.index; });
+  for (Edge& e : edges) {
+    for (auto& id : e.head) id = m.toGlobal[e.worker][id];
+    for (auto& id : e.tail) id = m.toGlobal[e.worker][id];
+  }
+}
+
+void wordsAfter(const std::vector<Edge>& edges, size_t i, size_t k, std::vector<uint32_t>& ids,
+                std::vector<uint8_t>& ends) {
+  ids.clear(), ends.clear();
+  for (size_t j = i + 1; j < edges.size() && edges[j].file == edges[i].file && ids.size() < k;
+       ++j) {
+    const Edge& e = edges[j];
+    for (size_t x = 0; x < e.head.size() && ids.size() < k; ++x)
+      ids.push_back(e.head[x]), ends.push_back(e.headEnds[x]);
+  }
+}
+
+Corpus openCorpus(const std::string& dosName) {
+  Corpus c;
+  c.shownName = dosName;
+  if (dosName == "-") {
+    c.fds = {0};
+    c.names = {"-"};
+    return c;
+  }
+  for (const auto& path : kit::inputFiles(dosName)) {
+    c.fds.push_back(kit::openHost(path, dosName));
+    size_t slash = path.rfind('/');
+    c.names.push_back(slash == std::string::npos ? path : path.substr(slash + 1));
+  }
+  return c;
+}
+
+void Table::write(const kit::Sink& out, bool tsv, const std::string& title) const {
+  std::string s;
+  auto flush = [&] {
+    if (s.size() >= (1 << 16)) out(s), s.clear();
+  };
+  if (tsv) {
+    for (size_t c = 0; c < cols_.size(); ++c) s += (c ? "\t" : "") + cols_[c].name;
+    s += '\n';
+    for (const auto& row : rows_) {
+      for (size_t c = 0; c < row.size(); ++c) {
+        if (c) s += '\t';
+        for (char ch : row[c]) s += (ch == '\t' || ch == '\n') ? ' ' : ch;
+      }
+      s += '\n';
+      flush();
+    }
+    if (!s.empty()) out(s);
+    return;
+  }
+  std::vector<size_t> width(cols_.size());
+  for (size_t c = 0; c < cols_.size(); ++c) width[c] = kit::displayWidth(cols_[c].name);
+  for (const auto& row : rows_)
+    for (size_t c = 0; c < row.size(); ++c)
+      width[c] = std::max(width[c], kit::displayWidth(row[c]));
+  auto line = [&](const std::vector<std::string>& cells) {
+    std::string l;
+    for (size_t c = 0; c < cells.size(); ++c) {
+      size_t pad = width[c] - kit::displayWidth(cells[c]);
+      if (c) l += "  ";
+      if (cols_[c].right) l.append(pad, ' ');
+      l += cells[c];
+      if (!cols_[c].right && c + 1 < cells.size()) l.append(pad, ' ');
+    }
+    while (!l.empty() && l.back() == ' ') l.pop_back();
+    s += l + '\n';
+  };
+  if (!title.empty()) s += title + "\n\n";
+  std::vector<std::string> head;
+  for (const auto& c : cols_) head.push_back(c.name);
+  line(head);
+  for (const auto& row : rows_) line(row), flush();
+  if (!s.empty()) out(s);
+}
+
+std::string num(uint64_t n) {
+  return std::to_string(n);
+}
+
+std::string score(double v, bool tsv, int decimals) {
+  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+  char buf[64];
+  if (tsv)
+    std::snprintf(buf, sizeof buf, "%.10g", v);
+  else
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return buf;
+}
+
+std::string grouped(uint64_t n) {
+  std::string d = std::to_string(n), out;
+  for (size_t i = 0; i < d.size(); ++i) {
+    if (i && (d.size() - i) % 3 == 0) out += ',';
+    out += d[i];
+  }
+  return out;
+}
+
+}  // namespace korpix

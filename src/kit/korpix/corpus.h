@@ -1,0 +1,116 @@
+// What KORPIX's lists share: the words of a chunk as numbers in a worker's own table with the
+// sentence ends between them, the sets of files an item occurs in, the chunks' edges that join
+// what a chunk boundary cut, and the tables the lists are written as.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/common/chunks.h"
+#include "kit/common/tool.h"
+#include "kit/korpix/korpix.h"
+#include "kit/rankix/word_table.h"
+
+namespace korpix {
+
+// A word with its case folded (every letter lower case), for /I.
+std::string foldCase(std::string_view w);
+
+// The files an item occurs in: nearly always one, so a second file costs a vector only then.
+struct FileSet {
+  uint32_t first = UINT32_MAX;
+  std::vector<uint32_t> more;
+  void add(uint32_t f) {
+    if (first == UINT32_MAX)
+      first = f;
+    else if ((more.empty() ? first : more.back()) != f)
+      more.push_back(f);
+  }
+  void merge(const FileSet& o);
+  size_t size() const { return first == UINT32_MAX ? 0 : 1 + more.size(); }
+};
+
+// One chunk's words: numbers in the worker's table, a flag after each word that ends a
+// sentence, and (when asked for) the hash of each word.
+struct Tokens {
+  std::vector<uint32_t> ids;
+  std::vector<uint8_t> ends;
+  std::vector<uint64_t> hashes;
+};
+
+// A worker's own table of words with the count of each.
+struct Vocab {
+  rankix::WordTable table;
+  std::vector<uint64_t> count;
+  std::vector<FileSet> files;
+  uint32_t add(std::string_view w) {
+    uint32_t e = table.add(w);
+    if (e == count.size()) count.push_back(0), files.emplace_back();
+    return e;
+  }
+};
+
+// Splits a chunk into words (folded when fold), adds each to the vocabulary and counts it; with
+// files, also notes the chunk's file for each word.
+void scanChunk(const kit::Chunk& ch, bool fold, bool files, bool hashes, Vocab& v, Tokens& t);
+
+// Whether the text between two words (or a word and the end of the text, when to is the text's
+// size) ends a sentence: . ! or ? (closing quotes and brackets may follow) before a blank or
+// the end, not after a common abbreviation.
+bool endsSentence(std::string_view text, size_t from, size_t to);
+
+// The first and last words of a chunk (at most k of each), for what crosses its boundaries.
+struct Edge {
+  size_t index = 0, file = 0, n = 0;
+  unsigned worker = 0;
+  std::vector<uint32_t> head, tail;
+  std::vector<uint8_t> headEnds, tailEnds;
+};
+Edge makeEdge(const kit::Chunk& ch, unsigned worker, const Tokens& t, size_t k);
+
+// The words of every worker merged into one table: counts and file sets summed, and for each
+// worker the number in the merged table of each of its words.
+struct Merged {
+  Vocab all;
+  std::vector<std::vector<uint32_t>> toGlobal;
+  uint64_t tokens = 0;
+};
+Merged mergeVocabs(std::vector<Vocab>& per);
+
+// The edges in text order with their words renumbered into the merged table.
+void globalEdges(std::vector<Edge>& edges, const Merged& m);
+// The first k words after the edge at i (from the following chunks of the same file), with
+// their sentence-end flags.
+void wordsAfter(const std::vector<Edge>& edges, size_t i, size_t k, std::vector<uint32_t>& ids,
+                std::vector<uint8_t>& ends);
+
+// Opens what a DOS name stands for (a wildcard name: every matching file) as a corpus.
+Corpus openCorpus(const std::string& dosName);
+
+// A list written as aligned columns under a title, or as tab-separated values with a header.
+class Table {
+ public:
+  struct Column {
+    std::string name;
+    bool right;  // numbers are right-aligned
+  };
+  explicit Table(std::vector<Column> cols) : cols_(std::move(cols)) {}
+  void add(std::vector<std::string> row) { rows_.push_back(std::move(row)); }
+  size_t size() const { return rows_.size(); }
+  void write(const kit::Sink& out, bool tsv, const std::string& title) const;
+
+ private:
+  std::vector<Column> cols_;
+  std::vector<std::vector<std::string>> rows_;
+};
+
+// Numbers as the lists show them: counts whole, scores with `decimals` places (all the
+// significant digits for tab-separated values), "inf" for an infinite one.
+std::string num(uint64_t n);
+std::string score(double v, bool tsv, int decimals = 2);
+// 1234567 as "1,234,567", for the titles.
+std::string grouped(uint64_t n);
+
+}  // namespace korpix

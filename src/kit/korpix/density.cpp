@@ -1,0 +1,147 @@
+// The density plot: where each of a list of words falls through the text, as a bar of 70
+// columns in shade characters, with its count, its range over equal parts and Juilland's D.
+// Workers keep each chunk's hits as small differences; the plot places them once every chunk's
+// length is known.
+#include <algorithm>
+#include <cmath>
+
+#include "kit/common/text.h"
+#include "kit/korpix/corpus.h"
+#include "kit/korpix/korpix.h"
+#include "kit/korpix/scores.h"
+
+namespace korpix {
+namespace {
+
+constexpr int kColumns = 70;
+
+void putVarint(std::string& s, uint64_t v) {
+  while (v >= 0x80) s += static_cast<char>(0x80 | (v & 0x7F)), v >>= 7;
+  s += static_cast<char>(v);
+}
+
+uint64_t getVarint(const char*& p) {
+  uint64_t v = 0;
+  for (int shift = 0;; shift += 7) {
+    auto b = static_cast<uint8_t>(*p++);
+    v |= uint64_t{b & 0x7Fu} << shift;
+    if (b < 0x80) return v;
+  }
+}
+
+// One chunk's hits: per searched word, the gaps between the positions of its hits.
+struct ChunkHits {
+  size_t index, n;
+  std::vector<std::string> gaps;
+};
+
+struct Worker {
+  Vocab v;
+  Tokens t;
+  std::vector<ChunkHits> chunks;
+  std::vector<FileSet> files;
+};
+
+}  // namespace
+
+void density(Corpus& text, const Options& o, const kit::Sink& out) {
+  const size_t targets = o.words.size();
+  kit::ChunkSource src(text.fds);
+  unsigned workers = kit::workerCount();
+  std::vector<Worker> per(std::max(1u, workers));
+  for (auto& w : per) {
+    for (const auto& word : o.words) w.v.add(word);  // entries 0.. are the searched words
+    w.files.resize(targets);
+  }
+  kit::forEachChunk(src, workers, [&](const kit::Chunk& ch, unsigned wi) {
+    Worker& w = per[wi];
+    scanChunk(ch, o.fold, false, false, w.v, w.t);
+    ChunkHits h{ch.index, w.t.ids.size(), std::vector<std::string>(targets)};
+    std::vector<uint64_t> last(targets, 0);
+    for (size_t i = 0; i < w.t.ids.size(); ++i) {
+      uint32_t id = w.t.ids[i];
+      if (id >= targets) continue;
+      putVarint(h.gaps[id], i + 1 - last[id]);
+      last[id] = i + 1;
+      w.files[id].add(static_cast<uint32_t>(ch.file));
+    }
+    w.chunks.push_back(std::move(h));
+  });
+  std::vector<ChunkHits> chunks;
+  std::vector<FileSet> files(targets);
+  for (auto& w : per) {
+    for (auto& c : w.chunks) chunks.push_back(std::move(c));
+    for (size_t x = 0; x < targets; ++x) files[x].merge(w.files[x]);
+    w = Worker();
+  }
+  std::sort(chunks.begin(), chunks.end(),
+            [](const ChunkHits& a, const ChunkHits& b) { return a.index < b.index; });
+  uint64_t N = 0;
+  for (const auto& c : chunks) N += c.n;
+  if (N == 0) throw kit::Failure(text.shownName, "the text has no words");
+
+  const auto G = static_cast<size_t>(o.parts);
+  std::vector<std::vector<uint64_t>> cols(targets, std::vector<uint64_t>(kColumns)),
+      parts(targets, std::vector<uint64_t>(G));
+  std::vector<uint64_t> count(targets, 0);
+  uint64_t start = 0;
+  for (const auto& c : chunks) {
+    for (size_t x = 0; x < targets; ++x) {
+      uint64_t pos = start;  // one past the hit, counted from the start of the text
+      for (const char* p = c.gaps[x].data(); p < c.gaps[x].data() + c.gaps[x].size();) {
+        pos += getVarint(p);
+        uint64_t at = pos - 1;
+        ++count[x];
+        ++cols[x][at * kColumns / N];
+        ++parts[x][at * G / N];
+      }
+    }
+    start += c.n;
+  }
+  if (std::all_of(count.begin(), count.end(), [](uint64_t n) { return n == 0; }))
+    throw kit::Failure(targets == 1 ? o.words[0] : text.shownName,
+                       targets == 1 ? "not in the text" : "none of the words is in the text");
+
+  Table t({{"word", false},
+           {"count", true},
+           {"per 1000", true},
+           {"files", true},
+           {"range", true},
+           {"parts", true},
+           {"D", true}});
+  std::string plot;
+  size_t label = 4;
+  for (const auto& w : o.words) label = std::max(label, kit::displayWidth(w));
+  label = std::min<size_t>(label, 8);
+  for (size_t x = 0; x < targets; ++x) {
+    uint64_t range = 0;
+    for (uint64_t n : parts[x]) range += n > 0;
+    double d = count[x] ? juillandD(parts[x].data(), o.parts) : 0.0;
+    t.add({o.words[x], num(count[x]), score(1000.0 * static_cast<double>(count[x]) / N, o.tsv),
+           num(files[x].size()), num(range), num(G), score(d, o.tsv, 3)});
+    // The bar: each column's hits against the busiest column of this word, in four shades.
+    uint64_t most = *std::max_element(cols[x].begin(), cols[x].end());
+    std::string name = o.words[x];
+    while (kit::displayWidth(name) > label) {  // whole characters only
+      while ((static_cast<unsigned char>(name.back()) & 0xC0) == 0x80) name.pop_back();
+      name.pop_back();
+    }
+    plot += name + std::string(label - kit::displayWidth(name), ' ') + ' ';
+    for (uint64_t n : cols[x]) {
+      static const char* const kShade[] = {" ", "\u2591", "\u2592", "\u2593", "\u2588"};
+      plot += kShade[n == 0 ? 0 : (4 * n + most - 1) / most];
+    }
+    plot += '\n';
+  }
+  if (o.tsv) {
+    t.write(out, true, "");
+    return;
+  }
+  std::string title = "Density in " + text.shownName + " (" + grouped(N) + " words; a column is " +
+                      grouped((N + kColumns - 1) / kColumns) + " words, " + std::to_string(G) +
+                      " equal parts for range and D)";
+  out(title + "\n\n" + plot + "\n");
+  t.write(out, false, "");
+}
+
+}  // namespace korpix

@@ -1,0 +1,55 @@
+// The scores of scores.h, written straight from their definitions.
+#include "kit/korpix/scores.h"
+
+#include <cmath>
+
+namespace korpix {
+namespace {
+
+double term(double o, double e) {
+  return o > 0 && e > 0 ? o * std::log(o / e) : 0.0;
+}
+
+}  // namespace
+
+CollocationScores collocationScores(uint64_t o, uint64_t fn, uint64_t fc, uint64_t n) {
+  const double O = static_cast<double>(o), R1 = static_cast<double>(fn),
+               C1 = static_cast<double>(fc), N = static_cast<double>(n);
+  const double E = R1 * C1 / N;
+  CollocationScores s{};
+  s.mi = std::log2(O / E);
+  s.t = (O - E) / std::sqrt(O);
+  const double o12 = R1 - O, o21 = C1 - O, o22 = N - R1 - C1 + O;
+  const double R2 = N - R1, C2 = N - C1;
+  s.ll =
+      2 * (term(O, E) + term(o12, R1 * C2 / N) + term(o21, R2 * C1 / N) + term(o22, R2 * C2 / N));
+  s.logDice = 14 + std::log2(2 * O / (R1 + C1));
+  return s;
+}
+
+Keyness keyness(uint64_t a, uint64_t b, uint64_t c, uint64_t d) {
+  const double A = static_cast<double>(a), B = static_cast<double>(b), C = static_cast<double>(c),
+               D = static_cast<double>(d);
+  const double E1 = C * (A + B) / (C + D), E2 = D * (A + B) / (C + D);
+  Keyness k{};
+  k.ll = 2 * (term(A, E1) + term(B, E2));
+  k.p = std::erfc(std::sqrt(k.ll / 2));
+  const double na = A / C, nb = B / D;
+  k.diff = b == 0 ? INFINITY : (na - nb) / nb * 100;
+  k.logRatio = std::log2(((a ? A : 0.5) / C) / ((b ? B : 0.5) / D));
+  k.positive = na > nb;
+  return k;
+}
+
+double juillandD(const uint64_t* counts, int n) {
+  double sum = 0;
+  for (int i = 0; i < n; ++i) sum += static_cast<double>(counts[i]);
+  const double mean = sum / n;
+  if (mean == 0 || n < 2) return 0;
+  double var = 0;
+  for (int i = 0; i < n; ++i) var += (static_cast<double>(counts[i]) - mean) * (counts[i] - mean);
+  const double sd = std::sqrt(var / n);
+  return 1 - (sd / mean) / std::sqrt(n - 1.0);
+}
+
+}  // namespace korpix

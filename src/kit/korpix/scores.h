@@ -1,0 +1,34 @@
+// The published association and keyness scores, on plain counts, so that each can be checked
+// against an independent computation.
+#pragma once
+
+#include <cstdint>
+
+namespace korpix {
+
+// A collocate's scores from its frequency in the window o, the node's frequency fn, the
+// collocate's frequency fc and the words of the text n. Expected e = fn * fc / n.
+struct CollocationScores {
+  double mi, t, ll, logDice;
+};
+// mi = log2(o / e) (Church and Hanks 1990); t = (o - e) / sqrt(o) (Church et al. 1991); ll = the
+// log-likelihood G2 of the 2x2 table o, fn - o, fc - o, n - fn - fc + o (Dunning 1993; a cell a
+// wide window makes negative counts as empty); logDice = 14 + log2(2 o / (fn + fc)) (Rychlý
+// 2008).
+CollocationScores collocationScores(uint64_t o, uint64_t fn, uint64_t fc, uint64_t n);
+
+// A word's keyness from its frequency a in the text of c words and b in the reference of d.
+struct Keyness {
+  double ll;        // Rayson and Garside's log-likelihood, 2 * sum(O ln(O / E))
+  double p;         // its significance: the chi-square (1 degree of freedom) tail
+  double diff;      // %DIFF (Gabrielatos and Marchi): (a/c - b/d) / (b/d) * 100, inf when b = 0
+  double logRatio;  // Hardie's Log Ratio: log2((a/c) / (b/d)), a zero count taken as 0.5
+  bool positive;    // more frequent in the text than in the reference
+};
+Keyness keyness(uint64_t a, uint64_t b, uint64_t c, uint64_t d);
+
+// Juilland's D of the counts of a word in n equal parts: 1 - (sd / mean) / sqrt(n - 1), sd the
+// population standard deviation.
+double juillandD(const uint64_t* counts, int n);
+
+}  // namespace korpix

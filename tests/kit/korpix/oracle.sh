@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# KORPIX against independent computations in Python (oracle.py) on the King James slice, on a
+# text of several chunks read by several threads (what a chunk boundary cuts must still count),
+# on two files read as one corpus, and case-blind; then a hand-worked fixture whose figures are
+# worked out below, and the bad inputs.
+set -eu
+build=$1 src=$2
+k=$build/libexec/quarlex/korpix
+here=$src/tests/kit/korpix
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+command -v python3 >/dev/null || { echo "python3 missing: oracle not run"; exit 0; }
+export PYTHONIOENCODING=utf-8
+
+kjv=$work/kjv.txt
+cp "$src/tests/fixtures/kjv-slice.txt" "$kjv"
+for i in $(seq 45); do cat "$kjv"; done >"$work/big.txt"   # three chunks
+mkdir "$work/two"
+head -n 800 "$kjv" >"$work/two/a.txt"
+tail -n +801 "$kjv" >"$work/two/b.txt"
+
+# check NAME KORPIX-ARGS == ORACLE-ARGS: the program's /T list against the oracle's.
+check() {
+  local name=$1; shift
+  local mine=() theirs=()
+  while [ "$1" != == ]; do mine+=("$1"); shift; done
+  shift
+  theirs=("$@")
+  "$k" /T "${mine[@]}" >"$work/got" || { echo "$name: korpix failed"; exit 1; }
+  python3 "$here/oracle.py" "${theirs[@]}" >"$work/want"
+  python3 "$here/same.py" "$work/got" "$work/want" || { echo "$name: korpix differs from the oracle"; exit 1; }
+}
+
+for t in kjv big; do
+  f=$work/$t.txt
+  check "$t vocabulary" /V "$f" == V "$f"
+  check "$t collocates" /C mercy "$f" == C mercy 5 5 "$f"
+  check "$t collocates 3/2" /C /L:3 /R:2 LORD "$f" == C LORD 3 2 "$f"
+  check "$t clusters" /N:2-3 "$f" == N 2 3 - 2 "$f"
+  check "$t clusters holding" /N:4 /M:1 Israel "$f" == N 4 4 Israel 1 "$f"
+  check "$t density" /D LORD,mercy,Egypt /G:7 "$f" == D LORD,mercy,Egypt 7 "$f"
+done
+check "collocates case-blind" /C /I the "$kjv" == C the 5 5 "$kjv" --fold
+check "clusters of 5" /N:5 "$kjv" == N 5 5 - 2 "$kjv"
+check "concordance" /S mercy,LORD "$kjv" == S mercy,LORD R1,R2,R3 "$kjv"
+check "concordance left keys" /S /O:L2,L1 mercy,LORD,Egypt "$work/big.txt" == S mercy,LORD,Egypt L2,L1 "$work/big.txt"
+check "concordance keys" /S /O:L1,C,R2 /I lord,god "$kjv" == S lord,god L1,C,R2 "$kjv" --fold
+check "keywords" /K "$work/two/a.txt" "$work/two/b.txt" == K 0.05 "$work/two/a.txt" "$work/two/b.txt"
+check "keywords, every word" /K /P:1 "$work/two/a.txt" "$work/two/b.txt" == K 1 "$work/two/a.txt" "$work/two/b.txt"
+"$build/libexec/quarlex/rankix" /F "$work/two/b.txt" >"$work/b.frq"
+check "keywords against a frequency list" /K "$work/two/a.txt" "$work/b.frq" == K 0.05 "$work/two/a.txt" "$work/b.frq"
+check "two files: collocates" /C LORD -- "$work/two/*.txt" == C LORD 5 5 "$work/two/a.txt" "$work/two/b.txt"
+check "two files: clusters" /N:2 -- "$work/two/*.txt" == N 2 2 - 2 "$work/two/a.txt" "$work/two/b.txt"
+check "two files: concordance" /S Egypt -- "$work/two/*.txt" == S Egypt R1,R2,R3 "$work/two/a.txt" "$work/two/b.txt"
+check "two files: density" /D LORD -- "$work/two/*.txt" == D LORD 10 "$work/two/a.txt" "$work/two/b.txt"
+
+# The plot's bars: each column's hits against the word's busiest column, in four shades.
+"$k" /D LORD,mercy,Egypt "$kjv" | sed -n '3,5p' >"$work/got"
+python3 "$here/oracle.py" DP LORD,mercy,Egypt "$kjv" >"$work/want"
+diff "$work/got" "$work/want" || { echo "density bars differ from the oracle"; exit 1; }
+# One thread and many give the same lists.
+for args in "/C LORD" "/N:2-3" "/V" "/D LORD,God"; do
+  QUARLEX_THREADS=1 "$k" /T $args "$work/big.txt" >"$work/one"
+  "$k" /T $args "$work/big.txt" | cmp -s - "$work/one" || { echo "$args: threads change the list"; exit 1; }
+done
+
+# Hand-worked: 18 words, 4 sentences.
+printf 'The cat sat. The cat ran! A dog sat on the mat.\nThe dog saw the big cat.\n' >"$work/hand.txt"
+# Collocates of cat, window 1 and 1: "The" twice at L1 (fn 3, fc 3, N 18): E = 3*3/18 = 0.5,
+# MI = log2(2/0.5) = 2, t = (2-0.5)/sqrt(2) = 1.0607, logDice = 14 + log2(4/6) = 13.4150,
+# LL over the table 2 1 1 14 = 2*(2ln(2/.5) + 1ln(1/2.5) + 1ln(1/2.5) + 14ln(14/12.5)) = 5.0532.
+"$k" /C /T /L:1 /R:1 cat "$work/hand.txt" | awk -F'\t' '$1 == "The"' >"$work/got"
+printf 'The\t2\t2\t0\t3\t1\t2\t1.0607\t5.0532\t13.4150\n' >"$work/want"
+python3 "$here/same.py" --places 4 "$work/got" "$work/want" || { echo "hand-worked collocate"; exit 1; }
+check "hand collocates" /C /L:1 /R:1 cat "$work/hand.txt" == C cat 1 1 "$work/hand.txt"
+# Clusters never cross a sentence end: "sat The" and "ran A" are not clusters.
+"$k" /N:2 /M:1 /T "$work/hand.txt" | cut -f4 >"$work/got"
+grep -qx 'The cat' "$work/got" && ! grep -qx 'sat The' "$work/got" && ! grep -qx 'ran A' "$work/got" ||
+  { echo "clusters cross a sentence end"; cat "$work/got"; exit 1; }
+# Vocabulary: 18 tokens, 11 types ("The" and "the" differ), 6 hapax; case-blind 10 types.
+"$k" /V /T "$work/hand.txt" | grep -qx "$(printf 'types\t11')" || { echo "hand types"; exit 1; }
+"$k" /V /T "$work/hand.txt" | grep -qx "$(printf 'hapax legomena\t6')" || { echo "hand hapax"; exit 1; }
+"$k" /V /T /I "$work/hand.txt" | grep -qx "$(printf 'types\t10')" || { echo "hand folded types"; exit 1; }
+# Keywords: "cat" 3 of 18 against 1 of 18 in the reference: LL = 2*(3ln(3/2) + 1ln(1/2)) =
+# 1.0465, %DIFF = 200, Log Ratio = log2(3) = 1.5850.
+printf 'A dog and a cat and a bird sat on a mat by the door of the house.\n' >"$work/ref.txt"
+"$k" /K /T /P:1 "$work/hand.txt" "$work/ref.txt" | awk -F'\t' '$1 == "cat"' >"$work/got"
+printf 'cat\t+\t3\t1\t1\t1.0465\t0.3063\t200\t1.5850\n' >"$work/want"
+python3 "$here/same.py" --places 4 "$work/got" "$work/want" || { echo "hand-worked keyword"; exit 1; }
+check "hand keywords" /K /P:1 "$work/hand.txt" "$work/ref.txt" == K 1 "$work/hand.txt" "$work/ref.txt"
+# Density of cat in 2 parts of 9 words: 2 and 1, mean 1.5, sd 0.5, D = 1 - (0.5/1.5)/1 = 0.6667.
+"$k" /D /T /G:2 cat "$work/hand.txt" | tail -1 >"$work/got"
+printf 'cat\t3\t166.6667\t1\t2\t2\t0.6667\n' >"$work/want"
+python3 "$here/same.py" --places 4 "$work/got" "$work/want" || { echo "hand-worked density"; exit 1; }
+
+# Bad input: one line on standard error, a non-zero status, nothing on standard output.
+: >"$work/empty.txt"
+printf '; nothing here\n\n' >"$work/none.lst"
+printf '... -- !!\n' >"$work/nowords.txt"
+bad() {
+  local want=$1 status=$2; shift 2
+  set +e
+  "$k" "$@" >"$work/out" 2>"$work/err"; rc=$?
+  set -e
+  [ "$rc" = "$status" ] && [ ! -s "$work/out" ] && [ "$(head -1 "$work/err")" = "$want" ] ||
+    { echo "korpix $*: status $rc, error '$(cat "$work/err")', output $(wc -c <"$work/out") bytes"; exit 1; }
+}
+bad "korpix: Zebulunite: not in the text" 1 /C Zebulunite "$kjv"
+bad "korpix: $work/empty.txt: the text has no words" 1 /V "$work/empty.txt"
+bad "korpix: $work/nowords.txt: the text has no words" 1 /N "$work/nowords.txt"
+bad "korpix: /L needs a number from 0 to 20" 2 /C /L:21 mercy "$kjv"
+bad "korpix: the window must hold at least one word" 2 /C /L:0 /R:0 mercy "$kjv"
+bad "korpix: /N needs a number from 2 to 5" 2 /N:6 "$kjv"
+bad "korpix: /G needs a number from 2 to 1000" 2 /D /G:1 mercy "$kjv"
+bad "korpix: $work/nowords.txt: the reference has no words" 1 /K "$kjv" "$work/nowords.txt"
+bad "korpix: $work/none.lst: the list names no words" 1 /D "@$work/none.lst" "$kjv"
+bad "korpix: $work/gone.txt: file not found" 1 /V -- "$work/gone.txt"
+bad "korpix: give one of /S, /C, /N, /K, /D and /V" 2 /C /N mercy "$kjv"
+bad "korpix: the Lord: not a single word" 2 /S "the Lord" "$kjv"
+set +e
+"$k" /V "$kjv" >/dev/full 2>"$work/err"; rc=$?
+set -e
+[ $rc = 1 ] && grep -qx 'korpix: standard output: write error: no space left on device' "$work/err" ||
+  { echo "full disk: status $rc"; exit 1; }
+[ "$("$k" QX | wc -l)" = 1 ] && "$k" QX | grep -q '^KORPIX '
+wide=$("$k" --help | awk 'length > 79')
+[ -z "$wide" ] || { echo "korpix --help is wider than 79 columns: $wide"; exit 1; }
+echo "korpix agrees with the oracle"
