@@ -69,7 +69,7 @@ class DoscmdSafety : public ::testing::Test {
     ::chmod(root_.c_str(), 0777);
   }
   void TearDown() override {
-    if (!mounted_.empty()) ::umount2(mounted_.c_str(), MNT_DETACH);
+    if (!mounted_.empty() && ::umount2(mounted_.c_str(), MNT_DETACH) == 0) fs::remove(mounted_);
     if (!root_.empty()) fs::remove_all(root_);
   }
 
