@@ -55,6 +55,9 @@ for t in "rankix /F" "rankix /I" "karto" "numbra /A"; do
   same "$t from a pipe" sh -c "$K/$t | grep -v '^Characters:'"
   same "$t from a file" sh -c "cat >IN.TXT && $K/$t IN.TXT | grep -v '^Characters:'"
 done
+same "foliox /N/P from a pipe" sh -c "$K/foliox /N/P /dev/stdin | tail -n +2"
+same "foliox /N/P from a file" sh -c "cat >IN.TXT && $K/foliox /N/P IN.TXT"
+
 # On one line or many: the words and the word list do not depend on where lines end.
 tr '\r\n' '  ' <U8.TXT >ONE.TXT
 for t in "rankix /F" "filtra C1.TBL"; do
