@@ -2,7 +2,8 @@
 """Writes casing_data.cpp: the case mappings of more than one character and the Cased and
 Case_Ignorable properties, from the Unicode data of the Python that runs it.
 
-Run: python3 src/kit/filtra/make_casing.py > src/kit/filtra/casing_data.cpp"""
+Run: python3 src/kit/filtra/make_casing.py > src/kit/filtra/casing_data.cpp, then clang-format
+the file. tests/kit/filtra/case_oracle.sh checks UC.TBL and LC.TBL against the same Python."""
 import sys
 import unicodedata
 

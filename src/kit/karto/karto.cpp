@@ -88,7 +88,8 @@ std::string row(const CharCount& c, uint64_t total, uint64_t most) {
 }  // namespace
 
 void writeTable(const Tally& tally, const std::string& name, const kit::Sink& sink) {
-  std::string out = "Character frequency of " + name + "\n\n";
+  const std::string title = "Character frequency of ";
+  std::string out = title + kit::fitFromEnd(name, 80 - title.size()) + "\n\n";  // one row
   out += "Char    Code           Count   Share  Graph\n";
   uint64_t most = 0;
   for (const auto& c : tally.chars) most = std::max(most, c.count);

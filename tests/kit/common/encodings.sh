@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The same text as UTF-8 and as code page 437 gives the same result: FILTRA through every
 # shipped table, a user's table, NUL, /A and the concordance; RANKIX, KARTO and NUMBRA from a
-# pipe and from a file. Arguments: BUILD_DIR SOURCE_DIR.
+# pipe and from a file; the word list on one line or many. Arguments: BUILD_DIR SOURCE_DIR.
 set -u
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
@@ -54,5 +54,17 @@ for t in "rankix /F" "rankix /I" "karto" "numbra /A"; do
   # shellcheck disable=SC2086
   same "$t from a pipe" sh -c "$K/$t | grep -v '^Characters:'"
   same "$t from a file" sh -c "cat >IN.TXT && $K/$t IN.TXT | grep -v '^Characters:'"
+done
+same "foliox /N/P from a pipe" sh -c "$K/foliox /N/P /dev/stdin | tail -n +2"
+same "foliox /N/P from a file" sh -c "cat >IN.TXT && $K/foliox /N/P IN.TXT"
+
+# On one line or many: the words and the word list do not depend on where lines end.
+tr '\r\n' '  ' <U8.TXT >ONE.TXT
+for t in "rankix /F" "filtra C1.TBL"; do
+  # shellcheck disable=SC2086
+  if ! cmp -s <("$K"/$t <U8.TXT) <("$K"/$t <ONE.TXT); then
+    echo "FAIL: $t differs between the text on many lines and on one"
+    failed=1
+  fi
 done
 exit $failed

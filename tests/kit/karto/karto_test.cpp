@@ -76,6 +76,12 @@ TEST(Karto, RowsFitEightyColumns) {
   std::istringstream lines(table(text));
   for (std::string line; std::getline(lines, line);)
     EXPECT_LE(kit::displayWidth(line), 80u) << line;
+  // A long name in the title is shortened from the front, keeping the file's own name.
+  std::string title, name = "C:\\" + std::string(60, 'D') + "\\\u65e5\u672c\u8a9e.TXT", out;
+  karto::writeTable(tally("x"), name, [&out](std::string_view s) { out += s; });
+  title = out.substr(0, out.find('\n'));
+  EXPECT_LE(kit::displayWidth(title), 80u) << title;
+  EXPECT_TRUE(title.ends_with("D\\\u65e5\u672c\u8a9e.TXT")) << title;
 }
 
 TEST(Karto, SameCountsForEveryChunkingWorkerCountAndReading) {
