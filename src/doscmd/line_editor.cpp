@@ -166,10 +166,20 @@ std::optional<std::string> LineEditor::read(int in, int out, const std::string& 
   bool done = false;
   while (!done) {
     Decoded d = next(in);
+    bool echoed = false;  // a character typed at the end is only echoed, as a terminal does
     switch (d.key) {
-      case EditKey::Char:
+      case EditKey::Char: {
+        bool atEnd = pos_ == line_.size();
+        size_t before = line_.size();
         insert(d.text);
+        size_t end = prompt_.size() + line_.size();
+        if (atEnd && line_.size() > before && end % static_cast<size_t>(width_) != 0) {
+          put(out, d.text);
+          cursorRow_ = end / static_cast<size_t>(width_);
+          echoed = true;
+        }
         break;
+      }
       case EditKey::Enter:
         result = joined();
         done = true;
@@ -262,11 +272,13 @@ std::optional<std::string> LineEditor::read(int in, int out, const std::string& 
       case EditKey::Ignore:
         break;
     }
-    if (!done) redraw(out);
+    if (!done && !echoed) redraw(out);
   }
   if (result) {  // the whole line stays in view, and output starts below it
-    pos_ = line_.size();
-    redraw(out);
+    if (pos_ != line_.size()) {
+      pos_ = line_.size();
+      redraw(out);
+    }
     put(out, "\n");
   }
   if (tty) ::tcsetattr(in, TCSANOW, &saved);

@@ -104,6 +104,7 @@ TEST_F(DoscmdBatch, BatchFilesRunLineByLine) {
       {"calls.bat", "@ECHO OFF\nCALL SUB\\TOOL x\nSUB\\TOOL y\nECHO never\n", "calls",
        "in tool x\nin tool y\n"},
       {"env.bat", "@SET QXOTHER=v%1\n@ECHO %QXOTHER%%QXNONE%!\n", "env 2", "v2!\n"},
+      {"cp437.bat", "@ECHO caf\x82 \xc3\xa9t\xc3\xa9\n", "cp437", "café été\n"},  // either encoding
       {"lf.bat", "@ECHO OFF\nECHO a\nECHO b\x1a\nECHO after end of file\n", "lf", "a\nb\n"},
   };
   for (auto& c : cases) {

@@ -130,6 +130,9 @@ TEST_F(DoscmdEveryday, TreeAttribAndFcLayouts) {
   ::stat((root_ + "/notes.txt").c_str(), &st);
   EXPECT_FALSE(st.st_mode & S_IWUSR);
   EXPECT_EQ(run("ATTRIB").out, "     R     A:\\NOTES.TXT\n");
+  write(".hidden", "");
+  EXPECT_EQ(run("ATTRIB *.*").out, "     R     A:\\NOTES.TXT\n    H      A:\\.HIDDEN\n");
+  std::filesystem::remove(root_ + "/.hidden");
   EXPECT_EQ(
       run("ATTRIB /S").out,
       "     R     A:\\NOTES.TXT\n           A:\\TEXTS\\B.TXT\n           A:\\TEXTS\\OLD\\A.TXT\n");
