@@ -67,6 +67,24 @@ TEST_F(DoscmdEveryday, XcopyCopiesTreesAndAsksWhatItMustAsk) {
   RunResult ro = run("XCOPY SRC\\A.TXT DST /Y");
   EXPECT_EQ(ro.err, errLine(msg::kAccessDenied));
   EXPECT_EQ(read("DST/a.txt"), "a");
+  // a replaced file keeps its mode and its links; a full disk leaves the target whole
+  write("src/a.txt", "again");
+  ::chmod((root_ + "/DST/a.txt").c_str(), 0640);
+  EXPECT_EQ(run("XCOPY SRC\\A.TXT DST /Y").status, 0);
+  struct stat st;
+  ::stat((root_ + "/DST/a.txt").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  fs::create_hard_link(root_ + "/DST/a.txt", root_ + "/linked.txt");
+  write("src/a.txt", "linked");
+  EXPECT_EQ(run("XCOPY SRC\\A.TXT DST /Y").status, 0);
+  EXPECT_EQ(read("linked.txt"), "linked");
+  fs::create_symlink("/dev/full", root_ + "/DST/full.txt");
+  write("src/full.txt", "never fits");
+  RunResult full = run("XCOPY SRC\\FULL.TXT DST /Y");
+  EXPECT_EQ(full.err, errLine(msg::kInsufficientDisk));
+  EXPECT_NE(full.status, 0);
+  for (const auto& e : fs::directory_iterator(root_ + "/DST"))
+    EXPECT_EQ(e.path().filename().string().rfind(".xcopy", 0), std::string::npos);  // no leftovers
   struct {
     const char* line;
     const char* err;
