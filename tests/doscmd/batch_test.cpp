@@ -96,9 +96,10 @@ TEST_F(DoscmdBatch, BatchFilesRunLineByLine) {
        "here\n"},
       {"tests.bat",
        "@ECHO OFF\nIF \"%1\"==\"\" ECHO empty\nIF NOT %1.==x. ECHO not x\nIF EXIST TESTS.BAT ECHO "
-       "found\nIF NOT EXIST NOSUCH.TXT ECHO missing\nECHO a| FIND \"b\" >NUL\nIF ERRORLEVEL 1 "
+       "found\nIF EXIST SUB\\NUL ECHO dir\nIF EXIST NOSUB\\NUL ECHO wrong\nIF NOT EXIST NOSUCH.TXT "
+       "ECHO missing\nECHO a| FIND \"b\" >NUL\nIF ERRORLEVEL 1 "
        "ECHO level 1\nIF ERRORLEVEL 2 ECHO level 2\n",
-       "TESTS.BAT", "empty\nnot x\nfound\nmissing\nlevel 1\n"},
+       "TESTS.BAT", "empty\nnot x\nfound\ndir\nmissing\nlevel 1\n"},
       {"loops.bat", "@ECHO OFF\nFOR %%F IN (SUB\\*.BAT b;c) DO ECHO [%%F]\n", "loops",
        "[SUB\\TOOL.BAT]\n[b]\n[c]\n"},
       {"calls.bat", "@ECHO OFF\nCALL SUB\\TOOL x\nSUB\\TOOL y\nECHO never\n", "calls",
