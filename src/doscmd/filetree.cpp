@@ -160,14 +160,15 @@ bool askOverwrite(Io& io, const std::string& shown, bool& all) {
   }
 }
 
-bool overwriteWithoutAsking(const Args& a) {
+bool overwriteWithoutAsking(const ShellState& sh, const Args& a) {
   for (auto it = a.switches.rbegin(); it != a.switches.rend(); ++it) {
     if (*it == "Y") return true;
     if (*it == "-Y") return false;
   }
   const char* c = std::getenv("COPYCMD");
   std::string u = c ? dosfs::upper(c) : "";
-  return u.find("/Y") != std::string::npos && u.find("/-Y") == std::string::npos;
+  if (u.find("/-Y") != std::string::npos) return false;
+  return u.find("/Y") != std::string::npos || sh.batch != nullptr;
 }
 
 std::string typedPrefix(const std::string& spec) {

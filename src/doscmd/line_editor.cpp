@@ -114,7 +114,10 @@ std::string LineEditor::joined() const {
 
 void LineEditor::insert(const std::string& ch) {
   if (insertMode_ || pos_ >= line_.size()) {
-    if (line_.size() >= kMaxChars) return;
+    if (line_.size() >= kMaxChars) {
+      full_ = true;  // DOS beeped at a key past the end of its buffer
+      return;
+    }
     line_.insert(line_.begin() + static_cast<long>(pos_), ch);
   } else {
     line_[pos_] = ch;
@@ -272,6 +275,8 @@ std::optional<std::string> LineEditor::read(int in, int out, const std::string& 
       case EditKey::Ignore:
         break;
     }
+    if (full_) put(out, "\a");
+    full_ = false;
     if (!done && !echoed) redraw(out);
   }
   if (result) {  // the whole line stays in view, and output starts below it

@@ -61,6 +61,7 @@ class LineEditor {
   size_t historyAt_ = 0;
   size_t pos_ = 0;
   bool insertMode_ = false;
+  bool full_ = false;   // the last key found the line full
   std::string prompt_;  // the part of the prompt on the input's first row
   size_t cursorRow_ = 0;
   int width_ = 80;

@@ -82,6 +82,7 @@ TEST_F(DoscmdBatch, SetPathAndPromptChangeTheEnvironment) {
 
 TEST_F(DoscmdBatch, BatchFilesRunLineByLine) {
   write("sub/tool.bat", "@ECHO in tool %1\r\n");
+  write("old/tool.bat", "old");
   struct {
     const char* name;
     const char* text;
@@ -106,6 +107,8 @@ TEST_F(DoscmdBatch, BatchFilesRunLineByLine) {
        "in tool x\nin tool y\n"},
       {"env.bat", "@SET QXOTHER=v%1\n@ECHO %QXOTHER%%QXNONE%!\n", "env 2", "v2!\n"},
       {"cp437.bat", "@ECHO caf\x82 \xc3\xa9t\xc3\xa9\n", "cp437", "café été\n"},  // either encoding
+      {"replace.bat", "@XCOPY SUB\\TOOL.BAT OLD >NUL\n@TYPE OLD\\TOOL.BAT\n", "replace",
+       "@ECHO in tool %1\r\n"},  // no question inside a batch file
       {"lf.bat", "@ECHO OFF\nECHO a\nECHO b\x1a\nECHO after end of file\n", "lf", "a\nb\n"},
   };
   for (auto& c : cases) {
