@@ -77,6 +77,8 @@ TEST_F(DoscmdBatch, SetPathAndPromptChangeTheEnvironment) {
   std::string oldPath = getenv("PATH");
   run("PATH ;");
   EXPECT_EQ(run("PATH").out, "No Path\n");
+  run("PATH=A:\\BATS;A:\\TOOLS");  // "=" ends the command word, as blanks do
+  EXPECT_EQ(run("PATH").out, "PATH=A:\\BATS;A:\\TOOLS\n");
   setenv("PATH", oldPath.c_str(), 1);
 }
 
