@@ -228,6 +228,10 @@ TEST_F(DoscmdEveryday, DirSelectsSortsAndDescends) {
     EXPECT_EQ(entry ? got[i].substr(0, want[i].size()) : got[i], want[i]) << i;
   }
   EXPECT_EQ(run("DIR /AX").err, errLine("Parameter format not correct - /AX"));
+  setenv("DIRCMD", "/B /O-N", 1);  // preset switches, one turned off on the line
+  EXPECT_EQ(run("DIR").out, "ZETA.TXT\nSUB\nALPHA.DOC\n");
+  EXPECT_EQ(run("DIR /-O").out, "ALPHA.DOC\nSUB\nZETA.TXT\n");
+  unsetenv("DIRCMD");
   EXPECT_EQ(run("DIR NOSUCH.* /S").err, errLine(msg::kFileNotFound));
 }
 
