@@ -76,7 +76,7 @@ bool walk(const ShellState& sh, const std::string& dir, const std::string& patte
   }
   if (subdirs)
     for (const dosfs::Entry& e : entries)
-      if (e.isDir && !interrupted)
+      if (e.isDir && !interrupted && descendInto(dir + "/" + e.hostName))
         ok = walk(sh, dir + "/" + e.hostName, pattern, subdirs, c, io, any) && ok;
   return ok;
 }

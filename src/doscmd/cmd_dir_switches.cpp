@@ -8,6 +8,7 @@
 
 #include "doscmd/commands.h"
 #include "doscmd/environment.h"
+#include "doscmd/filetree.h"
 #include "doscmd/messages.h"
 
 namespace doscmd {
@@ -180,7 +181,8 @@ void listDir(const ShellState& sh, Listing& l, const std::string& hostDir,
   }
   if (!l.subdirs) return;
   for (const dosfs::Entry& e : all)
-    if (e.isDir && e.shortName != "." && e.shortName != ".." && !interrupted)
+    if (e.isDir && e.shortName != "." && e.shortName != ".." && !interrupted &&
+        descendInto(hostDir + "/" + e.hostName))
       listDir(sh, l, hostDir + "/" + e.hostName, pattern, io);
 }
 

@@ -42,7 +42,7 @@ struct Xcopy {
     }
     if (!subdirs) return;
     for (const dosfs::Entry& e : entries)
-      if (e.isDir && !interrupted && !failed)
+      if (e.isDir && !interrupted && !failed && descendInto(from + "/" + e.hostName))
         walk(from + "/" + e.hostName, to + "/" + e.hostName, shown + e.shortName + "\\", true);
   }
 

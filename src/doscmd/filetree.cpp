@@ -176,6 +176,11 @@ std::string typedPrefix(const std::string& spec) {
   return cut == std::string::npos ? "" : dosfs::upper(spec.substr(0, cut + 1));
 }
 
+bool descendInto(const std::string& hostPath) {
+  struct stat st;
+  return ::lstat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool holdsCurrentDirectory(const ShellState& sh, const std::string& hostDir) {
   for (char d = 'A'; d <= 'D'; ++d) {
     auto cur = sh.drives.currentHostDir(d);

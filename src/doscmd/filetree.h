@@ -25,6 +25,9 @@ bool askOverwrite(Io& io, const std::string& shown, bool& all);
 bool overwriteWithoutAsking(const ShellState& sh, const Args& a);
 // The drive and directories of a file name as typed, upper-cased ("A:\TEXTS\").
 std::string typedPrefix(const std::string& spec);
+// Whether a directory entry is a real directory to descend into: a link to a directory is not
+// followed, so a link back up the tree cannot make a walk endless.
+bool descendInto(const std::string& hostPath);
 // Whether a host directory is a drive's current directory or holds one.
 bool holdsCurrentDirectory(const ShellState& sh, const std::string& hostDir);
 

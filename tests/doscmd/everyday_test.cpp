@@ -235,6 +235,18 @@ TEST_F(DoscmdEveryday, DirSelectsSortsAndDescends) {
   EXPECT_EQ(run("DIR NOSUCH.* /S").err, errLine(msg::kFileNotFound));
 }
 
+TEST_F(DoscmdEveryday, WalksDoNotFollowALinkBackUpTheTree) {
+  write("top/sub/a.txt", "a");
+  fs::create_directory_symlink(root_ + "/top", root_ + "/top/sub/loop");
+  for (const char* line :
+       {"TREE TOP /F", "DIR TOP /S /B", "ATTRIB TOP\\*.* /S", "XCOPY TOP COPY\\ /S"}) {
+    RunResult r = run(line);
+    EXPECT_EQ(r.status, 0) << line << r.err;
+    EXPECT_LT(r.out.size(), 400u) << line << r.out;
+  }
+  EXPECT_EQ(read("COPY/sub/a.txt"), "a");
+}
+
 TEST_F(DoscmdEveryday, EveryCommandHasHelp) {
   for (const char* c :
        {"DIR",    "TYPE",  "COPY",   "DEL",     "REN",  "FIND",  "SORT",   "CD",
