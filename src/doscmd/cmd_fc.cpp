@@ -1,5 +1,6 @@
 // FC: compares two text files line by line and shows each difference DOS's way: the lines of
-// the first file, then of the second, each with the matching line before and after.
+// the first file, then of the second, each with the matching line before and after; /B compares
+// bytes.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -85,14 +86,51 @@ std::string shown(const std::string& text, int number, bool numbers) {
 
 }  // namespace
 
+// The whole file as bytes, Ctrl-Z included, for /B.
+bool readBytes(const ShellState& sh, const std::string& name, std::string& bytes) {
+  dosfs::Resolved r = dosfs::resolve(sh.drives, name);
+  if (r.error != dosfs::Error::None || !r.exists || isDirectory(r.hostPath)) return false;
+  int fd = ::open(r.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[1 << 16];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<size_t>(n));
+  ::close(fd);
+  return true;
+}
+
+// /B: each differing offset with both bytes in hexadecimal, then which file is longer.
+int compareBinary(const ShellState& sh, const std::string& n1, const std::string& n2, const Args& a,
+                  Io& io) {
+  std::string b1, b2;
+  if (!readBytes(sh, a.names[0], b1)) return io.fail(std::string(msg::kFcCannotOpen) + n1, 2);
+  if (!readBytes(sh, a.names[1], b2)) return io.fail(std::string(msg::kFcCannotOpen) + n2, 2);
+  io.out->line(std::string(msg::kFcComparing) + n1 + " and " + n2);
+  bool differ = b1.size() != b2.size();
+  for (size_t i = 0; i < std::min(b1.size(), b2.size()); ++i) {
+    if (b1[i] == b2[i]) continue;
+    char line[32];
+    std::snprintf(line, sizeof line, "%08zX: %02X %02X", i, static_cast<unsigned char>(b1[i]),
+                  static_cast<unsigned char>(b2[i]));
+    io.out->line(line);
+    differ = true;
+  }
+  if (b1.size() != b2.size())
+    io.out->line("FC: " +
+                 (b1.size() > b2.size() ? n1 + " longer than " + n2 : n2 + " longer than " + n1));
+  if (!differ) io.out->line(msg::kFcNoDifferences);
+  io.out->line("");
+  return differ ? 1 : 0;
+}
+
 int cmdFc(ShellState& sh, const Stage& st, Io& io) {
-  Args a = splitArgs(st.args, "CNLAW");
+  Args a = splitArgs(st.args, "CNLABW");
   for (const std::string& s : a.switches)
-    if (s != "C" && s != "N" && s != "L")
+    if (s != "C" && s != "N" && s != "L" && s != "B")
       return io.usage(msg::withName(msg::kInvalidSwitch, "/" + s));
   if (a.names.size() < 2) return io.usage(msg::kRequiredParameter);
   if (a.names.size() > 2) return io.usage(msg::withName(msg::kTooManyParameters, a.names[2]));
   std::string n1 = dosfs::upper(a.names[0]), n2 = dosfs::upper(a.names[1]);
+  if (hasSwitch(a, "B")) return compareBinary(sh, n1, n2, a, io);
   std::vector<std::string> l1, l2;
   if (!readLines(sh, a.names[0], l1)) return io.fail(std::string(msg::kFcCannotOpen) + n1, 2);
   if (!readLines(sh, a.names[1], l2)) return io.fail(std::string(msg::kFcCannotOpen) + n2, 2);

@@ -174,6 +174,11 @@ TEST_F(DoscmdEveryday, TreeAttribAndFcLayouts) {
   RunResult same = run("FC one.txt ONE.TXT");
   EXPECT_EQ(same.out, "Comparing files ONE.TXT and ONE.TXT\nFC: no differences encountered\n\n");
   EXPECT_EQ(same.status, 0);
+  write("a.bin", std::string("AB\x1a\x01", 4));
+  write("b.bin", std::string("AC\x1a\x02\xff", 5));
+  EXPECT_EQ(run("FC /B a.bin b.bin").out,
+            "Comparing files A.BIN and B.BIN\n00000001: 42 43\n00000003: 01 02\n"
+            "FC: B.BIN longer than A.BIN\n\n");
   EXPECT_EQ(run("FC one.txt").err, errLine(msg::kRequiredParameter));
   EXPECT_EQ(run("FC one.txt nosuch.txt").err, errLine("FC: cannot open NOSUCH.TXT"));
 }
