@@ -15,7 +15,8 @@ namespace doscmd {
 namespace {
 
 // The most differences FC follows before it gives up on resynchronising.
-constexpr int kMaxDifferences = 4000;
+// (the trace it keeps grows with its square: 2,000 differences keep 16 MB)
+constexpr int kMaxDifferences = 2000;
 
 bool readLines(const ShellState& sh, const std::string& name, std::vector<std::string>& lines) {
   dosfs::Resolved r = dosfs::resolve(sh.drives, name);
@@ -48,7 +49,7 @@ bool matchLines(const std::vector<std::string>& a, const std::vector<std::string
   std::vector<std::vector<int>> trace;
   int dFound = -1;
   for (int d = 0; d <= n + m && d <= kMaxDifferences && dFound < 0; ++d) {
-    trace.push_back(v);
+    trace.emplace_back(v.begin() + off - d, v.begin() + off + d + 1);  // diagonals -d..d
     for (int k = -d; k <= d; k += 2) {
       int x = (k == -d || (k != d && v[off + k - 1] < v[off + k + 1])) ? v[off + k + 1]
                                                                        : v[off + k - 1] + 1;
@@ -64,10 +65,10 @@ bool matchLines(const std::vector<std::string>& a, const std::vector<std::string
   if (dFound < 0) return false;
   int x = n, y = m;
   for (int d = dFound; d > 0; --d) {
-    const std::vector<int>& pv = trace[d];
+    const std::vector<int>& pv = trace[d];  // diagonal j at pv[j + d]
     int k = x - y;
-    int pk = (k == -d || (k != d && pv[off + k - 1] < pv[off + k + 1])) ? k + 1 : k - 1;
-    int px = pv[off + pk], py = px - pk;
+    int pk = (k == -d || (k != d && pv[k - 1 + d] < pv[k + 1 + d])) ? k + 1 : k - 1;
+    int px = pv[pk + d], py = px - pk;
     while (x > px && y > py && (x > (pk < k ? px + 1 : px))) pairs.push_back({--x, --y});
     x = px;
     y = py;
