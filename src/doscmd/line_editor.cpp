@@ -20,11 +20,27 @@ void put(int out, const std::string& s) {
   o.write(s);
 }
 
+// The bytes of a UTF-8 character from its first byte; 1 for a byte that starts none.
 size_t charCount(unsigned char lead) {
+  if (lead >= 0xF8) return 1;
   if (lead >= 0xF0) return 4;
   if (lead >= 0xE0) return 3;
   if (lead >= 0xC0) return 2;
   return 1;
+}
+
+// A line taken apart the way keys are read: a UTF-8 lead byte with its continuation bytes, or
+// any other byte alone.
+std::vector<std::string> characters(const std::string& s) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < s.size();) {
+    size_t start = i++;
+    for (size_t more = charCount(static_cast<unsigned char>(s[start])) - 1;
+         more > 0 && i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80; --more)
+      ++i;
+    out.push_back(s.substr(start, i - start));
+  }
+  return out;
 }
 
 // The key a CSI or SS3 sequence names ("[A", "OP", "[15~", "[[A" ...).
@@ -101,6 +117,10 @@ LineEditor::Decoded LineEditor::next(int in) {
   for (size_t k = charCount(static_cast<unsigned char>(c)); k > 1; --k) {
     int d = nextByte(in, 50);
     if (d < 0) break;
+    if ((d & 0xC0) != 0x80) {  // not a continuation: a key of its own
+      pending_.insert(pending_.begin(), static_cast<char>(d));
+      break;
+    }
     ch += static_cast<char>(d);
   }
   return {EditKey::Char, ch};
@@ -248,12 +268,7 @@ std::optional<std::string> LineEditor::read(int in, int out, const std::string& 
         if (d.key == EditKey::Up && historyAt_ > 0) --historyAt_;
         if (d.key == EditKey::Down && historyAt_ < history_.size()) ++historyAt_;
         line_.clear();
-        if (historyAt_ < history_.size())
-          for (size_t i = 0; i < history_[historyAt_].size();) {
-            size_t n = charCount(static_cast<unsigned char>(history_[historyAt_][i]));
-            line_.push_back(history_[historyAt_].substr(i, n));
-            i += n;
-          }
+        if (historyAt_ < history_.size()) line_ = characters(history_[historyAt_]);
         pos_ = line_.size();
         break;
       }

@@ -9,6 +9,18 @@
 
 #include "doscmd/line_editor.h"
 
+// Characters as the editor counts them: a UTF-8 lead byte with its continuation bytes, or any
+// other byte alone.
+static size_t characters(const std::string& s) {
+  size_t n = 0;
+  for (size_t i = 0; i < s.size(); ++n) {
+    unsigned char c = static_cast<unsigned char>(s[i++]);
+    size_t more = c >= 0xF8 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    while (more-- > 0 && i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+  }
+  return n;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
   int fds[2];
@@ -20,9 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int lines = 0; lines < 64; ++lines) {
     auto line = editor.read(fds[0], out, "A:\\>");
     if (!line) break;
-    size_t chars = 0;
-    for (unsigned char c : *line) chars += (c & 0xC0) != 0x80;
-    if (chars > doscmd::LineEditor::kMaxChars) std::abort();
+    if (characters(*line) > doscmd::LineEditor::kMaxChars) std::abort();
   }
   ::close(out);
   ::close(fds[0]);
