@@ -35,12 +35,15 @@ bool setsErrorLevel(const ParsedLine& line) {
   return !(st.program.size() == 2 && st.program[1] == ':');
 }
 
+// The lines of a batch file up to its first Ctrl-Z; bytes that are not UTF-8 are read as their
+// code page 437 characters, so an old DOS batch file shows and names files as it did.
 std::vector<std::string> readBatchLines(int fd) {
-  std::string text;
+  std::string raw, text;
   readBlocks(fd, [&](std::string_view b) {
-    text.append(b);
+    raw.append(b);
     return true;
   });
+  appendDosText(text, raw, true);
   std::vector<std::string> lines;
   for (size_t s = 0; s < text.size();) {
     size_t e = text.find('\n', s);

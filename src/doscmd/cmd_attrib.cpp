@@ -1,6 +1,9 @@
 // ATTRIB: shows and changes what DOS called file attributes, mapped onto the host: R is the
 // owner lacking write permission, H a name that begins with "." (shown, not changed).
+#include <dirent.h>
 #include <sys/stat.h>
+
+#include <algorithm>
 
 #include "doscmd/filetree.h"
 #include "doscmd/messages.h"
@@ -29,11 +32,34 @@ bool apply(const std::string& hostPath, const Change& c) {
   return ::chmod(hostPath.c_str(), m & 07777) == 0;
 }
 
+// The regular files of a directory whose names begin with ".": DOS's hidden files.
+std::vector<std::string> hiddenFiles(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* de = ::readdir(d)) {
+      struct stat st;
+      std::string n = de->d_name;
+      if (n.size() > 1 && n[0] == '.' && n != ".." && ::lstat((dir + "/" + n).c_str(), &st) == 0 &&
+          S_ISREG(st.st_mode))
+        names.push_back(n);
+    }
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 bool walk(const ShellState& sh, const std::string& dir, const std::string& pattern, bool subdirs,
           const Change& c, Io& io, bool& any) {
   bool ok = true;
-  std::vector<dosfs::Entry> entries = dosfs::listDirectory(dir);
-  for (const dosfs::Entry& e : entries) {
+  std::vector<dosfs::Entry> entries = dosfs::listDirectory(dir), files = entries;
+  for (const std::string& name : hiddenFiles(dir)) {  // listings leave these out; ATTRIB shows them
+    dosfs::Entry e;
+    e.hostName = name;
+    e.shortName = dosfs::upper(name);
+    files.push_back(e);
+  }
+  for (const dosfs::Entry& e : files) {
     if (e.isDir) continue;
     if (!dosfs::matchWildcard(pattern, e.hostName) && !dosfs::matchWildcard(pattern, e.shortName))
       continue;
@@ -50,7 +76,7 @@ bool walk(const ShellState& sh, const std::string& dir, const std::string& patte
   }
   if (subdirs)
     for (const dosfs::Entry& e : entries)
-      if (e.isDir && !interrupted)
+      if (e.isDir && !interrupted && descendInto(dir + "/" + e.hostName))
         ok = walk(sh, dir + "/" + e.hostName, pattern, subdirs, c, io, any) && ok;
   return ok;
 }

@@ -95,7 +95,11 @@ int cmdIf(ShellState& sh, const Stage& st, Io& io) {
   if (u == "ERRORLEVEL" || u == "EXIST") {
     std::string arg = firstWord(rest, rest);
     if (arg.empty() || rest.empty()) return io.usage(msg::kSyntaxError);
-    if (u == "EXIST") {
+    if (u == "EXIST" && deviceName(arg)) {  // "IF EXIST DIR\NUL": whether the directory is there
+      size_t cut = arg.find_last_of("\\/:");
+      std::string dir = cut == std::string::npos ? "." : arg.substr(0, cut + 1);
+      holds = namesDirectory(sh, dir) || dir == "." || dir.back() == ':' || dir == "\\";
+    } else if (u == "EXIST") {
       dosfs::Search s = dosfs::findFiles(sh.drives, unquote(arg));
       holds = s.error == dosfs::Error::None && !s.entries.empty();
       if (!holds && !dosfs::hasWildcards(arg)) {

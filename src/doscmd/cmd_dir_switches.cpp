@@ -1,11 +1,14 @@
 // DIR with DOS 6.22's selecting and sorting switches: /A (attributes), /O (order), /S (every
-// directory below) and /L (lower case), together with /P, /W and /B, in DIR's own layout.
+// directory below) and /L (lower case), together with /P, /W and /B, in DIR's own layout; the
+// DIRCMD variable's switches come first, and "/-X" turns one of them off.
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <ctime>
 
 #include "doscmd/commands.h"
+#include "doscmd/environment.h"
+#include "doscmd/filetree.h"
 #include "doscmd/messages.h"
 
 namespace doscmd {
@@ -178,13 +181,29 @@ void listDir(const ShellState& sh, Listing& l, const std::string& hostDir,
   }
   if (!l.subdirs) return;
   for (const dosfs::Entry& e : all)
-    if (e.isDir && e.shortName != "." && e.shortName != ".." && !interrupted)
+    if (e.isDir && e.shortName != "." && e.shortName != ".." && !interrupted &&
+        descendInto(hostDir + "/" + e.hostName))
       listDir(sh, l, hostDir + "/" + e.hostName, pattern, io);
 }
 
 }  // namespace
 
+// DIRCMD's switches, then the line's: the words DIR works with.
+std::vector<std::string> dirWords(const Stage& st) {
+  std::vector<std::string> words;
+  std::string preset = getVar("DIRCMD").value_or("");
+  for (size_t s = 0; s < preset.size();) {
+    size_t e = preset.find_first_of(" \t", s);
+    if (e == std::string::npos) e = preset.size();
+    if (e > s) words.push_back(preset.substr(s, e - s));
+    s = e + 1;
+  }
+  words.insert(words.end(), st.args.begin(), st.args.end());
+  return words;
+}
+
 bool wantsDirSwitches(const Stage& st) {
+  if (getVar("DIRCMD")) return true;
   Args a = splitArgs(st.args, "PWBAOSL");
   for (const std::string& s : a.switches)
     if (!s.empty() && std::string("AOSL").find(s[0]) != std::string::npos) return true;
@@ -192,13 +211,22 @@ bool wantsDirSwitches(const Stage& st) {
 }
 
 int cmdDirSwitches(ShellState& sh, const Stage& st, Io& io) {
-  Args a = splitArgs(st.args, "PWBAOSL");
+  Args a = splitArgs(dirWords(st), "PWBAOSL");
   Listing l;
   for (const std::string& s : a.switches) {
     char k = s.empty() ? 0 : s[0];
     std::string rest = s.size() > 1 && s[1] == ':' ? s.substr(2) : s.substr(1);
     bool plain = s.size() == 1;
-    if (k == 'P' && plain)
+    if (k == '-' && s.size() == 2 && std::string("PWBSLAO").find(s[1]) != std::string::npos) {
+      // "/-W" turns off a switch DIRCMD set
+      if (s[1] == 'P') l.pause = false;
+      if (s[1] == 'W') l.wide = false;
+      if (s[1] == 'B') l.bare = false;
+      if (s[1] == 'S') l.subdirs = false;
+      if (s[1] == 'L') l.lower = false;
+      if (s[1] == 'A') l.attrs.clear();
+      if (s[1] == 'O') l.order.clear();
+    } else if (k == 'P' && plain)
       l.pause = true;
     else if (k == 'W' && plain)
       l.wide = true;

@@ -1,5 +1,6 @@
 // FC: compares two text files line by line and shows each difference DOS's way: the lines of
-// the first file, then of the second, each with the matching line before and after.
+// the first file, then of the second, each with the matching line before and after; /B compares
+// bytes.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,7 +15,8 @@ namespace doscmd {
 namespace {
 
 // The most differences FC follows before it gives up on resynchronising.
-constexpr int kMaxDifferences = 4000;
+// (the trace it keeps grows with its square: 2,000 differences keep 16 MB)
+constexpr int kMaxDifferences = 2000;
 
 bool readLines(const ShellState& sh, const std::string& name, std::vector<std::string>& lines) {
   dosfs::Resolved r = dosfs::resolve(sh.drives, name);
@@ -47,7 +49,7 @@ bool matchLines(const std::vector<std::string>& a, const std::vector<std::string
   std::vector<std::vector<int>> trace;
   int dFound = -1;
   for (int d = 0; d <= n + m && d <= kMaxDifferences && dFound < 0; ++d) {
-    trace.push_back(v);
+    trace.emplace_back(v.begin() + off - d, v.begin() + off + d + 1);  // diagonals -d..d
     for (int k = -d; k <= d; k += 2) {
       int x = (k == -d || (k != d && v[off + k - 1] < v[off + k + 1])) ? v[off + k + 1]
                                                                        : v[off + k - 1] + 1;
@@ -63,10 +65,10 @@ bool matchLines(const std::vector<std::string>& a, const std::vector<std::string
   if (dFound < 0) return false;
   int x = n, y = m;
   for (int d = dFound; d > 0; --d) {
-    const std::vector<int>& pv = trace[d];
+    const std::vector<int>& pv = trace[d];  // diagonal j at pv[j + d]
     int k = x - y;
-    int pk = (k == -d || (k != d && pv[off + k - 1] < pv[off + k + 1])) ? k + 1 : k - 1;
-    int px = pv[off + pk], py = px - pk;
+    int pk = (k == -d || (k != d && pv[k - 1 + d] < pv[k + 1 + d])) ? k + 1 : k - 1;
+    int px = pv[pk + d], py = px - pk;
     while (x > px && y > py && (x > (pk < k ? px + 1 : px))) pairs.push_back({--x, --y});
     x = px;
     y = py;
@@ -85,14 +87,51 @@ std::string shown(const std::string& text, int number, bool numbers) {
 
 }  // namespace
 
+// The whole file as bytes, Ctrl-Z included, for /B.
+bool readBytes(const ShellState& sh, const std::string& name, std::string& bytes) {
+  dosfs::Resolved r = dosfs::resolve(sh.drives, name);
+  if (r.error != dosfs::Error::None || !r.exists || isDirectory(r.hostPath)) return false;
+  int fd = ::open(r.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[1 << 16];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<size_t>(n));
+  ::close(fd);
+  return true;
+}
+
+// /B: each differing offset with both bytes in hexadecimal, then which file is longer.
+int compareBinary(const ShellState& sh, const std::string& n1, const std::string& n2, const Args& a,
+                  Io& io) {
+  std::string b1, b2;
+  if (!readBytes(sh, a.names[0], b1)) return io.fail(std::string(msg::kFcCannotOpen) + n1, 2);
+  if (!readBytes(sh, a.names[1], b2)) return io.fail(std::string(msg::kFcCannotOpen) + n2, 2);
+  io.out->line(std::string(msg::kFcComparing) + n1 + " and " + n2);
+  bool differ = b1.size() != b2.size();
+  for (size_t i = 0; i < std::min(b1.size(), b2.size()); ++i) {
+    if (b1[i] == b2[i]) continue;
+    char line[32];
+    std::snprintf(line, sizeof line, "%08zX: %02X %02X", i, static_cast<unsigned char>(b1[i]),
+                  static_cast<unsigned char>(b2[i]));
+    io.out->line(line);
+    differ = true;
+  }
+  if (b1.size() != b2.size())
+    io.out->line("FC: " +
+                 (b1.size() > b2.size() ? n1 + " longer than " + n2 : n2 + " longer than " + n1));
+  if (!differ) io.out->line(msg::kFcNoDifferences);
+  io.out->line("");
+  return differ ? 1 : 0;
+}
+
 int cmdFc(ShellState& sh, const Stage& st, Io& io) {
-  Args a = splitArgs(st.args, "CNLAW");
+  Args a = splitArgs(st.args, "CNLABW");
   for (const std::string& s : a.switches)
-    if (s != "C" && s != "N" && s != "L")
+    if (s != "C" && s != "N" && s != "L" && s != "B")
       return io.usage(msg::withName(msg::kInvalidSwitch, "/" + s));
   if (a.names.size() < 2) return io.usage(msg::kRequiredParameter);
   if (a.names.size() > 2) return io.usage(msg::withName(msg::kTooManyParameters, a.names[2]));
   std::string n1 = dosfs::upper(a.names[0]), n2 = dosfs::upper(a.names[1]);
+  if (hasSwitch(a, "B")) return compareBinary(sh, n1, n2, a, io);
   std::vector<std::string> l1, l2;
   if (!readLines(sh, a.names[0], l1)) return io.fail(std::string(msg::kFcCannotOpen) + n1, 2);
   if (!readLines(sh, a.names[1], l2)) return io.fail(std::string(msg::kFcCannotOpen) + n2, 2);

@@ -61,10 +61,11 @@ class Pager {
     io_.out->write(msg::kMore);
     io_.out->flush();
     int k = readKey(keys_ >= 0 ? keys_ : io_.in);
-    io_.out->write("\n");
+    bool stop = k < 0 || k == 3 || interrupted;
+    io_.out->write(stop ? "^C\n" : "\n");
     row_ = 0;
     col_ = 0;
-    return k >= 0 && k != 3 && !interrupted;
+    return !stop;
   }
 
   Io& io_;

@@ -77,7 +77,7 @@ int cmdMove(ShellState& sh, const Stage& st, Io& io) {
   bool intoDir = d.exists && isDirectory(d.hostPath);
   if (!intoDir && items.size() > 1) return io.usage(msg::kManyToOne);
 
-  bool all = overwriteWithoutAsking(a), failed = false;
+  bool all = overwriteWithoutAsking(sh, a), failed = false;
   for (const Item& it : items) {
     if (interrupted) return 1;
     std::string name = it.host.substr(it.host.rfind('/') + 1);

@@ -1,6 +1,7 @@
 // TREE: the directory structure below a path in DOS's layout (line characters, or ASCII with
 // /A), with each directory's files under /F.
 #include "doscmd/commands.h"
+#include "doscmd/filetree.h"
 #include "doscmd/messages.h"
 
 namespace doscmd {
@@ -34,8 +35,9 @@ void treeOf(const std::string& host, const std::string& prefix, bool files, cons
     anyDir = true;
     bool last = i + 1 == dirs.size();
     out.line(prefix + (last ? l.last : l.branch) + dirs[i]->shortName);
-    treeOf(host + "/" + dirs[i]->hostName, prefix + (last ? "    " : l.down), files, l, out,
-           anyDir);
+    if (descendInto(host + "/" + dirs[i]->hostName))
+      treeOf(host + "/" + dirs[i]->hostName, prefix + (last ? "    " : l.down), files, l, out,
+             anyDir);
   }
 }
 

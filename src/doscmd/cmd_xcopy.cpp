@@ -42,7 +42,7 @@ struct Xcopy {
     }
     if (!subdirs) return;
     for (const dosfs::Entry& e : entries)
-      if (e.isDir && !interrupted && !failed)
+      if (e.isDir && !interrupted && !failed && descendInto(from + "/" + e.hostName))
         walk(from + "/" + e.hostName, to + "/" + e.hostName, shown + e.shortName + "\\", true);
   }
 
@@ -117,7 +117,7 @@ int cmdXcopy(ShellState& sh, const Stage& st, Io& io) {
   Xcopy x{sh, io, "*.*"};
   x.subdirs = hasSwitch(a, "S") || hasSwitch(a, "E");
   x.empty = hasSwitch(a, "E");
-  x.all = overwriteWithoutAsking(a);
+  x.all = overwriteWithoutAsking(sh, a);
   std::string fromDir, shown;
   bool single = false;
   if (namesDirectory(sh, src)) {

@@ -111,7 +111,7 @@ int cmdAttrib(ShellState&, const Stage&, Io&);
 int cmdDeltree(ShellState&, const Stage&, Io&);
 int cmdTree(ShellState&, const Stage&, Io&);
 int cmdFc(ShellState&, const Stage&, Io&);
-// DIR with any of /A, /O, /S or /L.
+// DIR with any of /A, /O, /S or /L, or with DIRCMD set.
 bool wantsDirSwitches(const Stage& st);
 int cmdDirSwitches(ShellState&, const Stage&, Io&);
 

@@ -20,9 +20,9 @@ constexpr std::string_view kDosNames[] = {
     "MORE",     "MOVE",     "MSAV",     "MSBACKUP", "MSCDEX",   "MSD",      "MWAV",     "MWAVTSR",
     "MWBACKUP", "MWUNDEL",  "NLSFUNC",  "PATH",     "PAUSE",    "POWER",    "PRINT",    "PROMPT",
     "QBASIC",   "RD",       "RECOVER",  "REM",      "REN",      "RENAME",   "REPLACE",  "RESTORE",
-    "RMDIR",    "SCANDISK", "SET",      "SETUP",    "SETVER",   "SHARE",    "SHIFT",    "SIZER",
-    "SMARTDRV", "SMARTMON", "SORT",     "SUBST",    "SYS",      "TIME",     "TREE",     "TRUENAME",
-    "TYPE",     "UNDELETE", "UNFORMAT", "VER",      "VERIFY",   "VOL",      "VSAFE",    "XCOPY",
+    "RMDIR",    "SCANDISK", "SET",      "SETVER",   "SHARE",    "SHIFT",    "SIZER",    "SMARTDRV",
+    "SMARTMON", "SORT",     "SUBST",    "SYS",      "TIME",     "TREE",     "TRUENAME", "TYPE",
+    "UNDELETE", "UNFORMAT", "VER",      "VERIFY",   "VOL",      "VSAFE",    "XCOPY",
 };
 
 }  // namespace

@@ -43,6 +43,37 @@ bool copyData(int in, int out) {
   }
 }
 
+// Where the bytes go: an existing regular file with no other links is replaced through a new
+// file beside it (its mode and owner kept), so a failed copy leaves it whole; a linked file or a
+// device is written in place; a new file is created with the source's mode.
+struct Destination {
+  std::string path, temp;
+  int fd = -1;
+  bool created = false;
+};
+
+bool openDestination(const std::string& to, const struct stat& src, Destination& d) {
+  d.path = to;
+  struct stat dst;
+  if (::stat(to.c_str(), &dst) != 0) {
+    d.fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, src.st_mode & 07777);
+    d.created = d.fd >= 0;
+    return d.fd >= 0;
+  }
+  if (S_ISREG(dst.st_mode) && dst.st_nlink == 1) {
+    std::string dir = to.substr(0, to.rfind('/') + 1);
+    d.temp = dir + ".xcopy-XXXXXX";
+    d.fd = ::mkostemp(d.temp.data(), O_CLOEXEC);
+    if (d.fd < 0) return false;
+    // root keeps the owner; an ordinary user cannot give a file away and keeps their own
+    if (::fchown(d.fd, dst.st_uid, dst.st_gid) != 0) errno = 0;
+    ::fchmod(d.fd, dst.st_mode & 07777);
+    return true;
+  }
+  d.fd = ::open(to.c_str(), O_WRONLY | O_CLOEXEC | (S_ISREG(dst.st_mode) ? O_TRUNC : 0));
+  return d.fd >= 0;
+}
+
 }  // namespace
 
 bool copyFileData(const std::string& from, const std::string& to, std::string& error) {
@@ -54,30 +85,38 @@ bool copyFileData(const std::string& from, const std::string& to, std::string& e
     return false;
   }
   struct stat dst;
-  bool existed = ::stat(to.c_str(), &dst) == 0;
-  if (existed && (S_ISDIR(dst.st_mode) || (S_ISREG(dst.st_mode) && !(dst.st_mode & S_IWUSR)))) {
+  if (::stat(to.c_str(), &dst) == 0 &&
+      (S_ISDIR(dst.st_mode) || (S_ISREG(dst.st_mode) && !(dst.st_mode & S_IWUSR)))) {
     ::close(in);
     error = std::string(msg::kAccessDenied);
     return false;
   }
-  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (existed ? 0 : O_EXCL),
-                   src.st_mode & 07777);
-  if (out < 0) {
+  Destination d;
+  if (!openDestination(to, src, d)) {
     error = errnoMessage(errno);
     ::close(in);
     return false;
   }
-  bool ok = (!existed || !S_ISREG(dst.st_mode) || ::ftruncate(out, 0) == 0) && copyData(in, out);
+  errno = 0;
+  bool ok = copyData(in, d.fd);
   int e = errno;
   if (ok) {
     timespec times[2] = {src.st_atim, src.st_mtim};
-    ::futimens(out, times);
+    ::futimens(d.fd, times);
   }
-  ok = ::close(out) == 0 && ok;
+  if (::close(d.fd) != 0 && ok) {
+    ok = false;
+    e = errno;
+  }
   ::close(in);
+  if (ok && !d.temp.empty() && ::rename(d.temp.c_str(), to.c_str()) != 0) {
+    ok = false;
+    e = errno;
+  }
   if (!ok) {
-    error = errnoMessage(e == 0 ? errno : e);
-    if (!existed) ::unlink(to.c_str());
+    error = errnoMessage(e);
+    if (!d.temp.empty()) ::unlink(d.temp.c_str());
+    if (d.created) ::unlink(to.c_str());
   }
   return ok;
 }
@@ -121,19 +160,25 @@ bool askOverwrite(Io& io, const std::string& shown, bool& all) {
   }
 }
 
-bool overwriteWithoutAsking(const Args& a) {
+bool overwriteWithoutAsking(const ShellState& sh, const Args& a) {
   for (auto it = a.switches.rbegin(); it != a.switches.rend(); ++it) {
     if (*it == "Y") return true;
     if (*it == "-Y") return false;
   }
   const char* c = std::getenv("COPYCMD");
   std::string u = c ? dosfs::upper(c) : "";
-  return u.find("/Y") != std::string::npos && u.find("/-Y") == std::string::npos;
+  if (u.find("/-Y") != std::string::npos) return false;
+  return u.find("/Y") != std::string::npos || sh.batch != nullptr;
 }
 
 std::string typedPrefix(const std::string& spec) {
   auto cut = spec.find_last_of("\\/:");
   return cut == std::string::npos ? "" : dosfs::upper(spec.substr(0, cut + 1));
+}
+
+bool descendInto(const std::string& hostPath) {
+  struct stat st;
+  return ::lstat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool holdsCurrentDirectory(const ShellState& sh, const std::string& hostDir) {

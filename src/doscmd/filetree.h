@@ -20,10 +20,14 @@ bool removeTree(const std::string& hostPath);
 char askLine(Io& io, const std::string& question);
 // DOS 6.22's overwrite question for a destination: true to replace it; "All" sets all.
 bool askOverwrite(Io& io, const std::string& shown, bool& all);
-// COPYCMD's /Y or /-Y as the default, a /Y or /-Y switch over it.
-bool overwriteWithoutAsking(const Args& a);
-// The drive and directories of a specification as typed, upper-cased ("A:\TEXTS\").
+// Whether existing files are replaced without the question: a /Y or /-Y switch, else COPYCMD's,
+// else yes inside a batch file and no at the prompt, as DOS 6.22 did.
+bool overwriteWithoutAsking(const ShellState& sh, const Args& a);
+// The drive and directories of a file name as typed, upper-cased ("A:\TEXTS\").
 std::string typedPrefix(const std::string& spec);
+// Whether a directory entry is a real directory to descend into: a link to a directory is not
+// followed, so a link back up the tree cannot make a walk endless.
+bool descendInto(const std::string& hostPath);
 // Whether a host directory is a drive's current directory or holds one.
 bool holdsCurrentDirectory(const ShellState& sh, const std::string& hostDir);
 

@@ -182,7 +182,9 @@ const Help kHelp[] = {
      "   /A   Use ASCII instead of extended characters.\n"},
     {"FC",
      "Compares two files and displays the differences between them.\n\n"
-     "FC [/C] [/N] [drive1:][path1]filename1 [drive2:][path2]filename2\n\n"
+     "FC [/C] [/N] [drive1:][path1]filename1 [drive2:][path2]filename2\n"
+     "FC /B [drive1:][path1]filename1 [drive2:][path2]filename2\n\n"
+     "  /B     Performs a binary comparison.\n"
      "  /C     Disregards the case of letters.\n"
      "  /N     Displays the line numbers on an ASCII comparison.\n"},
 };

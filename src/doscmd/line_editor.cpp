@@ -20,11 +20,27 @@ void put(int out, const std::string& s) {
   o.write(s);
 }
 
+// The bytes of a UTF-8 character from its first byte; 1 for a byte that starts none.
 size_t charCount(unsigned char lead) {
+  if (lead >= 0xF8) return 1;
   if (lead >= 0xF0) return 4;
   if (lead >= 0xE0) return 3;
   if (lead >= 0xC0) return 2;
   return 1;
+}
+
+// A line taken apart the way keys are read: a UTF-8 lead byte with its continuation bytes, or
+// any other byte alone.
+std::vector<std::string> characters(const std::string& s) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < s.size();) {
+    size_t start = i++;
+    for (size_t more = charCount(static_cast<unsigned char>(s[start])) - 1;
+         more > 0 && i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80; --more)
+      ++i;
+    out.push_back(s.substr(start, i - start));
+  }
+  return out;
 }
 
 // The key a CSI or SS3 sequence names ("[A", "OP", "[15~", "[[A" ...).
@@ -101,6 +117,10 @@ LineEditor::Decoded LineEditor::next(int in) {
   for (size_t k = charCount(static_cast<unsigned char>(c)); k > 1; --k) {
     int d = nextByte(in, 50);
     if (d < 0) break;
+    if ((d & 0xC0) != 0x80) {  // not a continuation: a key of its own
+      pending_.insert(pending_.begin(), static_cast<char>(d));
+      break;
+    }
     ch += static_cast<char>(d);
   }
   return {EditKey::Char, ch};
@@ -114,7 +134,10 @@ std::string LineEditor::joined() const {
 
 void LineEditor::insert(const std::string& ch) {
   if (insertMode_ || pos_ >= line_.size()) {
-    if (line_.size() >= kMaxChars) return;
+    if (line_.size() >= kMaxChars) {
+      full_ = true;  // DOS beeped at a key past the end of its buffer
+      return;
+    }
     line_.insert(line_.begin() + static_cast<long>(pos_), ch);
   } else {
     line_[pos_] = ch;
@@ -142,6 +165,121 @@ void LineEditor::redraw(int out) {
   put(out, s);
 }
 
+// F2 (copy) or F4 (skip) the template up to the character typed after it.
+void LineEditor::templateUpTo(bool copy, const Decoded& c) {
+  if (c.key != EditKey::Char) return;
+  size_t stop = pos_ + 1;
+  while (stop < template_.size() && template_[stop] != c.text) ++stop;
+  if (stop >= template_.size()) return;
+  if (copy)
+    copyFromTemplate(stop - pos_);
+  else
+    template_.erase(template_.begin() + static_cast<long>(pos_),
+                    template_.begin() + static_cast<long>(stop));
+}
+
+// Up (older) or Down (newer) through the lines typed; past the newest, an empty line.
+void LineEditor::recall(bool older) {
+  if (history_.empty()) return;
+  if (older && historyAt_ > 0) --historyAt_;
+  if (!older && historyAt_ < history_.size()) ++historyAt_;
+  line_ =
+      historyAt_ < history_.size() ? characters(history_[historyAt_]) : std::vector<std::string>{};
+  pos_ = line_.size();
+}
+
+// Acts on one key; true when the line is over (result set for Enter). `echoed` when the key's
+// character has been shown and no redraw is needed.
+bool LineEditor::handle(const Decoded& d, int in, int out, std::optional<std::string>& result,
+                        bool& echoed) {
+  bool done = false;
+  switch (d.key) {
+    case EditKey::Char: {
+      bool atEnd = pos_ == line_.size();
+      size_t before = line_.size();
+      insert(d.text);
+      size_t end = prompt_.size() + line_.size();
+      if (atEnd && line_.size() > before && end % static_cast<size_t>(width_) != 0) {
+        put(out, d.text);
+        cursorRow_ = end / static_cast<size_t>(width_);
+        echoed = true;
+      }
+      break;
+    }
+    case EditKey::Enter:
+      result = joined();
+      done = true;
+      break;
+    case EditKey::Backspace:
+      if (pos_ > 0) line_.erase(line_.begin() + static_cast<long>(--pos_));
+      break;
+    case EditKey::Del:
+      if (pos_ < line_.size()) line_.erase(line_.begin() + static_cast<long>(pos_));
+      break;
+    case EditKey::Esc:
+      line_.clear();
+      pos_ = 0;
+      break;
+    case EditKey::Left:
+      pos_ -= pos_ > 0 ? 1 : 0;
+      break;
+    case EditKey::Right:
+      if (pos_ < line_.size())
+        ++pos_;
+      else
+        copyFromTemplate(1);
+      break;
+    case EditKey::Home:
+      pos_ = 0;
+      break;
+    case EditKey::End:
+      pos_ = line_.size();
+      break;
+    case EditKey::Ins:
+      insertMode_ = !insertMode_;
+      break;
+    case EditKey::F1:
+      copyFromTemplate(1);
+      break;
+    case EditKey::F3:
+      copyFromTemplate(template_.size());
+      break;
+    case EditKey::F2:
+    case EditKey::F4:
+      templateUpTo(d.key == EditKey::F2, next(in));
+      break;
+    case EditKey::F5:  // the line becomes the template and editing starts again below
+      template_ = line_;
+      put(out, "@\n");
+      cursorRow_ = 0;
+      line_.clear();
+      pos_ = 0;
+      break;
+    case EditKey::Up:
+    case EditKey::Down:
+      recall(d.key == EditKey::Up);
+      break;
+    case EditKey::F7: {
+      std::string list = "\n";
+      for (size_t i = 0; i < history_.size(); ++i)
+        list += std::to_string(i + 1) + ": " + history_[i] + "\n";
+      put(out, list);
+      cursorRow_ = 0;
+      break;
+    }
+    case EditKey::Interrupt:
+      put(out, "^C");
+      done = true;
+      break;
+    case EditKey::EndOfInput:
+      done = true;
+      break;
+    case EditKey::Ignore:
+      break;
+  }
+  return done;
+}
+
 std::optional<std::string> LineEditor::read(int in, int out, const std::string& prompt) {
   size_t nl = prompt.rfind('\n');
   if (nl != std::string::npos) put(out, prompt.substr(0, nl + 1));
@@ -165,108 +303,17 @@ std::optional<std::string> LineEditor::read(int in, int out, const std::string& 
   std::optional<std::string> result;
   bool done = false;
   while (!done) {
-    Decoded d = next(in);
-    switch (d.key) {
-      case EditKey::Char:
-        insert(d.text);
-        break;
-      case EditKey::Enter:
-        result = joined();
-        done = true;
-        break;
-      case EditKey::Backspace:
-        if (pos_ > 0) line_.erase(line_.begin() + static_cast<long>(--pos_));
-        break;
-      case EditKey::Del:
-        if (pos_ < line_.size()) line_.erase(line_.begin() + static_cast<long>(pos_));
-        break;
-      case EditKey::Esc:
-        line_.clear();
-        pos_ = 0;
-        break;
-      case EditKey::Left:
-        pos_ -= pos_ > 0 ? 1 : 0;
-        break;
-      case EditKey::Right:
-        if (pos_ < line_.size())
-          ++pos_;
-        else
-          copyFromTemplate(1);
-        break;
-      case EditKey::Home:
-        pos_ = 0;
-        break;
-      case EditKey::End:
-        pos_ = line_.size();
-        break;
-      case EditKey::Ins:
-        insertMode_ = !insertMode_;
-        break;
-      case EditKey::F1:
-        copyFromTemplate(1);
-        break;
-      case EditKey::F3:
-        copyFromTemplate(template_.size());
-        break;
-      case EditKey::F2:
-      case EditKey::F4: {
-        Decoded c = next(in);  // the character to copy up to, or to skip up to
-        if (c.key != EditKey::Char) break;
-        size_t stop = pos_ + 1;
-        while (stop < template_.size() && template_[stop] != c.text) ++stop;
-        if (stop >= template_.size()) break;
-        if (d.key == EditKey::F2)
-          copyFromTemplate(stop - pos_);
-        else
-          template_.erase(template_.begin() + static_cast<long>(pos_),
-                          template_.begin() + static_cast<long>(stop));
-        break;
-      }
-      case EditKey::F5:  // the line becomes the template and editing starts again below
-        template_ = line_;
-        put(out, "@\n");
-        cursorRow_ = 0;
-        line_.clear();
-        pos_ = 0;
-        break;
-      case EditKey::Up:
-      case EditKey::Down: {
-        if (history_.empty()) break;
-        if (d.key == EditKey::Up && historyAt_ > 0) --historyAt_;
-        if (d.key == EditKey::Down && historyAt_ < history_.size()) ++historyAt_;
-        line_.clear();
-        if (historyAt_ < history_.size())
-          for (size_t i = 0; i < history_[historyAt_].size();) {
-            size_t n = charCount(static_cast<unsigned char>(history_[historyAt_][i]));
-            line_.push_back(history_[historyAt_].substr(i, n));
-            i += n;
-          }
-        pos_ = line_.size();
-        break;
-      }
-      case EditKey::F7: {
-        std::string list = "\n";
-        for (size_t i = 0; i < history_.size(); ++i)
-          list += std::to_string(i + 1) + ": " + history_[i] + "\n";
-        put(out, list);
-        cursorRow_ = 0;
-        break;
-      }
-      case EditKey::Interrupt:
-        put(out, "^C");
-        done = true;
-        break;
-      case EditKey::EndOfInput:
-        done = true;
-        break;
-      case EditKey::Ignore:
-        break;
-    }
-    if (!done) redraw(out);
+    bool echoed = false;  // a character typed at the end is only echoed, as a terminal does
+    done = handle(next(in), in, out, result, echoed);
+    if (full_) put(out, "\a");
+    full_ = false;
+    if (!done && !echoed) redraw(out);
   }
   if (result) {  // the whole line stays in view, and output starts below it
-    pos_ = line_.size();
-    redraw(out);
+    if (pos_ != line_.size()) {
+      pos_ = line_.size();
+      redraw(out);
+    }
     put(out, "\n");
   }
   if (tty) ::tcsetattr(in, TCSANOW, &saved);

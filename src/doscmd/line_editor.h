@@ -49,9 +49,12 @@ class LineEditor {
     std::string text;  // the character for EditKey::Char (one UTF-8 sequence)
   };
   Decoded next(int in);
+  bool handle(const Decoded& d, int in, int out, std::optional<std::string>& result, bool& echoed);
   int nextByte(int in, int timeoutMs);
   void redraw(int out);
   void insert(const std::string& ch);
+  void templateUpTo(bool copy, const Decoded& c);
+  void recall(bool older);
   void copyFromTemplate(size_t count);
   std::string joined() const;
 
@@ -61,6 +64,7 @@ class LineEditor {
   size_t historyAt_ = 0;
   size_t pos_ = 0;
   bool insertMode_ = false;
+  bool full_ = false;   // the last key found the line full
   std::string prompt_;  // the part of the prompt on the input's first row
   size_t cursorRow_ = 0;
   int width_ = 80;

@@ -118,7 +118,7 @@ Stage parseStage(std::string_view seg) {
   if (isDriveWord(word)) {
     st.program = dosfs::upper(word.substr(0, 2));
   } else {
-    size_t cut = word.find_first_of(".\\+:[]");
+    size_t cut = word.find_first_of(".\\+:[]=;,");
     if (cut != std::string::npos && cut > 0 && isInternal(word.substr(0, cut))) {
       st.program = word.substr(0, cut);
       st.tail = word.substr(cut) + st.tail;

@@ -34,10 +34,10 @@ struct ParsedLine {
 inline constexpr size_t kMaxLineLength = 8191;
 
 // DOS's rules: the command word ends at a blank, "/", "<", ">", "|" or a quote, and an internal
-// command's name also at ".", "\", "+" or ":" ("CD.." is CD ".."); double quotes keep blanks
-// and redirection characters inside a word; redirections may stand anywhere in the line, "<"
-// feeds the first command of a pipeline and ">"/">>" take the output of the last (the last one
-// written wins, and any ">>" makes it append).
+// command's name also at ".", "\", "+", ":", "=", ";" or "," ("CD.." is CD ".."); double quotes
+// keep blanks and redirection characters inside a word; redirections may stand anywhere in the
+// line, "<" feeds the first command of a pipeline and ">"/">>" take the output of the last (the
+// last one written wins, and any ">>" makes it append).
 ParsedLine parseLine(std::string_view line);
 
 // A word without its double quotes ("\"my file.txt\"" -> "my file.txt").

@@ -77,11 +77,14 @@ TEST_F(DoscmdBatch, SetPathAndPromptChangeTheEnvironment) {
   std::string oldPath = getenv("PATH");
   run("PATH ;");
   EXPECT_EQ(run("PATH").out, "No Path\n");
+  run("PATH=A:\\BATS;A:\\TOOLS");  // "=" ends the command word, as blanks do
+  EXPECT_EQ(run("PATH").out, "PATH=A:\\BATS;A:\\TOOLS\n");
   setenv("PATH", oldPath.c_str(), 1);
 }
 
 TEST_F(DoscmdBatch, BatchFilesRunLineByLine) {
   write("sub/tool.bat", "@ECHO in tool %1\r\n");
+  write("old/tool.bat", "old");
   struct {
     const char* name;
     const char* text;
@@ -96,14 +99,18 @@ TEST_F(DoscmdBatch, BatchFilesRunLineByLine) {
        "here\n"},
       {"tests.bat",
        "@ECHO OFF\nIF \"%1\"==\"\" ECHO empty\nIF NOT %1.==x. ECHO not x\nIF EXIST TESTS.BAT ECHO "
-       "found\nIF NOT EXIST NOSUCH.TXT ECHO missing\nECHO a| FIND \"b\" >NUL\nIF ERRORLEVEL 1 "
+       "found\nIF EXIST SUB\\NUL ECHO dir\nIF EXIST NOSUB\\NUL ECHO wrong\nIF NOT EXIST NOSUCH.TXT "
+       "ECHO missing\nECHO a| FIND \"b\" >NUL\nIF ERRORLEVEL 1 "
        "ECHO level 1\nIF ERRORLEVEL 2 ECHO level 2\n",
-       "TESTS.BAT", "empty\nnot x\nfound\nmissing\nlevel 1\n"},
+       "TESTS.BAT", "empty\nnot x\nfound\ndir\nmissing\nlevel 1\n"},
       {"loops.bat", "@ECHO OFF\nFOR %%F IN (SUB\\*.BAT b;c) DO ECHO [%%F]\n", "loops",
        "[SUB\\TOOL.BAT]\n[b]\n[c]\n"},
       {"calls.bat", "@ECHO OFF\nCALL SUB\\TOOL x\nSUB\\TOOL y\nECHO never\n", "calls",
        "in tool x\nin tool y\n"},
       {"env.bat", "@SET QXOTHER=v%1\n@ECHO %QXOTHER%%QXNONE%!\n", "env 2", "v2!\n"},
+      {"cp437.bat", "@ECHO caf\x82 \xc3\xa9t\xc3\xa9\n", "cp437", "café été\n"},  // either encoding
+      {"replace.bat", "@XCOPY SUB\\TOOL.BAT OLD >NUL\n@TYPE OLD\\TOOL.BAT\n", "replace",
+       "@ECHO in tool %1\r\n"},  // no question inside a batch file
       {"lf.bat", "@ECHO OFF\nECHO a\nECHO b\x1a\nECHO after end of file\n", "lf", "a\nb\n"},
   };
   for (auto& c : cases) {

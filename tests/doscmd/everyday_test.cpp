@@ -67,6 +67,24 @@ TEST_F(DoscmdEveryday, XcopyCopiesTreesAndAsksWhatItMustAsk) {
   RunResult ro = run("XCOPY SRC\\A.TXT DST /Y");
   EXPECT_EQ(ro.err, errLine(msg::kAccessDenied));
   EXPECT_EQ(read("DST/a.txt"), "a");
+  // a replaced file keeps its mode and its links; a full disk leaves the target whole
+  write("src/a.txt", "again");
+  ::chmod((root_ + "/DST/a.txt").c_str(), 0640);
+  EXPECT_EQ(run("XCOPY SRC\\A.TXT DST /Y").status, 0);
+  struct stat st;
+  ::stat((root_ + "/DST/a.txt").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  fs::create_hard_link(root_ + "/DST/a.txt", root_ + "/linked.txt");
+  write("src/a.txt", "linked");
+  EXPECT_EQ(run("XCOPY SRC\\A.TXT DST /Y").status, 0);
+  EXPECT_EQ(read("linked.txt"), "linked");
+  fs::create_symlink("/dev/full", root_ + "/DST/full.txt");
+  write("src/full.txt", "never fits");
+  RunResult full = run("XCOPY SRC\\FULL.TXT DST /Y");
+  EXPECT_EQ(full.err, errLine(msg::kInsufficientDisk));
+  EXPECT_NE(full.status, 0);
+  for (const auto& e : fs::directory_iterator(root_ + "/DST"))
+    EXPECT_EQ(e.path().filename().string().rfind(".xcopy", 0), std::string::npos);  // no leftovers
   struct {
     const char* line;
     const char* err;
@@ -130,6 +148,9 @@ TEST_F(DoscmdEveryday, TreeAttribAndFcLayouts) {
   ::stat((root_ + "/notes.txt").c_str(), &st);
   EXPECT_FALSE(st.st_mode & S_IWUSR);
   EXPECT_EQ(run("ATTRIB").out, "     R     A:\\NOTES.TXT\n");
+  write(".hidden", "");
+  EXPECT_EQ(run("ATTRIB *.*").out, "     R     A:\\NOTES.TXT\n    H      A:\\.HIDDEN\n");
+  std::filesystem::remove(root_ + "/.hidden");
   EXPECT_EQ(
       run("ATTRIB /S").out,
       "     R     A:\\NOTES.TXT\n           A:\\TEXTS\\B.TXT\n           A:\\TEXTS\\OLD\\A.TXT\n");
@@ -153,6 +174,11 @@ TEST_F(DoscmdEveryday, TreeAttribAndFcLayouts) {
   RunResult same = run("FC one.txt ONE.TXT");
   EXPECT_EQ(same.out, "Comparing files ONE.TXT and ONE.TXT\nFC: no differences encountered\n\n");
   EXPECT_EQ(same.status, 0);
+  write("a.bin", std::string("AB\x1a\x01", 4));
+  write("b.bin", std::string("AC\x1a\x02\xff", 5));
+  EXPECT_EQ(run("FC /B a.bin b.bin").out,
+            "Comparing files A.BIN and B.BIN\n00000001: 42 43\n00000003: 01 02\n"
+            "FC: B.BIN longer than A.BIN\n\n");
   EXPECT_EQ(run("FC one.txt").err, errLine(msg::kRequiredParameter));
   EXPECT_EQ(run("FC one.txt nosuch.txt").err, errLine("FC: cannot open NOSUCH.TXT"));
 }
@@ -207,7 +233,23 @@ TEST_F(DoscmdEveryday, DirSelectsSortsAndDescends) {
     EXPECT_EQ(entry ? got[i].substr(0, want[i].size()) : got[i], want[i]) << i;
   }
   EXPECT_EQ(run("DIR /AX").err, errLine("Parameter format not correct - /AX"));
+  setenv("DIRCMD", "/B /O-N", 1);  // preset switches, one turned off on the line
+  EXPECT_EQ(run("DIR").out, "ZETA.TXT\nSUB\nALPHA.DOC\n");
+  EXPECT_EQ(run("DIR /-O").out, "ALPHA.DOC\nSUB\nZETA.TXT\n");
+  unsetenv("DIRCMD");
   EXPECT_EQ(run("DIR NOSUCH.* /S").err, errLine(msg::kFileNotFound));
+}
+
+TEST_F(DoscmdEveryday, WalksDoNotFollowALinkBackUpTheTree) {
+  write("top/sub/a.txt", "a");
+  fs::create_directory_symlink(root_ + "/top", root_ + "/top/sub/loop");
+  for (const char* line :
+       {"TREE TOP /F", "DIR TOP /S /B", "ATTRIB TOP\\*.* /S", "XCOPY TOP COPY\\ /S"}) {
+    RunResult r = run(line);
+    EXPECT_EQ(r.status, 0) << line << r.err;
+    EXPECT_LT(r.out.size(), 400u) << line << r.out;
+  }
+  EXPECT_EQ(read("COPY/sub/a.txt"), "a");
 }
 
 TEST_F(DoscmdEveryday, EveryCommandHasHelp) {

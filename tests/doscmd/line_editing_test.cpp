@@ -116,6 +116,10 @@ TEST_F(DoscmdLineEditing, TemplateAndHistoryKeys) {
     ASSERT_NE(last, std::string::npos) << c.name << ": " << out;
     EXPECT_EQ(out.substr(last + 2), c.output) << c.name << ": " << out;
   }
+  t.type("ECHO never\x03");  // Ctrl-C drops the line: "^C" and a new prompt
+  EXPECT_EQ(t.upTo("^C\r\nA:\\>").find("<timeout>"), std::string::npos);
+  t.type("ECHO after\r");
+  EXPECT_EQ(t.upTo("after\r\n\r\nA:\\>").find("never\r\n"), std::string::npos);
   t.type("\x1b[18~");  // F7: the history, numbered
   std::string list = t.upTo("A:\\>");
   EXPECT_NE(list.find("1: ECHO alpha beta gamma\r\n"), std::string::npos) << list;
