@@ -133,11 +133,13 @@ void checkHangUp(const pollfd& input) {
 }
 
 // A character the terminal can show in one column.
-wchar_t glyph(char32_t ch) {
+// wide: the next cell is its right half, so a character two columns wide may be drawn.
+wchar_t glyph(char32_t ch, bool wide = false) {
   if (ch < 32) return ch == 0 ? L' ' : static_cast<wchar_t>(dosfs::kCp437[ch]);
   if (ch == 127) return static_cast<wchar_t>(dosfs::kCp437[127]);
+  if (ch == kWideTail) return L' ';  // a right half on its own
   auto w = static_cast<wchar_t>(ch);
-  return wcwidth(w) == 1 ? w : L'?';
+  return wcwidth(w) == (wide ? 2 : 1) ? w : L'?';
 }
 
 cchar_t styled(wchar_t ch, const CellStyle& s) {
@@ -176,10 +178,17 @@ void NcursesTerminal::draw(const Screen& screen) {
     if (!shown_) clearok(curscr, TRUE);
     paintBorder(screen.border);
   }
+  int lastDrawn = -1;
   for (int i : changedCells(shown_ ? &*shown_ : nullptr, screen)) {
+    // A changed right half of a wide character redraws the character itself.
+    if (screen.cells[i / kCols][i % kCols].ch == kWideTail && i % kCols > 0) --i;
+    if (i <= lastDrawn) continue;
+    lastDrawn = i;
     const Cell& c = screen.cells[i / kCols][i % kCols];
-    cchar_t cc = styled(glyph(c.ch), plan_->cellStyle(c.fg, c.bg, c.blink));
+    bool wide = i % kCols + 1 < kCols && screen.cells[i / kCols][i % kCols + 1].ch == kWideTail;
+    cchar_t cc = styled(glyph(c.ch, wide), plan_->cellStyle(c.fg, c.bg, c.blink));
     mvwadd_wch(stdscr, place_.top + i / kCols, place_.left + i % kCols, &cc);
+    if (wide) lastDrawn = i + 1;
   }
   int row = std::clamp(screen.cursorRow, 1, kRows), col = std::clamp(screen.cursorCol, 1, kCols);
   wmove(stdscr, place_.top + row - 1, place_.left + col - 1);
@@ -197,7 +206,8 @@ void dumpCells(const Screen& screen, const std::string& path) {
   std::string text;
   for (int r = 1; r <= kRows; ++r) {
     for (int c = 1; c <= kCols; ++c) {
-      wchar_t w = glyph(screen.at(r, c).ch);
+      if (screen.at(r, c).ch == kWideTail && c > 1) continue;
+      wchar_t w = glyph(screen.at(r, c).ch, c < kCols && screen.at(r, c + 1).ch == kWideTail);
       char mb[MB_LEN_MAX];
       std::mbstate_t st{};
       size_t n = std::wcrtomb(mb, w, &st);

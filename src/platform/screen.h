@@ -9,6 +9,9 @@ namespace platform {
 inline constexpr int kRows = 25;
 inline constexpr int kCols = 80;
 
+// The right half of a character two columns wide: the cell before it holds the character.
+inline constexpr char32_t kWideTail = static_cast<char32_t>(0xFFFFFFFF);
+
 // What one cell shows: a Unicode code point and its DOS attribute.
 struct Cell {
   char32_t ch = U' ';

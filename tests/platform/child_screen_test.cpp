@@ -195,3 +195,24 @@ TEST(ChildScreen, FollowsTheChildsCursorVisibilityAndShape) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+// A typed name with a wide character: two cells on the real terminal, in the child's preload
+// and back.
+TEST(ChildScreen, WideCharactersKeepTheirTwoCells) {
+  Screen s = testing::blankScreen(7, 0);
+  s.at(3, 1).ch = U'\u4e2d';
+  s.at(3, 2).ch = kWideTail;
+  s.at(3, 3).ch = U'x';
+  ChildScreen cs(s, 7, 0, false, [](const char*, size_t) {});
+  Screen out = testing::blankScreen(7, 0);
+  cs.copyTo(out);
+  EXPECT_EQ(out.at(3, 1).ch, U'\u4e2d');
+  EXPECT_EQ(out.at(3, 2).ch, kWideTail);
+  EXPECT_EQ(out.at(3, 3).ch, U'x');
+}
+
+}  // namespace
+}  // namespace platform

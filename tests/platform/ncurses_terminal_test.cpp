@@ -109,6 +109,27 @@ TEST(NcursesTerminal, StartsOnEveryFullScreenTypeAndRefusesDumbOnes) {
   }
 }
 
+TEST(NcursesTerminal, DrawsAWideCharacterOverItsTwoCells) {
+  PtyViewer v(25, 80);
+  NcursesTerminal t(on(v, "xterm-256color"));
+  Screen s = blankScreen(7, 0);
+  putAt(s, 1, 1, "a", 7, 0);
+  s.at(1, 2).ch = U'\u4e2d';
+  s.at(1, 3).ch = kWideTail;
+  putAt(s, 1, 4, "b", 7, 0);
+  t.present(s);
+  v.pump();
+  EXPECT_EQ(v.rowText(0),
+            "a\xe4\xb8\xad"
+            "b");
+  EXPECT_EQ(v.cell(0, 3).chars[0], static_cast<uint32_t>('b'));
+  s.at(1, 3).ch = U'c';  // the wide character overwritten half by half
+  s.at(1, 2).ch = U'd';
+  t.present(s);
+  v.pump();
+  EXPECT_EQ(v.rowText(0), "adcb");
+}
+
 TEST(NcursesTerminal, EightColourTerminalsShowTheBrightHalfBold) {
   PtyViewer v(25, 80);
   NcursesTerminal t(on(v, "xterm"));
