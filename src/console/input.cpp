@@ -76,7 +76,8 @@ std::string Console::pollKey() {
   fireIfPending();
   if (key) return *key;
   present();
-  terminal_.waitKeyOrTick(clock_);
+  // A polling menu only needs to see a key or its clock change: it wakes once a second.
+  terminal_.waitKeyOrSecond(clock_);
   return "";
 }
 

@@ -294,16 +294,37 @@ std::optional<std::string> NcursesTerminal::readKey() {
   return key;
 }
 
-void NcursesTerminal::waitKeyOrTick(Clock& clock) {
-  if (!keys_.empty()) return;
-  if (scr_ && !typed_.empty()) {  // a sequence cut off: wait only for the rest of it
-    pollfd in{inFd_, POLLIN, 0};
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(typedAt_ + kEscapeDelay -
-                                                             std::chrono::steady_clock::now());
-    poll(&in, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
-    checkHangUp(in);
+// A sequence cut off: waits only for the rest of it (or the escape delay); false when there
+// is none.
+bool NcursesTerminal::waitForRestOfSequence() {
+  if (!scr_ || typed_.empty()) return false;
+  pollfd in{inFd_, POLLIN, 0};
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(typedAt_ + kEscapeDelay -
+                                                           std::chrono::steady_clock::now());
+  poll(&in, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+  checkHangUp(in);
+  return true;
+}
+
+void NcursesTerminal::waitKeyOrSecond(Clock& clock) {
+  if (!keys_.empty() || waitForRestOfSequence()) return;
+  auto wait = std::chrono::ceil<std::chrono::milliseconds>(clock.untilNextSecond());
+  int ms = static_cast<int>(std::max<int64_t>(wait.count(), 1));
+  if (!scr_) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     return;
   }
+  pollfd fds[2] = {{inFd_, POLLIN, 0}, {resizeFd_, POLLIN, 0}};
+  int n = poll(fds, resizeFd_ >= 0 ? 2 : 1, ms);
+  checkHangUp(fds[0]);
+  if (n > 0 && (fds[1].revents & POLLIN)) {
+    drainResizeFd();
+    if (checkSize()) repaint();
+  }
+}
+
+void NcursesTerminal::waitKeyOrTick(Clock& clock) {
+  if (!keys_.empty() || waitForRestOfSequence()) return;
   if (!scr_) {  // closed: no keys will come, but the clock still paces the caller
     std::this_thread::sleep_for(clock.untilNextTick());
     return;

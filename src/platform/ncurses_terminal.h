@@ -43,6 +43,7 @@ class NcursesTerminal : public Terminal {
   void present(const Screen& screen) override;
   std::optional<std::string> readKey() override;
   void waitKeyOrTick(Clock& clock) override;
+  void waitKeyOrSecond(Clock& clock) override;
   void beep(double seconds) override;
   std::vector<int> wakeFds() override;
 
@@ -75,6 +76,7 @@ class NcursesTerminal : public Terminal {
   void pullKeys(bool keep);
   void drainResizeFd();
   void resumeAfterStop();
+  bool waitForRestOfSequence();
 };
 
 }  // namespace platform
