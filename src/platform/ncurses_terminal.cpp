@@ -70,7 +70,11 @@ void NcursesTerminal::close() {
   set_term(scr_);
   // The scroll region covers the whole terminal again before the shell gets it back.
   const char* csr = tigetstr("csr");
-  if (csr && csr != reinterpret_cast<const char*>(-1) && rows_ > 0) putp(tiparm(csr, 0, rows_ - 1));
+  if (csr && csr != reinterpret_cast<const char*>(-1) && rows_ > 0) {
+    // Written straight to the terminal: curses has sent all it had at the last refresh.
+    const char* full = tiparm(csr, 0, rows_ - 1);
+    if (full) (void)!::write(outFd_, full, std::strlen(full));
+  }
   endwin();
   delscreen(scr_);
   scr_ = nullptr;
@@ -347,6 +351,13 @@ void NcursesTerminal::beep(double) {
   if (!scr_) return;
   set_term(scr_);
   ::beep();
+}
+
+int NcursesTerminal::keyDecisionMs() {
+  if (!scr_ || typed_.empty()) return -1;
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(typedAt_ + kEscapeDelay -
+                                                           std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<int64_t>(left.count(), 0));
 }
 
 std::vector<int> NcursesTerminal::wakeFds() {

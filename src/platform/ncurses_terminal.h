@@ -46,6 +46,7 @@ class NcursesTerminal : public Terminal {
   void waitKeyOrSecond(Clock& clock) override;
   void beep(double seconds) override;
   std::vector<int> wakeFds() override;
+  int keyDecisionMs() override;
 
   // Gives the terminal back as it was; later calls do nothing.
   void close();

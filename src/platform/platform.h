@@ -51,6 +51,9 @@ class Terminal {
   // Descriptors that become readable when readKey may have something (keys, a resize), so a
   // child terminal can wait on them beside its own; none when the keys come from elsewhere.
   virtual std::vector<int> wakeFds() { return {}; }
+  // How long a waiter on wakeFds may sleep before it must call readKey again although nothing
+  // became readable (a key sequence cut off is decided after the escape delay); -1: for ever.
+  virtual int keyDecisionMs() { return -1; }
 };
 
 // How a child command ended when it could not run at all.

@@ -130,6 +130,20 @@ TEST(NcursesTerminal, DrawsAWideCharacterOverItsTwoCells) {
   EXPECT_EQ(v.rowText(0), "adcb");
 }
 
+// The type's description says 24 lines; the terminal has 30, and after the end the shell's
+// output scrolls all 30.
+TEST(NcursesTerminal, GivesTheTerminalBackWithItsWholeHeight) {
+  PtyViewer v(30, 80);
+  NcursesTerminal t(on(v, "xterm-256color"));
+  t.present(sample());
+  t.close();
+  for (int i = 1; i <= 40; ++i) std::fprintf(v.out(), "%d\r\n", i);
+  std::fflush(v.out());
+  v.pump();
+  EXPECT_EQ(v.rowText(28), "40");
+  EXPECT_EQ(v.rowText(0), "12");
+}
+
 TEST(NcursesTerminal, EightColourTerminalsShowTheBrightHalfBold) {
   PtyViewer v(25, 80);
   NcursesTerminal t(on(v, "xterm"));
@@ -237,6 +251,20 @@ TEST(NcursesTerminal, RelaysKeysToAChildAndShowsItsOutput) {
   EXPECT_EQ(v.rowText(0), "before");
   EXPECT_EQ(v.rowText(1), "ok");
   EXPECT_EQ(v.rowText(2), "ok");
+}
+
+// A lone Esc typed while a child runs reaches it once the escape delay has passed, with
+// nothing typed after it.
+TEST(NcursesTerminal, ALoneEscReachesAChild) {
+  PtyViewer v(25, 80);
+  NcursesTerminal t(on(v, "xterm-256color"));
+  Screen s = blankScreen(7, 0);
+  t.present(s);
+  v.type("\x1b");
+  EXPECT_EQ(PtyRunner().run({"/bin/bash", "-c", "IFS= read -rsn1 k; printf 'got %d' \"'$k\""}, s, 7,
+                            0, false, t),
+            RunError::None);
+  EXPECT_EQ(testing::rowText(s, 1), "got 27");
 }
 
 TEST(NcursesTerminal, WaitingEndsAtTheNextTickWhenNoKeyComes) {
