@@ -100,7 +100,10 @@ struct ChildScreenCallbacks {
     ChildScreen& cs = of(p);
     if (prop == VTERM_PROP_CURSORVISIBLE) cs.cursorVisible_ = val->boolean;
     if (prop == VTERM_PROP_CURSORSHAPE)
-      cs.cursorBlock_ = val->number == VTERM_PROP_CURSORSHAPE_BLOCK;
+      cs.cursorShape_ = val->number == VTERM_PROP_CURSORSHAPE_BLOCK ? Screen::CursorShape::Block
+                        : val->number == VTERM_PROP_CURSORSHAPE_UNDERLINE
+                            ? Screen::CursorShape::Underline
+                            : Screen::CursorShape::Bar;
     if (!cs.loading_) cs.changed_ = true;
     return 1;
   }
@@ -147,7 +150,7 @@ ChildScreen::ChildScreen(const Screen& start, uint8_t fg, uint8_t bg, bool blink
   loading_ = false;
   // The emulator starts with its own block cursor; ours is the usual one until the child asks.
   cursorVisible_ = true;
-  cursorBlock_ = false;
+  cursorShape_ = Screen::CursorShape::Default;
 }
 
 ChildScreen::~ChildScreen() {
@@ -214,7 +217,7 @@ void ChildScreen::copyTo(Screen& screen) const {
   screen.cursorRow = std::clamp(pos.row + 1, 1, kRows);
   screen.cursorCol = std::clamp(pos.col + 1, 1, kCols);
   screen.cursorVisible = cursorVisible_;
-  screen.cursorBlock = cursorBlock_;
+  screen.cursorShape = cursorShape_;
 }
 
 namespace {

@@ -68,6 +68,7 @@ NcursesTerminal::~NcursesTerminal() {
 void NcursesTerminal::close() {
   if (!scr_) return;
   set_term(scr_);
+  if (shownShape_ != Screen::CursorShape::Default) setCursorShape(Screen::CursorShape::Default);
   // The scroll region covers the whole terminal again before the shell gets it back.
   const char* csr = tigetstr("csr");
   if (csr && csr != reinterpret_cast<const char*>(-1) && rows_ > 0) {
@@ -196,10 +197,10 @@ void NcursesTerminal::draw(const Screen& screen) {
   }
   int row = std::clamp(screen.cursorRow, 1, kRows), col = std::clamp(screen.cursorCol, 1, kCols);
   wmove(stdscr, place_.top + row - 1, place_.left + col - 1);
-  if (!shown_ || shown_->cursorVisible != screen.cursorVisible ||
-      shown_->cursorBlock != screen.cursorBlock)
-    curs_set(!screen.cursorVisible ? 0 : screen.cursorBlock ? 2 : 1);
+  if (!shown_ || shown_->cursorVisible != screen.cursorVisible)
+    curs_set(screen.cursorVisible ? 1 : 0);
   wrefresh(stdscr);
+  if (screen.cursorShape != shownShape_) setCursorShape(screen.cursorShape);
   shown_ = screen;
   if (!dumpPath_.empty()) dumpCells(screen, dumpPath_);
 }
@@ -225,6 +226,24 @@ void dumpCells(const Screen& screen, const std::string& path) {
     std::fclose(f);
     std::rename(tmp.c_str(), path.c_str());
   }
+}
+
+// The shape goes by the terminal's Ss and Se strings (a steady block, underline or bar, and
+// back to its own); a terminal without them keeps its one shape.
+void NcursesTerminal::setCursorShape(Screen::CursorShape shape) {
+  shownShape_ = shape;
+  const char* set = tigetstr("Ss");
+  const char* reset = tigetstr("Se");
+  auto usable = [](const char* s) { return s && s != reinterpret_cast<const char*>(-1); };
+  const char* out = nullptr;
+  if (shape == Screen::CursorShape::Default) {
+    out = usable(reset) ? reset : usable(set) ? tiparm(set, 0) : nullptr;
+  } else if (usable(set)) {
+    out = tiparm(set, shape == Screen::CursorShape::Block       ? 2
+                      : shape == Screen::CursorShape::Underline ? 4
+                                                                : 6);
+  }
+  if (out) (void)!::write(outFd_, out, std::strlen(out));
 }
 
 void NcursesTerminal::paintBorder(uint8_t border) {

@@ -65,6 +65,7 @@ class NcursesTerminal : public Terminal {
   std::string typed_;  // bytes read but not yet decoded: a sequence cut off
   std::chrono::steady_clock::time_point typedAt_{};
   static constexpr std::chrono::milliseconds kEscapeDelay{40};  // a lone ESC is the Esc key
+  Screen::CursorShape shownShape_ = Screen::CursorShape::Default;
   std::string dumpPath_;  // test hook: where the cells sent are written (QUARLEX_SCREEN_DUMP)
 
   void setUpColors();
@@ -77,6 +78,7 @@ class NcursesTerminal : public Terminal {
   void pullKeys(bool keep);
   void drainResizeFd();
   void resumeAfterStop();
+  void setCursorShape(Screen::CursorShape shape);
   bool waitForRestOfSequence();
 };
 

@@ -27,8 +27,15 @@ struct Screen {
   int cursorRow = 1;
   int cursorCol = 1;
   bool cursorVisible = true;
-  bool cursorBlock = false;  // a block rather than the usual underline (where it can be shown)
-  uint8_t border = 0;        // DOS colour 0-15
+  // The cursor's shape, where the terminal can show it: the terminal's own (as on every screen
+  // of ours), or the block, underline or bar a child asked for.
+  enum class CursorShape : uint8_t {
+    Default,
+    Block,
+    Underline,
+    Bar
+  } cursorShape = CursorShape::Default;
+  uint8_t border = 0;  // DOS colour 0-15
 
   Cell& at(int row, int col) { return cells[row - 1][col - 1]; }
   const Cell& at(int row, int col) const { return cells[row - 1][col - 1]; }

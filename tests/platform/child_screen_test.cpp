@@ -176,12 +176,15 @@ namespace {
 TEST(ChildScreen, FollowsTheChildsCursorVisibilityAndShape) {
   Screen s = testing::blankScreen(7, 0);
   ChildScreen cs(s, 7, 0, false, [](const char*, size_t) {});
+  using Shape = Screen::CursorShape;
   struct {
     const char* bytes;
-    bool visible, block;
+    bool visible;
+    Shape shape;
   } steps[] = {
-      {"", true, false},         {"\x1b[?25l", false, false}, {"\x1b[2 q", false, true},
-      {"\x1b[?25h", true, true}, {"\x1b[4 q", true, false},
+      {"", true, Shape::Default},           {"\x1b[?25l", false, Shape::Default},
+      {"\x1b[2 q", false, Shape::Block},    {"\x1b[?25h", true, Shape::Block},
+      {"\x1b[4 q", true, Shape::Underline}, {"\x1b[6 q", true, Shape::Bar},
   };
   for (const auto& step : steps) {
     std::string b = step.bytes;
@@ -189,7 +192,7 @@ TEST(ChildScreen, FollowsTheChildsCursorVisibilityAndShape) {
     Screen out = s;
     cs.copyTo(out);
     EXPECT_EQ(out.cursorVisible, step.visible) << "after ESC" << b.substr(b.empty() ? 0 : 1);
-    EXPECT_EQ(out.cursorBlock, step.block) << "after ESC" << b.substr(b.empty() ? 0 : 1);
+    EXPECT_TRUE(out.cursorShape == step.shape) << "after ESC" << b.substr(b.empty() ? 0 : 1);
   }
 }
 

@@ -144,6 +144,32 @@ TEST(NcursesTerminal, GivesTheTerminalBackWithItsWholeHeight) {
   EXPECT_EQ(v.rowText(0), "12");
 }
 
+// The child's cursor: hidden, and its shape by the terminal's own strings, given back at the end.
+TEST(NcursesTerminal, ShowsTheCursorAsTheScreenAsks) {
+  PtyViewer v(25, 80);
+  NcursesTerminal t(on(v, "xterm-256color"));
+  Screen s = sample();
+  t.present(s);
+  v.pump();
+  s.cursorVisible = false;
+  t.present(s);
+  v.pump();
+  EXPECT_FALSE(v.cursorVisible());
+  s.cursorVisible = true;
+  s.cursorShape = Screen::CursorShape::Block;
+  t.present(s);
+  v.pump();
+  EXPECT_TRUE(v.cursorVisible());
+  EXPECT_EQ(v.cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+  s.cursorShape = Screen::CursorShape::Underline;
+  t.present(s);
+  v.pump();
+  EXPECT_EQ(v.cursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  t.close();
+  v.pump();
+  EXPECT_EQ(v.cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK) << "the terminal's own again";
+}
+
 TEST(NcursesTerminal, EightColourTerminalsShowTheBrightHalfBold) {
   PtyViewer v(25, 80);
   NcursesTerminal t(on(v, "xterm"));
