@@ -101,6 +101,9 @@ TEST(KeyDecoder, UnknownAndUnwantedSequencesAreConsumedWholeAndIgnored) {
                     {}},
                    {"Alt with a character beyond ASCII", "\x1b\xc3\xa9", {}},
                    {"keys around them survive", "1\x1b[25~2", {"1", "2"}},
+                   {"an over-long sequence, none of its digits",
+                    "\x1b[" + std::string(100, '5') + "~x",
+                    {"x"}},
                });
 }
 
