@@ -174,6 +174,12 @@ Utf8Char peekUtf8(std::string_view b) {
 size_t KeyDecoder::decode(std::string_view bytes, bool final, std::vector<std::string>& out) {
   size_t used = 0;
   while (used < bytes.size()) {
+    if (inString_) {  // the rest of an over-long string, up to BEL or ESC (ESC \ is ignored)
+      char x = bytes[used];
+      if (x != kEsc) ++used;
+      if (x == kEsc || x == '\a') inString_ = false;
+      continue;
+    }
     if (skipping_) {
       auto x = static_cast<unsigned char>(bytes[used]);
       if (x < 0x20 || x > 0x3F) skipping_ = false;  // past the parameters
@@ -267,7 +273,10 @@ size_t KeyDecoder::one(std::string_view b, bool final, std::vector<std::string>&
       if (b[i] == '\a') return i + 1;
       if (b[i] == kEsc && i + 1 < b.size()) return b[i + 1] == '\\' ? i + 2 : i;
     }
-    if (b.size() >= kMaxString) return kMaxString;
+    if (b.size() >= kMaxString) {  // too long to hold: the rest is skipped up to its end
+      inString_ = true;
+      return kMaxString;
+    }
     return final ? b.size() : 0;
   }
   // Alt with a key: the whole character is dropped.
