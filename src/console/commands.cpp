@@ -42,7 +42,7 @@ void Console::runCommand(const std::string& line) {
                                          static_cast<uint8_t>(bg_ & 7), fg_ >= 16, terminal_);
   // Our own screens always show the cursor, whatever the command left.
   screen_.cursorVisible = true;
-  screen_.cursorBlock = false;
+  screen_.cursorShape = platform::Screen::CursorShape::Default;
   if (error == platform::RunError::NotFound) throw Failure{53};
   if (error == platform::RunError::CannotStart) throw Failure{7};
 }

@@ -104,6 +104,15 @@ void Console::settleWrap() {
   if (wrapPending_) lineEnd();
 }
 
+// A character two columns wide (typed into a line) takes this cell and the next; at column 80
+// it starts the next row.
+void Console::putWideChar(char32_t ch) {
+  settleWrap();
+  if (screen_.cursorCol == platform::kCols) lineEnd();
+  putChar(ch);
+  putChar(platform::kWideTail);
+}
+
 void Console::putChar(char32_t ch) {
   settleWrap();
   platform::Cell cell = blankCell();

@@ -77,6 +77,7 @@ class Console {
  private:
   void lineEnd();
   void putChar(char32_t ch);
+  void putWideChar(char32_t ch);
   void controlChar(char32_t ch);
   void scrollUp();
   void settleWrap();

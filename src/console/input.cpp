@@ -2,6 +2,10 @@
 // when it arrives and acted on at the next firing point, never handed to a reading operation.
 #include <algorithm>
 #include <ctime>
+#include <optional>
+#include <vector>
+
+#include <utf8proc.h>
 
 #include "console/console.h"
 #include "platform/keys.h"
@@ -72,7 +76,8 @@ std::string Console::pollKey() {
   fireIfPending();
   if (key) return *key;
   present();
-  terminal_.waitKeyOrTick(clock_);
+  // A polling menu only needs to see a key or its clock change: it wakes once a second.
+  terminal_.waitKeyOrSecond(clock_);
   return "";
 }
 
@@ -108,9 +113,37 @@ void Console::echoErase(size_t count) {
   }
 }
 
+namespace {
+
+// The code point of a key string that is one printable character (ASCII 32-126, or a UTF-8
+// character beyond ASCII that is not a control), or nothing.
+std::optional<char32_t> typedChar(const std::string& k) {
+  if (k.size() == 1) {
+    auto c = static_cast<unsigned char>(k[0]);
+    if (c >= 32 && c <= 126) return c;
+    return std::nullopt;
+  }
+  if (k.empty() || k[0] == '\0') return std::nullopt;
+  utf8proc_int32_t cp = -1;
+  auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(k.data()),
+                            static_cast<utf8proc_ssize_t>(k.size()), &cp);
+  if (n != static_cast<utf8proc_ssize_t>(k.size()) || cp < 0xA0) return std::nullopt;
+  auto cat = utf8proc_category(cp);
+  if (cat == UTF8PROC_CATEGORY_CC || cat == UTF8PROC_CATEGORY_CF || cat == UTF8PROC_CATEGORY_CS ||
+      cat == UTF8PROC_CATEGORY_CO || cat == UTF8PROC_CATEGORY_CN || utf8proc_charwidth(cp) == 0)
+    return std::nullopt;
+  return static_cast<char32_t>(cp);
+}
+
+}  // namespace
+
+// Every printable character a user can type is taken (beyond the DOS original's ASCII), held
+// as UTF-8; the bound counts characters; a wide character is echoed in two cells.
 std::string Console::inputField(std::string_view prompt) {
   putText(prompt, false);
   std::string typed;
+  std::vector<size_t> starts;  // where each typed character begins in typed
+  std::vector<int> widths;     // the cells each one was echoed in
   for (;;) {
     auto key = nextKey();
     if (!key) {
@@ -121,13 +154,28 @@ std::string Console::inputField(std::string_view prompt) {
     const std::string& k = *key;
     if (k == "\r") break;
     if (k == "\b" || k == platform::keys::left()) {
-      if (!typed.empty()) echoErase(1), typed.pop_back();
+      if (!starts.empty()) {
+        echoErase(static_cast<size_t>(widths.back()));
+        typed.erase(starts.back());
+        starts.pop_back();
+        widths.pop_back();
+      }
     } else if (k == "\x1b") {
-      echoErase(typed.size());
+      size_t cells = 0;
+      for (int w : widths) cells += static_cast<size_t>(w);
+      echoErase(cells);
       typed.clear();
-    } else if (k.size() == 1 && k[0] >= 32 && k[0] <= 126 && typed.size() < 255) {
+      starts.clear();
+      widths.clear();
+    } else if (auto ch = typedChar(k); ch && starts.size() < 255) {
+      starts.push_back(typed.size());
       typed += k;
-      putChar(static_cast<unsigned char>(k[0]));
+      bool wide = *ch >= 0x80 && utf8proc_charwidth(static_cast<utf8proc_int32_t>(*ch)) == 2;
+      // A wide character echoed at column 80 starts the next row: the blank it skips is
+      // taken back with it.
+      int column = wrapPending_ ? platform::kCols + 1 : screen_.cursorCol;
+      widths.push_back(wide ? (column == platform::kCols ? 3 : 2) : 1);
+      wide ? putWideChar(*ch) : putChar(*ch);
     }
   }
   lineEnd();

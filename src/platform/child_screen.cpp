@@ -72,8 +72,11 @@ std::string preloadSequence(const Screen& screen, bool blink) {
       pen = &cell;
       // After a non-ASCII character the position is set again, so that a width the emulator
       // judges otherwise cannot shift the rest of the row.
+      if (cell.ch == kWideTail) continue;  // the character before it covers this cell
       if (c > 1 && screen.at(r, c - 1).ch >= 0x80) out += cursorTo(r, c);
-      appendUtf8(out, printable(cell.ch));
+      bool wide = c < kCols && screen.at(r, c + 1).ch == kWideTail && cell.ch <= 0x10FFFF &&
+                  utf8proc_charwidth(static_cast<utf8proc_int32_t>(cell.ch)) == 2;
+      appendUtf8(out, wide ? cell.ch : printable(cell.ch));
     }
   }
   out += "\x1b[?7h";
@@ -97,7 +100,10 @@ struct ChildScreenCallbacks {
     ChildScreen& cs = of(p);
     if (prop == VTERM_PROP_CURSORVISIBLE) cs.cursorVisible_ = val->boolean;
     if (prop == VTERM_PROP_CURSORSHAPE)
-      cs.cursorBlock_ = val->number == VTERM_PROP_CURSORSHAPE_BLOCK;
+      cs.cursorShape_ = val->number == VTERM_PROP_CURSORSHAPE_BLOCK ? Screen::CursorShape::Block
+                        : val->number == VTERM_PROP_CURSORSHAPE_UNDERLINE
+                            ? Screen::CursorShape::Underline
+                            : Screen::CursorShape::Bar;
     if (!cs.loading_) cs.changed_ = true;
     return 1;
   }
@@ -144,7 +150,7 @@ ChildScreen::ChildScreen(const Screen& start, uint8_t fg, uint8_t bg, bool blink
   loading_ = false;
   // The emulator starts with its own block cursor; ours is the usual one until the child asks.
   cursorVisible_ = true;
-  cursorBlock_ = false;
+  cursorShape_ = Screen::CursorShape::Default;
 }
 
 ChildScreen::~ChildScreen() {
@@ -186,7 +192,7 @@ Cell toCell(const VTermScreen* vs, const VTermScreenCell& vc) {
   Cell cell;
   uint32_t ch = vc.chars[0];
   // An erased cell holds 0; the right half of a wide character holds -1.
-  cell.ch = (ch == 0 || ch == 0xFFFFFFFFu) ? U' ' : static_cast<char32_t>(ch);
+  cell.ch = ch == 0 ? U' ' : ch == 0xFFFFFFFFu ? kWideTail : static_cast<char32_t>(ch);
   uint8_t fg = dosColor(vs, vc.fg), bg = dosColor(vs, vc.bg);
   // Text mode has no bold: a bold colour of the dark half shows as its bright twin.
   if (vc.attrs.bold && fg < 8) fg += 8;
@@ -211,7 +217,7 @@ void ChildScreen::copyTo(Screen& screen) const {
   screen.cursorRow = std::clamp(pos.row + 1, 1, kRows);
   screen.cursorCol = std::clamp(pos.col + 1, 1, kCols);
   screen.cursorVisible = cursorVisible_;
-  screen.cursorBlock = cursorBlock_;
+  screen.cursorShape = cursorShape_;
 }
 
 namespace {

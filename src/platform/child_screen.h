@@ -44,7 +44,8 @@ class ChildScreen {
   bool guarded_ = true;
   std::string safe_;  // the guard's output for one feed
   bool loading_ = true;
-  bool cursorVisible_ = true, cursorBlock_ = false;
+  bool cursorVisible_ = true;
+  Screen::CursorShape cursorShape_ = Screen::CursorShape::Default;
   bool changed_ = false;
   int bells_ = 0;
 

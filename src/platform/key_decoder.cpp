@@ -174,6 +174,18 @@ Utf8Char peekUtf8(std::string_view b) {
 size_t KeyDecoder::decode(std::string_view bytes, bool final, std::vector<std::string>& out) {
   size_t used = 0;
   while (used < bytes.size()) {
+    if (inString_) {  // the rest of an over-long string, up to BEL or ESC (ESC \ is ignored)
+      char x = bytes[used];
+      if (x != kEsc) ++used;
+      if (x == kEsc || x == '\a') inString_ = false;
+      continue;
+    }
+    if (skipping_) {
+      auto x = static_cast<unsigned char>(bytes[used]);
+      if (x < 0x20 || x > 0x3F) skipping_ = false;  // past the parameters
+      if (x >= 0x20 && x <= 0x7E) ++used;           // a parameter or the final byte
+      continue;
+    }
     std::string_view rest = bytes.substr(used);
     size_t n = pasting_ ? pasted(rest, final, out) : one(rest, final, out);
     if (n == 0) break;
@@ -237,7 +249,11 @@ size_t KeyDecoder::one(std::string_view b, bool final, std::vector<std::string>&
         }
         return i + 1;
       }
-      if (x < 0x20 || x > 0x7E || i >= kMaxSequence) return i;  // broken: dropped up to here
+      if (x < 0x20 || x > 0x7E) return i;  // broken: dropped up to here
+      if (i >= kMaxSequence) {  // too long for a key: the rest is skipped up to its final byte
+        skipping_ = true;
+        return i;
+      }
     }
     return final ? b.size() : 0;
   }
@@ -257,7 +273,10 @@ size_t KeyDecoder::one(std::string_view b, bool final, std::vector<std::string>&
       if (b[i] == '\a') return i + 1;
       if (b[i] == kEsc && i + 1 < b.size()) return b[i + 1] == '\\' ? i + 2 : i;
     }
-    if (b.size() >= kMaxString) return kMaxString;
+    if (b.size() >= kMaxString) {  // too long to hold: the rest is skipped up to its end
+      inString_ = true;
+      return kMaxString;
+    }
     return final ? b.size() : 0;
   }
   // Alt with a key: the whole character is dropped.

@@ -23,6 +23,8 @@ class KeyDecoder {
  private:
   bool pasting_ = false;
   bool pastedCr_ = false;  // the last pasted character was a carriage return
+  bool skipping_ = false;  // inside an over-long control sequence, up to its final byte
+  bool inString_ = false;  // inside an over-long string sequence, up to its end
 
   // One key or sequence at the start of bytes: its length, 0 when it is cut off.
   size_t one(std::string_view bytes, bool final, std::vector<std::string>& out);

@@ -68,9 +68,14 @@ NcursesTerminal::~NcursesTerminal() {
 void NcursesTerminal::close() {
   if (!scr_) return;
   set_term(scr_);
+  if (shownShape_ != Screen::CursorShape::Default) setCursorShape(Screen::CursorShape::Default);
   // The scroll region covers the whole terminal again before the shell gets it back.
   const char* csr = tigetstr("csr");
-  if (csr && csr != reinterpret_cast<const char*>(-1) && rows_ > 0) putp(tiparm(csr, 0, rows_ - 1));
+  if (csr && csr != reinterpret_cast<const char*>(-1) && rows_ > 0) {
+    // Written straight to the terminal: curses has sent all it had at the last refresh.
+    const char* full = tiparm(csr, 0, rows_ - 1);
+    if (full) (void)!::write(outFd_, full, std::strlen(full));
+  }
   endwin();
   delscreen(scr_);
   scr_ = nullptr;
@@ -133,11 +138,13 @@ void checkHangUp(const pollfd& input) {
 }
 
 // A character the terminal can show in one column.
-wchar_t glyph(char32_t ch) {
+// wide: the next cell is its right half, so a character two columns wide may be drawn.
+wchar_t glyph(char32_t ch, bool wide = false) {
   if (ch < 32) return ch == 0 ? L' ' : static_cast<wchar_t>(dosfs::kCp437[ch]);
   if (ch == 127) return static_cast<wchar_t>(dosfs::kCp437[127]);
+  if (ch == kWideTail) return L' ';  // a right half on its own
   auto w = static_cast<wchar_t>(ch);
-  return wcwidth(w) == 1 ? w : L'?';
+  return wcwidth(w) == (wide ? 2 : 1) ? w : L'?';
 }
 
 cchar_t styled(wchar_t ch, const CellStyle& s) {
@@ -176,17 +183,24 @@ void NcursesTerminal::draw(const Screen& screen) {
     if (!shown_) clearok(curscr, TRUE);
     paintBorder(screen.border);
   }
+  int lastDrawn = -1;
   for (int i : changedCells(shown_ ? &*shown_ : nullptr, screen)) {
+    // A changed right half of a wide character redraws the character itself.
+    if (screen.cells[i / kCols][i % kCols].ch == kWideTail && i % kCols > 0) --i;
+    if (i <= lastDrawn) continue;
+    lastDrawn = i;
     const Cell& c = screen.cells[i / kCols][i % kCols];
-    cchar_t cc = styled(glyph(c.ch), plan_->cellStyle(c.fg, c.bg, c.blink));
+    bool wide = i % kCols + 1 < kCols && screen.cells[i / kCols][i % kCols + 1].ch == kWideTail;
+    cchar_t cc = styled(glyph(c.ch, wide), plan_->cellStyle(c.fg, c.bg, c.blink));
     mvwadd_wch(stdscr, place_.top + i / kCols, place_.left + i % kCols, &cc);
+    if (wide) lastDrawn = i + 1;
   }
   int row = std::clamp(screen.cursorRow, 1, kRows), col = std::clamp(screen.cursorCol, 1, kCols);
   wmove(stdscr, place_.top + row - 1, place_.left + col - 1);
-  if (!shown_ || shown_->cursorVisible != screen.cursorVisible ||
-      shown_->cursorBlock != screen.cursorBlock)
-    curs_set(!screen.cursorVisible ? 0 : screen.cursorBlock ? 2 : 1);
+  if (!shown_ || shown_->cursorVisible != screen.cursorVisible)
+    curs_set(screen.cursorVisible ? 1 : 0);
   wrefresh(stdscr);
+  if (screen.cursorShape != shownShape_) setCursorShape(screen.cursorShape);
   shown_ = screen;
   if (!dumpPath_.empty()) dumpCells(screen, dumpPath_);
 }
@@ -197,7 +211,8 @@ void dumpCells(const Screen& screen, const std::string& path) {
   std::string text;
   for (int r = 1; r <= kRows; ++r) {
     for (int c = 1; c <= kCols; ++c) {
-      wchar_t w = glyph(screen.at(r, c).ch);
+      if (screen.at(r, c).ch == kWideTail && c > 1) continue;
+      wchar_t w = glyph(screen.at(r, c).ch, c < kCols && screen.at(r, c + 1).ch == kWideTail);
       char mb[MB_LEN_MAX];
       std::mbstate_t st{};
       size_t n = std::wcrtomb(mb, w, &st);
@@ -211,6 +226,24 @@ void dumpCells(const Screen& screen, const std::string& path) {
     std::fclose(f);
     std::rename(tmp.c_str(), path.c_str());
   }
+}
+
+// The shape goes by the terminal's Ss and Se strings (a steady block, underline or bar, and
+// back to its own); a terminal without them keeps its one shape.
+void NcursesTerminal::setCursorShape(Screen::CursorShape shape) {
+  shownShape_ = shape;
+  const char* set = tigetstr("Ss");
+  const char* reset = tigetstr("Se");
+  auto usable = [](const char* s) { return s && s != reinterpret_cast<const char*>(-1); };
+  const char* out = nullptr;
+  if (shape == Screen::CursorShape::Default) {
+    out = usable(reset) ? reset : usable(set) ? tiparm(set, 0) : nullptr;
+  } else if (usable(set)) {
+    out = tiparm(set, shape == Screen::CursorShape::Block       ? 2
+                      : shape == Screen::CursorShape::Underline ? 4
+                                                                : 6);
+  }
+  if (out) (void)!::write(outFd_, out, std::strlen(out));
 }
 
 void NcursesTerminal::paintBorder(uint8_t border) {
@@ -284,16 +317,37 @@ std::optional<std::string> NcursesTerminal::readKey() {
   return key;
 }
 
-void NcursesTerminal::waitKeyOrTick(Clock& clock) {
-  if (!keys_.empty()) return;
-  if (scr_ && !typed_.empty()) {  // a sequence cut off: wait only for the rest of it
-    pollfd in{inFd_, POLLIN, 0};
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(typedAt_ + kEscapeDelay -
-                                                             std::chrono::steady_clock::now());
-    poll(&in, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
-    checkHangUp(in);
+// A sequence cut off: waits only for the rest of it (or the escape delay); false when there
+// is none.
+bool NcursesTerminal::waitForRestOfSequence() {
+  if (!scr_ || typed_.empty()) return false;
+  pollfd in{inFd_, POLLIN, 0};
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(typedAt_ + kEscapeDelay -
+                                                           std::chrono::steady_clock::now());
+  poll(&in, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+  checkHangUp(in);
+  return true;
+}
+
+void NcursesTerminal::waitKeyOrSecond(Clock& clock) {
+  if (!keys_.empty() || waitForRestOfSequence()) return;
+  auto wait = std::chrono::ceil<std::chrono::milliseconds>(clock.untilNextSecond());
+  int ms = static_cast<int>(std::max<int64_t>(wait.count(), 1));
+  if (!scr_) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     return;
   }
+  pollfd fds[2] = {{inFd_, POLLIN, 0}, {resizeFd_, POLLIN, 0}};
+  int n = poll(fds, resizeFd_ >= 0 ? 2 : 1, ms);
+  checkHangUp(fds[0]);
+  if (n > 0 && (fds[1].revents & POLLIN)) {
+    drainResizeFd();
+    if (checkSize()) repaint();
+  }
+}
+
+void NcursesTerminal::waitKeyOrTick(Clock& clock) {
+  if (!keys_.empty() || waitForRestOfSequence()) return;
   if (!scr_) {  // closed: no keys will come, but the clock still paces the caller
     std::this_thread::sleep_for(clock.untilNextTick());
     return;
@@ -316,6 +370,13 @@ void NcursesTerminal::beep(double) {
   if (!scr_) return;
   set_term(scr_);
   ::beep();
+}
+
+int NcursesTerminal::keyDecisionMs() {
+  if (!scr_ || typed_.empty()) return -1;
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(typedAt_ + kEscapeDelay -
+                                                           std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<int64_t>(left.count(), 0));
 }
 
 std::vector<int> NcursesTerminal::wakeFds() {

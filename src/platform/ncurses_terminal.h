@@ -43,8 +43,10 @@ class NcursesTerminal : public Terminal {
   void present(const Screen& screen) override;
   std::optional<std::string> readKey() override;
   void waitKeyOrTick(Clock& clock) override;
+  void waitKeyOrSecond(Clock& clock) override;
   void beep(double seconds) override;
   std::vector<int> wakeFds() override;
+  int keyDecisionMs() override;
 
   // Gives the terminal back as it was; later calls do nothing.
   void close();
@@ -63,6 +65,7 @@ class NcursesTerminal : public Terminal {
   std::string typed_;  // bytes read but not yet decoded: a sequence cut off
   std::chrono::steady_clock::time_point typedAt_{};
   static constexpr std::chrono::milliseconds kEscapeDelay{40};  // a lone ESC is the Esc key
+  Screen::CursorShape shownShape_ = Screen::CursorShape::Default;
   std::string dumpPath_;  // test hook: where the cells sent are written (QUARLEX_SCREEN_DUMP)
 
   void setUpColors();
@@ -75,6 +78,8 @@ class NcursesTerminal : public Terminal {
   void pullKeys(bool keep);
   void drainResizeFd();
   void resumeAfterStop();
+  void setCursorShape(Screen::CursorShape shape);
+  bool waitForRestOfSequence();
 };
 
 }  // namespace platform

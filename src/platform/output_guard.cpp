@@ -137,21 +137,21 @@ void OutputGuard::escByte(unsigned char c, std::string& out) {
     if (c != 0x7f) filter(reinterpret_cast<const char*>(&c), 1, out);
     return;
   }
-  if (seq_.size() == 1) {
-    if (c == '[') {
-      seq_ += '[';
-      state_ = State::Csi;
-      params_ = 1, digits_ = 0, bad_ = false;
-      return;
-    }
-    if (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') {
-      out += seq_;
-      out += static_cast<char>(c);
-      seq_.clear();
-      state_ = State::String;
-      stringLen_ = 0;
-      return;
-    }
+  // The emulator takes these as the start of a control sequence or a string even after
+  // intermediates; the intermediates are dropped so that both sides agree.
+  if (c == '[') {
+    seq_.assign("\x1b[");
+    state_ = State::Csi;
+    params_ = 1, digits_ = 0, bad_ = false;
+    return;
+  }
+  if (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') {
+    out += '\x1b';
+    out += static_cast<char>(c);
+    seq_.clear();
+    state_ = State::String;
+    stringLen_ = 0;
+    return;
   }
   if (seq_.size() <= kMaxSequence) seq_ += static_cast<char>(c);
   if (c >= 0x30) {  // the final byte

@@ -24,11 +24,14 @@ struct DateTime {
 class Clock {
  public:
   virtual ~Clock() = default;
-  virtual uint64_t ticks() = 0;      // the tick count since some fixed start
+  virtual uint64_t ticks() = 0;  // the tick count since some fixed start
   virtual DateTime now() = 0;
   // How long until the tick count next changes, so a waiter can sleep that long; a clock that
   // cannot tell answers with a short interval and the waiter looks again.
   virtual std::chrono::nanoseconds untilNextTick() { return std::chrono::milliseconds(10); }
+  // How long until the second of the time of day next changes, for a waiter that only needs
+  // to see the clock change; by default the next tick.
+  virtual std::chrono::nanoseconds untilNextSecond() { return untilNextTick(); }
 };
 
 class Terminal {
@@ -40,11 +43,17 @@ class Terminal {
   virtual std::optional<std::string> readKey() = 0;
   // Blocks until a key is waiting or the clock's tick changes, whichever comes first.
   virtual void waitKeyOrTick(Clock& clock) = 0;
+  // Blocks until a key is waiting or the time of day reaches its next second, so that an idle
+  // menu wakes once a second and its clock is still exact; by default as waitKeyOrTick.
+  virtual void waitKeyOrSecond(Clock& clock) { waitKeyOrTick(clock); }
   // Sounds one beep of the given length (the PC speaker's 800 Hz tone).
   virtual void beep(double seconds) = 0;
   // Descriptors that become readable when readKey may have something (keys, a resize), so a
   // child terminal can wait on them beside its own; none when the keys come from elsewhere.
   virtual std::vector<int> wakeFds() { return {}; }
+  // How long a waiter on wakeFds may sleep before it must call readKey again although nothing
+  // became readable (a key sequence cut off is decided after the escape delay); -1: for ever.
+  virtual int keyDecisionMs() { return -1; }
 };
 
 // How a child command ended when it could not run at all.
@@ -55,8 +64,8 @@ enum class RunError { None, NotFound, CannotStart };
 class CommandRunner {
  public:
   virtual ~CommandRunner() = default;
-  virtual RunError run(const std::vector<std::string>& argv, Screen& screen, uint8_t fg,
-                       uint8_t bg, bool blink, Terminal& terminal) = 0;
+  virtual RunError run(const std::vector<std::string>& argv, Screen& screen, uint8_t fg, uint8_t bg,
+                       bool blink, Terminal& terminal) = 0;
 };
 
 }  // namespace platform

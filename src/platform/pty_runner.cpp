@@ -196,6 +196,9 @@ class Session {
     // Keys from a terminal without descriptors, or an exit we cannot wait on, are looked for
     // every 10 ms.
     int timeout = ((masterOpen_ && wake.empty()) || pidfd_ < 0) ? 10 : -1;
+    // A lone Esc waits only for the escape delay before it counts as the key.
+    if (int decide = masterOpen_ ? term_.keyDecisionMs() : -1; decide >= 0)
+      timeout = timeout < 0 ? decide : std::min(timeout, decide);
     if (dirty_) {
       auto left =
           std::chrono::ceil<std::chrono::milliseconds>(lastShown_ + kFrameGap - SteadyClock::now());

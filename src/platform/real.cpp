@@ -128,7 +128,7 @@ void prepareRestoreStrings() {
     appendCap("csr", "\x1b[r");
   const char* cup = tigetstr("cup");
   if (cup && cup != reinterpret_cast<const char*>(-1)) appendCap("cup", tiparm(cup, LINES - 1, 0));
-  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) appendCap(cap);
+  for (const char* cap : {"sgr0", "cnorm", "Se", "rmkx", "rmcup"}) appendCap(cap);
 }
 
 void armHandlers() {

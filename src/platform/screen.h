@@ -9,6 +9,9 @@ namespace platform {
 inline constexpr int kRows = 25;
 inline constexpr int kCols = 80;
 
+// The right half of a character two columns wide: the cell before it holds the character.
+inline constexpr char32_t kWideTail = static_cast<char32_t>(0xFFFFFFFF);
+
 // What one cell shows: a Unicode code point and its DOS attribute.
 struct Cell {
   char32_t ch = U' ';
@@ -24,8 +27,15 @@ struct Screen {
   int cursorRow = 1;
   int cursorCol = 1;
   bool cursorVisible = true;
-  bool cursorBlock = false;  // a block rather than the usual underline (where it can be shown)
-  uint8_t border = 0;        // DOS colour 0-15
+  // The cursor's shape, where the terminal can show it: the terminal's own (as on every screen
+  // of ours), or the block, underline or bar a child asked for.
+  enum class CursorShape : uint8_t {
+    Default,
+    Block,
+    Underline,
+    Bar
+  } cursorShape = CursorShape::Default;
+  uint8_t border = 0;  // DOS colour 0-15
 
   Cell& at(int row, int col) { return cells[row - 1][col - 1]; }
   const Cell& at(int row, int col) const { return cells[row - 1][col - 1]; }

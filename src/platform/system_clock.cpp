@@ -33,6 +33,16 @@ std::chrono::nanoseconds SystemClock::untilNextTick() {
   return tickStart(ticksAfter(elapsed) + 1) - elapsed;
 }
 
+std::chrono::nanoseconds toNextSecond(std::chrono::system_clock::time_point now) {
+  auto since = now.time_since_epoch();
+  auto into = since - std::chrono::floor<std::chrono::seconds>(since);
+  return std::chrono::seconds(1) - std::chrono::duration_cast<std::chrono::nanoseconds>(into);
+}
+
+std::chrono::nanoseconds SystemClock::untilNextSecond() {
+  return toNextSecond(std::chrono::system_clock::now());
+}
+
 DateTime SystemClock::now() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};

@@ -13,10 +13,14 @@ class SystemClock : public Clock {
   uint64_t ticks() override;
   DateTime now() override;
   std::chrono::nanoseconds untilNextTick() override;
+  std::chrono::nanoseconds untilNextSecond() override;
 
  private:
   std::chrono::steady_clock::time_point start_;
 };
+
+// The time from a point of the time of day to its next whole second.
+std::chrono::nanoseconds toNextSecond(std::chrono::system_clock::time_point now);
 
 // The tick count after the given time: floor(seconds x 18.2065...).
 uint64_t ticksAfter(std::chrono::nanoseconds elapsed);

@@ -126,6 +126,47 @@ TEST(InputField, LimitOf255Characters) {
   EXPECT_EQ(h.con.inputField("").size(), 255u);
 }
 
+// Names beyond ASCII are typed as they are; the answer rule and the bound stay, counted in
+// characters; a wide character takes two cells and goes back out with one Backspace.
+TEST(InputField, TakesEveryPrintableCharacter) {
+  struct Case {
+    std::vector<std::string> keys;
+    std::string answer;
+  } cases[] = {
+      {{"k", "\xc3\xb6", "l", "n", ".", "t", "x", "t", "\r"}, "k\xc3\xb6ln.txt"},
+      {{"\xe4\xb8\xad", "\xe6\x96\x87", "\b", "\r"}, "\xe4\xb8\xad"},
+      {{"\xc3\xa9", ",", "x", "\r"}, "\xc3\xa9"},      // the first field rule as before
+      {{"\xc3\xa9", "\x1b", "a", "\r"}, "a"},          // Esc erases them too
+      {{"\xc2\x85", "\xe2\x80\x8b", "a", "\r"}, "a"},  // a C1 control, a zero-width space
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    for (const auto& k : c.keys) h.term.keys({k});
+    h.con.moveCursor(10, 5);
+    EXPECT_EQ(h.con.inputField("Name: "), c.answer);
+  }
+}
+
+TEST(InputField, WideCharactersTakeTwoCellsAndTheBoundCountsCharacters) {
+  Harness h;
+  h.term.keys({"a", "\xe4\xb8\xad", "b", "\xe4\xb8\xad", "\b", "\r"});
+  h.con.moveCursor(10, 1);
+  EXPECT_EQ(h.con.inputField(""),
+            "a\xe4\xb8\xad"
+            "b");
+  EXPECT_EQ(h.cell(10, 2).ch, U'\u4e2d');
+  EXPECT_EQ(h.cell(10, 3).ch, platform::kWideTail);
+  EXPECT_EQ(h.cell(10, 4).ch, U'b');
+  EXPECT_EQ(h.cell(10, 5).ch, U' ') << "Backspace took both cells back";
+  EXPECT_EQ(h.cell(10, 6).ch, U' ');
+
+  Harness full;
+  for (int i = 0; i < 300; ++i) full.term.keys({"\xc3\xb6"});
+  full.term.keys({"\r"});
+  full.con.moveCursor(1, 1);
+  EXPECT_EQ(full.con.inputField("").size(), 255u * 2) << "255 characters of two bytes";
+}
+
 TEST(Delay, TickCounts) {
   EXPECT_EQ(console::delayTicks(0.5), 9u);
   EXPECT_EQ(console::delayTicks(1), 18u);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Journey: the terminal hangs up while the command processor runs at F9, with SIGHUP ignored by
-# whoever started QUARLEX; QUARLEX ends the processor's process group and exits. And SIGTERM
+# Journey: the terminal hangs up while the pager runs under the command processor at F9, with
+# SIGHUP ignored by whoever started QUARLEX; QUARLEX ends their process group and exits. And SIGTERM
 # at F9 ends QUARLEX with the signal's status, the processor with it.
 set -u
 build=$(cd "$1" && pwd) src=$(cd "$2" && pwd)
@@ -48,9 +48,14 @@ gone() {
   exit 1
 }
 
+cd "$TMUX_TMPDIR"
+for i in $(seq 1 100); do echo "line $i"; done >PAGES.TXT
 start_at_f9 "trap '' HUP; env TERM=xterm-256color $build/bin/quarlex"
+e2e_keys "BROWZ PAGES.TXT" Enter  # the pager runs under the command processor
+e2e_wait_for "Esc Quit"
+pager=$(pgrep -P "$dos" | head -n 1)
 tmux kill-server  # the terminal hangs up
-gone "$qx" "$dos"
+gone "$qx" "$dos" $pager
 
 start_at_f9 "env TERM=xterm-256color $build/bin/quarlex; echo \$? >$status; sleep 30"
 kill -TERM "$qx"

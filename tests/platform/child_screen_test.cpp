@@ -176,12 +176,15 @@ namespace {
 TEST(ChildScreen, FollowsTheChildsCursorVisibilityAndShape) {
   Screen s = testing::blankScreen(7, 0);
   ChildScreen cs(s, 7, 0, false, [](const char*, size_t) {});
+  using Shape = Screen::CursorShape;
   struct {
     const char* bytes;
-    bool visible, block;
+    bool visible;
+    Shape shape;
   } steps[] = {
-      {"", true, false},         {"\x1b[?25l", false, false}, {"\x1b[2 q", false, true},
-      {"\x1b[?25h", true, true}, {"\x1b[4 q", true, false},
+      {"", true, Shape::Default},           {"\x1b[?25l", false, Shape::Default},
+      {"\x1b[2 q", false, Shape::Block},    {"\x1b[?25h", true, Shape::Block},
+      {"\x1b[4 q", true, Shape::Underline}, {"\x1b[6 q", true, Shape::Bar},
   };
   for (const auto& step : steps) {
     std::string b = step.bytes;
@@ -189,8 +192,29 @@ TEST(ChildScreen, FollowsTheChildsCursorVisibilityAndShape) {
     Screen out = s;
     cs.copyTo(out);
     EXPECT_EQ(out.cursorVisible, step.visible) << "after ESC" << b.substr(b.empty() ? 0 : 1);
-    EXPECT_EQ(out.cursorBlock, step.block) << "after ESC" << b.substr(b.empty() ? 0 : 1);
+    EXPECT_TRUE(out.cursorShape == step.shape) << "after ESC" << b.substr(b.empty() ? 0 : 1);
   }
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// A typed name with a wide character: two cells on the real terminal, in the child's preload
+// and back.
+TEST(ChildScreen, WideCharactersKeepTheirTwoCells) {
+  Screen s = testing::blankScreen(7, 0);
+  s.at(3, 1).ch = U'\u4e2d';
+  s.at(3, 2).ch = kWideTail;
+  s.at(3, 3).ch = U'x';
+  ChildScreen cs(s, 7, 0, false, [](const char*, size_t) {});
+  Screen out = testing::blankScreen(7, 0);
+  cs.copyTo(out);
+  EXPECT_EQ(out.at(3, 1).ch, U'\u4e2d');
+  EXPECT_EQ(out.at(3, 2).ch, kWideTail);
+  EXPECT_EQ(out.at(3, 3).ch, U'x');
 }
 
 }  // namespace

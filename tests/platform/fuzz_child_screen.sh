@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Fuzzes the child terminal's screen (the output guard and the emulator behind it) for about
-# ten seconds with libFuzzer (needs clang). Arguments: BUILD_DIR SOURCE_DIR.
+# Fuzzes the child terminal's screen (the output guard and the emulator behind it) and the key
+# decoder for about ten seconds with libFuzzer (needs clang). Arguments: BUILD_DIR SOURCE_DIR.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)

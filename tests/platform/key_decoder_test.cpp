@@ -86,22 +86,29 @@ TEST(KeyDecoder, Vt100AndVt220Keys) {
 
 // Sequences that once became keystrokes: consumed whole, nothing reaches the menus.
 TEST(KeyDecoder, UnknownAndUnwantedSequencesAreConsumedWholeAndIgnored) {
-  check("any", {
-                   {"vt220 F13 (shifted F3)", "\x1b[25~", {}},
-                   {"modified keys", "\x1b[1;5A\x1b[15;2~\x1b[1;2P\x1bO2P", {}},
-                   {"X10 mouse report", "\x1b[M #5", {}},
-                   {"SGR mouse report", "\x1b[<0;35;5M\x1b[<0;35;5m", {}},
-                   {"kitty-protocol keys", "\x1b[53u\x1b[53;1u\x1b[?1u", {}},
-                   {"focus events", "\x1b[I\x1b[O", {}},
-                   {"a cursor report", "\x1b[12;5R", {}},
-                   {"an OSC reply", "\x1b]11;rgb:0000/0000/0000\x1b\\\x1b]10;x\a", {}},
-                   {"Alt-5 and Alt-x",
-                    "\x1b"
-                    "5\x1bx",
-                    {}},
-                   {"Alt with a character beyond ASCII", "\x1b\xc3\xa9", {}},
-                   {"keys around them survive", "1\x1b[25~2", {"1", "2"}},
-               });
+  check("any",
+        {
+            {"vt220 F13 (shifted F3)", "\x1b[25~", {}},
+            {"modified keys", "\x1b[1;5A\x1b[15;2~\x1b[1;2P\x1bO2P", {}},
+            {"X10 mouse report", "\x1b[M #5", {}},
+            {"SGR mouse report", "\x1b[<0;35;5M\x1b[<0;35;5m", {}},
+            {"kitty-protocol keys", "\x1b[53u\x1b[53;1u\x1b[?1u", {}},
+            {"focus events", "\x1b[I\x1b[O", {}},
+            {"a cursor report", "\x1b[12;5R", {}},
+            {"an OSC reply", "\x1b]11;rgb:0000/0000/0000\x1b\\\x1b]10;x\a", {}},
+            {"Alt-5 and Alt-x",
+             "\x1b"
+             "5\x1bx",
+             {}},
+            {"Alt with a character beyond ASCII", "\x1b\xc3\xa9", {}},
+            {"keys around them survive", "1\x1b[25~2", {"1", "2"}},
+            {"an over-long reply string, none of its text",
+             "\x1b]11;" + std::string(5000, 'a') + "\x1b\\x\x1bP" + std::string(5000, 'b') + "\ay",
+             {"x", "y"}},
+            {"an over-long sequence, none of its digits",
+             "\x1b[" + std::string(100, '5') + "~x",
+             {"x"}},
+        });
 }
 
 TEST(KeyDecoder, CharactersControlsAndEsc) {

@@ -109,6 +109,67 @@ TEST(NcursesTerminal, StartsOnEveryFullScreenTypeAndRefusesDumbOnes) {
   }
 }
 
+TEST(NcursesTerminal, DrawsAWideCharacterOverItsTwoCells) {
+  PtyViewer v(25, 80);
+  NcursesTerminal t(on(v, "xterm-256color"));
+  Screen s = blankScreen(7, 0);
+  putAt(s, 1, 1, "a", 7, 0);
+  s.at(1, 2).ch = U'\u4e2d';
+  s.at(1, 3).ch = kWideTail;
+  putAt(s, 1, 4, "b", 7, 0);
+  t.present(s);
+  v.pump();
+  EXPECT_EQ(v.rowText(0),
+            "a\xe4\xb8\xad"
+            "b");
+  EXPECT_EQ(v.cell(0, 3).chars[0], static_cast<uint32_t>('b'));
+  s.at(1, 3).ch = U'c';  // the wide character overwritten half by half
+  s.at(1, 2).ch = U'd';
+  t.present(s);
+  v.pump();
+  EXPECT_EQ(v.rowText(0), "adcb");
+}
+
+// The type's description says 24 lines; the terminal has 30, and after the end the shell's
+// output scrolls all 30.
+TEST(NcursesTerminal, GivesTheTerminalBackWithItsWholeHeight) {
+  PtyViewer v(30, 80);
+  NcursesTerminal t(on(v, "xterm-256color"));
+  t.present(sample());
+  t.close();
+  for (int i = 1; i <= 40; ++i) std::fprintf(v.out(), "%d\r\n", i);
+  std::fflush(v.out());
+  v.pump();
+  EXPECT_EQ(v.rowText(28), "40");
+  EXPECT_EQ(v.rowText(0), "12");
+}
+
+// The child's cursor: hidden, and its shape by the terminal's own strings, given back at the end.
+TEST(NcursesTerminal, ShowsTheCursorAsTheScreenAsks) {
+  PtyViewer v(25, 80);
+  NcursesTerminal t(on(v, "xterm-256color"));
+  Screen s = sample();
+  t.present(s);
+  v.pump();
+  s.cursorVisible = false;
+  t.present(s);
+  v.pump();
+  EXPECT_FALSE(v.cursorVisible());
+  s.cursorVisible = true;
+  s.cursorShape = Screen::CursorShape::Block;
+  t.present(s);
+  v.pump();
+  EXPECT_TRUE(v.cursorVisible());
+  EXPECT_EQ(v.cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+  s.cursorShape = Screen::CursorShape::Underline;
+  t.present(s);
+  v.pump();
+  EXPECT_EQ(v.cursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  t.close();
+  v.pump();
+  EXPECT_EQ(v.cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK) << "the terminal's own again";
+}
+
 TEST(NcursesTerminal, EightColourTerminalsShowTheBrightHalfBold) {
   PtyViewer v(25, 80);
   NcursesTerminal t(on(v, "xterm"));
@@ -216,6 +277,20 @@ TEST(NcursesTerminal, RelaysKeysToAChildAndShowsItsOutput) {
   EXPECT_EQ(v.rowText(0), "before");
   EXPECT_EQ(v.rowText(1), "ok");
   EXPECT_EQ(v.rowText(2), "ok");
+}
+
+// A lone Esc typed while a child runs reaches it once the escape delay has passed, with
+// nothing typed after it.
+TEST(NcursesTerminal, ALoneEscReachesAChild) {
+  PtyViewer v(25, 80);
+  NcursesTerminal t(on(v, "xterm-256color"));
+  Screen s = blankScreen(7, 0);
+  t.present(s);
+  v.type("\x1b");
+  EXPECT_EQ(PtyRunner().run({"/bin/bash", "-c", "IFS= read -rsn1 k; printf 'got %d' \"'$k\""}, s, 7,
+                            0, false, t),
+            RunError::None);
+  EXPECT_EQ(testing::rowText(s, 1), "got 27");
 }
 
 TEST(NcursesTerminal, WaitingEndsAtTheNextTickWhenNoKeyComes) {

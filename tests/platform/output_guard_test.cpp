@@ -51,6 +51,8 @@ TEST(OutputGuard, PassesOrdinaryOutputAndDefusesWhatTheEmulatorCannotTake) {
        "\xc2\x1c\x1c\x85X\xe4\xb8\x1b[m\xad", "\x1c\x1cX\x1b[m"},
       {"over-long forms, surrogates and stray bytes are dropped",
        "\xe0\x82\x85\xc0\x80\xed\xa0\x80\x85\xff\xf4\x90\x80\x80ok", "ok"},
+      {"intermediates before [ are dropped, the sequence checked",
+       "\x1b)[1;2H\x1b&&" + params(17) + "x", "\x1b[1;2Hx"},
       {"a control inside a sequence acts at once", "\x1b[1\r;2H", "\r\x1b[1;2H"},
       {"CAN cancels a sequence",
        "\x1b[12\x18"

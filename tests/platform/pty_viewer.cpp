@@ -25,6 +25,23 @@ PtyViewer::PtyViewer(int rows, int cols) : rows_(rows), cols_(cols) {
   vterm_set_utf8(vt_, 1);
   vs_ = vterm_obtain_screen(vt_);
   vterm_screen_enable_altscreen(vs_, 1);
+  static const VTermScreenCallbacks callbacks = {
+      .damage = nullptr,
+      .moverect = nullptr,
+      .movecursor = nullptr,
+      .settermprop =
+          [](VTermProp prop, VTermValue* val, void* user) {
+            auto* self = static_cast<PtyViewer*>(user);
+            if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = val->boolean;
+            if (prop == VTERM_PROP_CURSORSHAPE) self->cursorShape_ = val->number;
+            return 1;
+          },
+      .bell = nullptr,
+      .resize = nullptr,
+      .sb_pushline = nullptr,
+      .sb_popline = nullptr,
+  };
+  vterm_screen_set_callbacks(vs_, &callbacks, this);
   vterm_screen_reset(vs_, 1);
 }
 

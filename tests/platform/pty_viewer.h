@@ -27,6 +27,8 @@ class PtyViewer {
   std::string rowText(int row) const;  // 0-based, trailing blanks dropped
   VTermScreenCell cell(int row, int col) const;
   VTermPos cursor() const;
+  bool cursorVisible() const { return cursorVisible_; }
+  int cursorShape() const { return cursorShape_; }  // VTERM_PROP_CURSORSHAPE_*
 
  private:
   int master_ = -1, slave_ = -1;
@@ -34,6 +36,8 @@ class PtyViewer {
   VTerm* vt_;
   VTermScreen* vs_;
   int rows_, cols_;
+  bool cursorVisible_ = true;
+  int cursorShape_ = 0;
 };
 
 }  // namespace platform::testing

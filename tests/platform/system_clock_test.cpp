@@ -22,6 +22,22 @@ TEST(SystemClock, CountsWholeTicksSinceTheStart) {
   for (const auto& c : cases) EXPECT_EQ(ticksAfter(c.elapsed), c.ticks) << c.elapsed.count();
 }
 
+// An idle menu sleeps to the next second of the time of day, so its clock turns on time.
+TEST(SystemClock, TimeToTheNextSecondOfTheDay) {
+  using std::chrono::system_clock;
+  system_clock::time_point base{seconds(1766577600)};  // a whole second
+  struct {
+    nanoseconds into, left;
+  } cases[] = {{nanoseconds(0), seconds(1)},
+               {milliseconds(250), milliseconds(750)},
+               {nanoseconds(999999999), nanoseconds(1)},
+               {seconds(59) + milliseconds(1), milliseconds(999)}};
+  for (const auto& c : cases)
+    EXPECT_EQ(toNextSecond(base + std::chrono::duration_cast<system_clock::duration>(c.into)),
+              c.left)
+        << c.into.count();
+}
+
 TEST(SystemClock, TickStartsAgreeWithTheCount) {
   for (uint64_t t : {1ull, 2ull, 17ull, 18ull, 1000ull, 1573040ull}) {
     EXPECT_EQ(ticksAfter(tickStart(t)), t);
