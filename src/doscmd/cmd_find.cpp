@@ -199,6 +199,9 @@ uint64_t findIn(int fd, const FindOptions& o, Output& out) {
       stretches, workers,
       [&](size_t b, std::string& buf) {
         if (interrupted) return;
+        // Room for every line of the stretch with its number, so the buffer is not regrown.
+        if (!o.count)
+          buf.reserve(cut[b + 1] - cut[b] + (o.number ? (first[b + 1] - first[b]) * 22 : 0));
         found[b] = Finder(o, buf, first[b]).text(text.data() + cut[b], text.data() + cut[b + 1]);
       },
       [&](size_t, std::string& buf) {

@@ -146,12 +146,13 @@ int cmdSort(ShellState& sh, const Stage& st, Io& io) {
     return prefixKey(p + skip, len - skip);
   });
   KeyLess less{linesort::Text{text.data(), text.size()}, column};
+  auto sink = [&io](std::string_view s) { io.out->write(s); };
   if (reverse)
-    linesort::sort(lines, workers, [&less](const auto& a, const auto& b) { return less(b, a); });
+    linesort::sortAndWrite(
+        less.text, lines, workers, 1 << 20,
+        [&less](const auto& a, const auto& b) { return less(b, a); }, sink);
   else
-    linesort::sort(lines, workers, less);
-  linesort::write(less.text, lines, workers, 1 << 20,
-                  [&io](std::string_view s) { io.out->write(s); });
+    linesort::sortAndWrite(less.text, lines, workers, 1 << 20, less, sink);
   return 0;
 }
 

@@ -5,7 +5,9 @@
 #include <unistd.h>
 #include <utf8proc.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "kit/common/text.h"
 
@@ -25,8 +27,16 @@ const kit::ToolInfo kInfo = {
 namespace {
 
 bool printableAscii(std::string_view s) {
-  for (unsigned char c : s)
-    if (c < 0x20 || c >= 0x7F) return false;
+  constexpr uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+  size_t i = 0;
+  for (uint64_t x; i + 8 <= s.size(); i += 8) {  // eight bytes at a time
+    std::memcpy(&x, s.data() + i, 8);
+    if ((x | (x + kOnes)) & kHigh) return false;        // a byte of 0x7F or more
+    if ((x - 0x20 * kOnes) & ~x & kHigh) return false;  // a byte below 0x20
+  }
+  for (; i < s.size(); ++i)
+    if (static_cast<unsigned char>(s[i]) < 0x20 || static_cast<unsigned char>(s[i]) >= 0x7F)
+      return false;
   return true;
 }
 

@@ -38,10 +38,11 @@ void sortBatch(std::string_view text, const Options& opt, const kit::Sink& sink)
     return la < lb;
   };
   if (opt.reverse)
-    linesort::sort(t, opt.workers, [&less](const auto& a, const auto& b) { return less(b, a); });
+    linesort::sortAndWrite(
+        in, t, opt.workers, blockBytes(opt),
+        [&less](const auto& a, const auto& b) { return less(b, a); }, sink);
   else
-    linesort::sort(t, opt.workers, less);
-  linesort::write(in, t, opt.workers, blockBytes(opt), sink);
+    linesort::sortAndWrite(in, t, opt.workers, blockBytes(opt), less, sink);
 }
 
 }  // namespace ordna

@@ -171,19 +171,21 @@ void merge(Line* a, Line* aEnd, Line* b, Line* bEnd, Line* out, size_t parts, Le
 
 // Sorts the table stably on up to `workers` threads: pieces sorted on their own threads, then
 // merged pairwise with every thread taking part in each round. Takes one more table's memory.
+// With lastTwo the last round is left out: the table then holds two sorted runs, split where
+// the returned index says (the end of the table when it is one run).
 template <class Less>
-void sort(Table& t, unsigned workers, Less less) {
+size_t sort(Table& t, unsigned workers, Less less, bool lastTwo = false) {
   size_t n = t.count;
   size_t pieces = std::max<size_t>(1, std::min<size_t>(workers, n / 4096));
   std::vector<size_t> bounds;
   for (size_t i = 0; i <= pieces; ++i) bounds.push_back(n * i / pieces);
   Line* v = t.lines.get();
   parallel(pieces, [&](size_t i) { std::stable_sort(v + bounds[i], v + bounds[i + 1], less); });
-  if (pieces == 1) return;
+  if (pieces == 1) return n;
   std::unique_ptr<Line[]> tmp(new Line[n]);
   Line* from = v;
   Line* to = tmp.get();
-  while (bounds.size() > 2) {
+  while (bounds.size() > (lastTwo ? 3 : 2)) {
     std::vector<size_t> next;
     size_t pairs = (bounds.size() - 1) / 2;
     for (size_t i = 0; i + 1 < bounds.size(); i += 2) {
@@ -201,6 +203,7 @@ void sort(Table& t, unsigned workers, Less less) {
     bounds.swap(next);
   }
   if (from != v) t.lines.swap(tmp);
+  return bounds.size() > 2 ? bounds[1] : n;
 }
 
 // Fills blocks 0 .. blocks - 1 with fill(b, buf) on up to `workers` threads (the calling one
@@ -305,6 +308,61 @@ inline void write(const Text& text, Table& t, unsigned workers, size_t blockByte
           sink(text.line(lines[start[b]])), sink("\n");
         else
           sink(s);
+      });
+}
+
+// Sorts the table as sort() does and hands its lines to sink in order as write() does, with
+// the last merge done while the output is gathered: each block merges its share of the two
+// runs (found by binary search, ties to the first run, so the order stays stable), and the
+// first blocks leave while later ones are still merged.
+template <class Less>
+void sortAndWrite(const Text& text, Table& t, unsigned workers, size_t blockBytes, Less less,
+                  const std::function<void(std::string_view)>& sink) {
+  size_t mid = sort(t, workers, less, true);
+  size_t n = t.count;
+  if (mid >= n) return write(text, t, workers, blockBytes, sink);
+  const Line* a = t.lines.get();
+  const Line* b = a + mid;
+  size_t na = mid, nb = n - mid;
+  // How many lines of the first run come among the first k of the merge.
+  auto fromFirst = [&](size_t k) {
+    size_t lo = k > nb ? k - nb : 0, hi = std::min(k, na);
+    while (lo < hi) {
+      size_t m = lo + (hi - lo) / 2;
+      if (!less(b[k - m - 1], a[m]))
+        lo = m + 1;
+      else
+        hi = m;
+    }
+    return lo;
+  };
+  size_t average = std::max<size_t>(1, text.size / n);
+  size_t per = std::clamp<size_t>(blockBytes / average, 64, 1 << 16);
+  size_t blocks = (n + per - 1) / per;
+  std::vector<std::vector<Line>> large(blocks);  // blocks too large to copy: written line by line
+  inOrder(
+      blocks, workers,
+      [&](size_t k, std::string& buf) {
+        size_t k0 = k * per, k1 = std::min(n, k0 + per);
+        size_t i0 = fromFirst(k0), i1 = fromFirst(k1);
+        std::vector<Line> merged(k1 - k0);
+        std::merge(a + i0, a + i1, b + (k0 - i0), b + (k1 - i1), merged.begin(), less);
+        size_t bytes = 0;
+        for (const Line& l : merged) bytes += text.length(l) + 1;
+        if (bytes > 2 * blockBytes) {
+          large[k] = std::move(merged);
+          return;
+        }
+        buf.reserve(bytes);
+        for (const Line& l : merged) {
+          buf.append(text.line(l));
+          buf += '\n';
+        }
+      },
+      [&](size_t k, std::string& buf) {
+        if (large[k].empty()) return sink(buf);
+        for (const Line& l : large[k]) sink(text.line(l)), sink("\n");
+        std::vector<Line>().swap(large[k]);
       });
 }
 

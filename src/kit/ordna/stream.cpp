@@ -22,9 +22,10 @@ namespace {
 constexpr size_t kFanIn = 64;
 
 // What a batch's text and line table may take: the memory allowed less what the program needs
-// besides (its code and heap, the output blocks, the buffers of standard output and the merge).
+// besides (its code and heap, the output blocks and their lines, the buffers of standard output
+// and of the merge).
 size_t budget(const Options& opt) {
-  size_t reserve = (size_t{6} << 20) + (opt.workers + 2) * blockBytes(opt);
+  size_t reserve = (size_t{6} << 20) + 2 * (opt.workers + 2) * blockBytes(opt);
   return opt.memory >= 4 * reserve ? opt.memory - reserve : opt.memory * 3 / 4;
 }
 

@@ -195,6 +195,7 @@ struct BigWord {
 struct Run {
   size_t from, to;
   size_t big = SIZE_MAX, piece = 0;
+  size_t bytes = 0;  // of postings, to judge the size of the text it makes
 };
 
 }  // namespace
@@ -235,7 +236,7 @@ void wordIndex(kit::ChunkSource& text, unsigned workers, const kit::Sink& sink) 
     if (size[i] < kRunBytes) {
       if (runs.empty() || runs.back().big != SIZE_MAX || bytes >= kRunBytes)
         runs.push_back(Run{i, i}), bytes = 0;
-      runs.back().to = i + 1, bytes += size[i];
+      runs.back().to = i + 1, bytes += size[i], runs.back().bytes = bytes;
       continue;
     }
     BigWord& b = bigs.emplace_back();
@@ -247,6 +248,7 @@ void wordIndex(kit::ChunkSource& text, unsigned workers, const kit::Sink& sink) 
       }
       b.pieces.back().segTo = s + 1;
       bytes += static_cast<size_t>(b.segments[s].end - b.segments[s].begin);
+      runs.back().bytes = bytes;
     }
   }
   // The numbers each piece shows, by width, on every worker; then where each piece starts.
@@ -284,8 +286,9 @@ void wordIndex(kit::ChunkSource& text, unsigned workers, const kit::Sink& sink) 
     }
   }
   auto layOut = [&](size_t r, std::string& buf) {
-    IndexWriter out(buf);
     const Run& run = runs[r];
+    buf.reserve(run.bytes * 8 + 4096);  // a line number takes a byte or two there, 8 or so here
+    IndexWriter out(buf);
     std::vector<Segment> own;
     for (size_t i = run.from; i < run.to; ++i) {
       std::string_view word = all.word(order[i]);
