@@ -189,6 +189,21 @@ Corpus openCorpus(const std::string& dosName) {
   return c;
 }
 
+std::string wrapped(const std::string& text, size_t width) {
+  std::string out, line;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t blank = text.find(' ', at);
+    if (blank == std::string::npos) blank = text.size();
+    std::string word = text.substr(at, blank - at);
+    if (!line.empty() && kit::displayWidth(line) + 1 + kit::displayWidth(word) > width)
+      out += line + '\n', line = "  ";
+    line += (line.empty() || line == "  " ? "" : " ") + word;
+    at = blank + 1;
+  }
+  return out + line;
+}
+
 void Table::write(const kit::Sink& out, bool tsv, const std::string& title) const {
   std::string s;
   auto flush = [&] {
@@ -225,7 +240,7 @@ void Table::write(const kit::Sink& out, bool tsv, const std::string& title) cons
     while (!l.empty() && l.back() == ' ') l.pop_back();
     s += l + '\n';
   };
-  if (!title.empty()) s += title + "\n\n";
+  if (!title.empty()) s += wrapped(title, 79) + "\n\n";
   std::vector<std::string> head;
   for (const auto& c : cols_) head.push_back(c.name);
   line(head);

@@ -106,6 +106,9 @@ class Table {
   std::vector<std::vector<std::string>> rows_;
 };
 
+// A title broken at blanks into lines of at most `width` columns, the later ones indented.
+std::string wrapped(const std::string& text, size_t width);
+
 // Numbers as the lists show them: counts whole, scores with `decimals` places (all the
 // significant digits for tab-separated values), "inf" for an infinite one.
 std::string num(uint64_t n);

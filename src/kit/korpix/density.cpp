@@ -140,7 +140,7 @@ void density(Corpus& text, const Options& o, const kit::Sink& out) {
   std::string title = "Density in " + text.shownName + " (" + grouped(N) + " words; a column is " +
                       grouped((N + kColumns - 1) / kColumns) + " words, " + std::to_string(G) +
                       " equal parts for range and D)";
-  out(title + "\n\n" + plot + "\n");
+  out(wrapped(title, 79) + "\n\n" + plot + "\n");
   t.write(out, false, "");
 }
 

@@ -55,7 +55,7 @@ check "two files: concordance" /S Egypt -- "$work/two/*.txt" == S Egypt R1,R2,R3
 check "two files: density" /D LORD -- "$work/two/*.txt" == D LORD 10 "$work/two/a.txt" "$work/two/b.txt"
 
 # The plot's bars: each column's hits against the word's busiest column, in four shades.
-"$k" /D LORD,mercy,Egypt "$kjv" | sed -n '3,5p' >"$work/got"
+"$k" /D LORD,mercy,Egypt "$kjv" | grep -v "^  " | sed -n "3,5p" >"$work/got"
 python3 "$here/oracle.py" DP LORD,mercy,Egypt "$kjv" >"$work/want"
 diff "$work/got" "$work/want" || { echo "density bars differ from the oracle"; exit 1; }
 # One thread and many give the same lists.
