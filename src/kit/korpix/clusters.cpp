@@ -82,7 +82,7 @@ void clusters(Corpus& text, const Options& o, const kit::Sink& out) {
   const uint32_t must = filtered ? 0 : UINT32_MAX;
   kit::forEachChunk(src, workers, [&](const kit::Chunk& ch, unsigned wi) {
     Worker& w = per[wi];
-    scanChunk(ch, o.fold, false, false, w.v, w.t);
+    scanChunk(ch, o.fold, kWords | kSentences, w.v, w.t);
     auto file = static_cast<uint32_t>(ch.file);
     for (size_t i = 0; i < w.t.ids.size(); ++i)
       sequencesAt(w.t.ids, w.t.ends, i, lo, hi, must, 0,

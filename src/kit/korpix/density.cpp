@@ -55,7 +55,7 @@ void density(Corpus& text, const Options& o, const kit::Sink& out) {
   }
   kit::forEachChunk(src, workers, [&](const kit::Chunk& ch, unsigned wi) {
     Worker& w = per[wi];
-    scanChunk(ch, o.fold, false, false, w.v, w.t);
+    scanChunk(ch, o.fold, kWords, w.v, w.t);
     ChunkHits h{ch.index, w.t.ids.size(), std::vector<std::string>(targets)};
     std::vector<uint64_t> last(targets, 0);
     for (size_t i = 0; i < w.t.ids.size(); ++i) {
