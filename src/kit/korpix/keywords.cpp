@@ -119,7 +119,7 @@ void keywords(Corpus& text, Corpus& reference, const Options& o, const kit::Sink
     return x.word < y.word;
   });
   Table tab({{"keyword", false},
-             {"", false},
+             {"+/-", false},
              {"text", true},
              {"reference", true},
              {"files", true},

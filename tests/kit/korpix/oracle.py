@@ -134,7 +134,7 @@ def keywords(text, ref, maxp, fold):
         lr = math.log2(((x or 0.5) / c) / ((y or 0.5) / d))
         rows.append((x / c > y / d, ll, w, x, y, len(files[w]), p, diff, lr))
     rows.sort(key=lambda r: (not r[0], -float("%.9g" % r[1]), r[2].encode()))
-    print("keyword\t\ttext\treference\tfiles\tLL\tp\t%DIFF\tLogRatio")
+    print("keyword\t+/-\ttext\treference\tfiles\tLL\tp\t%DIFF\tLogRatio")
     for pos, ll, w, x, y, nf, p, diff, lr in rows:
         print("\t".join([w, "+" if pos else "-", str(x), str(y), str(nf), g(ll), g(p),
                          "inf" if diff == math.inf else g(diff), g(lr)]))
