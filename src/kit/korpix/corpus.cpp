@@ -179,6 +179,7 @@ Corpus openCorpus(const std::string& dosName) {
   Corpus c;
   c.shownName = dosName;
   if (dosName == "-") {
+    c.shownName = "standard input";
     c.fds = {0};
     c.names = {"-"};
     return c;
