@@ -67,6 +67,11 @@ check "edge concordance" /S café "$work/edge.txt" == S café R1,R2,R3 "$work/ed
 "$k" /D LORD,mercy,Egypt "$kjv" | grep -v "^  " | sed -n "3,5p" >"$work/got"
 python3 "$here/oracle.py" DP LORD,mercy,Egypt "$kjv" >"$work/want"
 diff "$work/got" "$work/want" || { echo "density bars differ from the oracle"; exit 1; }
+# Standard input, a pipe read in pieces rather than a mapped file, gives the same lists.
+for args in "/C LORD" "/N:2-3" "/V" "/S Egypt" "/D LORD"; do
+  cat "$work/big.txt" | "$k" /T $args >"$work/piped"
+  "$k" /T $args "$work/big.txt" | cmp -s - "$work/piped" || { echo "$args: a pipe changes the list"; exit 1; }
+done
 # One thread and many give the same lists.
 for args in "/C LORD" "/N:2-3" "/V" "/D LORD,God"; do
   QUARLEX_THREADS=1 "$k" /T $args "$work/big.txt" >"$work/one"
