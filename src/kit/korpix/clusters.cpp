@@ -3,6 +3,7 @@
 // are counted from the chunks' edges.
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <unordered_map>
 
 #include "kit/korpix/corpus.h"
@@ -229,18 +230,35 @@ void clusters(Corpus& text, const Options& o, const kit::Sink& out) {
   if (m.tokens == 0) throw kit::Failure(text.shownName, "the text has no words");
   const uint32_t mustGlobal = filtered ? m.toGlobal[0][0] : UINT32_MAX;
   if (filtered && m.all.count[mustGlobal] == 0) throw kit::Failure(o.words[0], "not in the text");
-  Grams all;
+  // The merge, in parts by the hash of a cluster's words: each of the threads reads every
+  // worker's table and keeps the clusters of its own part (the trigrams of 134 MB: 0.41 s merged
+  // on one thread).
+  const size_t parts = per.size();
+  std::vector<Grams> all(parts);
+  auto partOf = [&](const uint32_t* g, size_t len) {
+    uint64_t h = rankix::hashWord(std::string_view(reinterpret_cast<const char*>(g), len * 4));
+    return static_cast<size_t>(h % parts);
+  };
+  {
+    std::vector<std::thread> threads;
+    for (size_t p = 0; p < parts; ++p)
+      threads.emplace_back([&, p] {
+        for (size_t wi = 0; wi < per.size(); ++wi) {
+          const auto& renumber = m.toGlobal[wi];
+          per[wi].g.forEach([&](const uint32_t* ids, size_t len, uint64_t count, uint32_t file,
+                                const FileSet* more) {
+            uint32_t g[5] = {};
+            for (size_t x = 0; x < len; ++x) g[x] = renumber[ids[x]];
+            if (partOf(g, len) != p) return;
+            all[p].add(g, len, file, count);
+            all[p].addFiles(g, len, file, more);
+          });
+        }
+      });
+    for (auto& t : threads) t.join();
+  }
   std::vector<Edge> edges;
-  for (size_t wi = 0; wi < per.size(); ++wi) {
-    Worker& w = per[wi];
-    const auto& renumber = m.toGlobal[wi];
-    w.g.forEach(
-        [&](const uint32_t* ids, size_t len, uint64_t count, uint32_t file, const FileSet* more) {
-          uint32_t g[5] = {};
-          for (size_t x = 0; x < len; ++x) g[x] = renumber[ids[x]];
-          all.add(g, len, file, count);
-          all.addFiles(g, len, file, more);
-        });
+  for (auto& w : per) {
     for (auto& e : w.edges) edges.push_back(std::move(e));
     w = Worker();
   }
@@ -257,7 +275,7 @@ void clusters(Corpus& text, const Options& o, const kit::Sink& out) {
     auto file = static_cast<uint32_t>(edges[i].file);
     for (size_t p = 0; p < from; ++p)
       sequencesAt(seq, seqEnds, p, lo, hi, mustGlobal, from,
-                  [&](const uint32_t* q, size_t len) { all.add(q, len, file); });
+                  [&](const uint32_t* q, size_t len) { all[partOf(q, len)].add(q, len, file); });
   }
 
   const uint64_t minFreq = o.minFreq ? o.minFreq : 2;
@@ -266,27 +284,52 @@ void clusters(Corpus& text, const Options& o, const kit::Sink& out) {
     size_t files, length;
     std::string words;
   };
-  std::vector<Row> rows;
-  all.forEach(
-      [&](const uint32_t* ids, size_t len, uint64_t count, uint32_t file, const FileSet* more) {
-        if (count < minFreq) return;
-        size_t files = 1;
-        if (more) {
-          std::vector<uint32_t> f = Grams::allFiles(file, more);
-          std::sort(f.begin(), f.end());
-          files = static_cast<size_t>(std::unique(f.begin(), f.end()) - f.begin());
-        }
-        std::string words;
-        for (size_t x = 0; x < len; ++x) {
-          if (x) words += ' ';
-          words += m.all.table.word(ids[x]);
-        }
-        rows.push_back(Row{count, files, len, std::move(words)});
-      });
-  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+  auto before = [](const Row& a, const Row& b) {
     if (a.count != b.count) return a.count > b.count;
     return a.words < b.words;
-  });
+  };
+  std::vector<std::vector<Row>> partRows(parts);
+  {
+    std::vector<std::thread> threads;
+    for (size_t p = 0; p < parts; ++p)
+      threads.emplace_back([&, p] {
+        auto& rows = partRows[p];
+        all[p].forEach([&](const uint32_t* ids, size_t len, uint64_t count, uint32_t file,
+                           const FileSet* more) {
+          if (count < minFreq) return;
+          size_t files = 1;
+          if (more) {
+            std::vector<uint32_t> f = Grams::allFiles(file, more);
+            std::sort(f.begin(), f.end());
+            files = static_cast<size_t>(std::unique(f.begin(), f.end()) - f.begin());
+          }
+          std::string words;
+          for (size_t x = 0; x < len; ++x) {
+            if (x) words += ' ';
+            words += m.all.table.word(ids[x]);
+          }
+          rows.push_back(Row{count, files, len, std::move(words)});
+        });
+        all[p] = Grams();
+        std::sort(rows.begin(), rows.end(), before);
+      });
+    for (auto& t : threads) t.join();
+  }
+  // The sorted parts merged two by two.
+  std::vector<Row> rows;
+  std::vector<size_t> bounds{0};
+  for (auto& r : partRows) {
+    for (auto& row : r) rows.push_back(std::move(row));
+    bounds.push_back(rows.size());
+    r = {};
+  }
+  for (size_t step = 1; step < parts; step *= 2)
+    for (size_t i = 0; i + step < parts; i += 2 * step)
+      std::inplace_merge(rows.begin() + static_cast<long>(bounds[i]),
+                         rows.begin() + static_cast<long>(bounds[i + step]),
+                         rows.begin() + static_cast<long>(bounds[std::min(i + 2 * step, parts)]),
+                         before);
+
   Table t({{"freq", true}, {"files", true}, {"length", true}, {"cluster", false}});
   for (const Row& r : rows) t.add({num(r.count), num(r.files), num(r.length), r.words});
   std::string lengths =
