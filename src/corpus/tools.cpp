@@ -14,14 +14,13 @@ namespace corpus {
 
 namespace {
 
-std::string asIs(const std::string& a) {
-  return a;
-}
+std::string asIs(const std::string& a);
+std::string joined(const std::string& a);
 std::string yesFolds(const std::string& a) {
   return a == "Y" || a == "y" ? "/I" : "";
 }
 std::string keys(const std::string& a) {
-  return a.empty() ? "" : "/O:" + a;
+  return a.empty() ? "" : "/O:" + joined(a);
 }
 std::string minimum(const std::string& a) {
   return a.empty() ? "" : "/M:" + a;
@@ -35,12 +34,23 @@ std::string lengths(const std::string& a) {
 std::string probability(const std::string& a) {
   return a.empty() ? "" : "/P:" + a;
 }
-// "5,3": five words left and three right; "4": four on each side.
+// "5/3": five words left and three right; "4": four on each side. (A comma would end the
+// answer, as it does at every prompt.)
 std::string window(const std::string& a) {
   if (a.empty()) return "";
-  size_t comma = a.find(',');
-  if (comma == std::string::npos) return "/L:" + a + " /R:" + a;
-  return "/L:" + a.substr(0, comma) + " /R:" + a.substr(comma + 1);
+  size_t slash = a.find('/');
+  if (slash == std::string::npos) return "/L:" + a + " /R:" + a;
+  return "/L:" + a.substr(0, slash) + " /R:" + a.substr(slash + 1);
+}
+std::string asIs(const std::string& a) {
+  return a;
+}
+// Words or sort keys joined by "+" at the prompt, by commas on KORPIX's command line.
+std::string joined(const std::string& a) {
+  std::string out = a;
+  for (char& c : out)
+    if (c == '+') c = ',';
+  return out;
 }
 
 const char* const kInputPrompt = "d:\\path\\filename.ext of input file: ";
@@ -138,8 +148,8 @@ const std::vector<Tool>& tools() {
        "CONCORD.TBL",
        true,
        false,
-       {{"Word(s) -- word, word,word or @list file: ", asIs},
-        {"Sort on (C, L1-L5, R1-R5; Enter: R1,R2,R3): ", keys},
+       {{"Word(s) -- word, word+word or @list file: ", joined},
+        {"Sort on C, L1-L5, R1-R5 (Enter: R1+R2+R3): ", keys},
         {"Ignore upper/lower case? (Y/N): ", yesFolds}}},
       {"Collocates -- the words around a word, with MI, t, LL and logDice",
        "/C",
@@ -147,7 +157,7 @@ const std::vector<Tool>& tools() {
        true,
        false,
        {{"Word: ", asIs},
-        {"Window left,right (Enter: 5,5): ", window},
+        {"Window left/right (Enter: 5/5): ", window},
         {"Minimum frequency in the window (Enter: 1): ", minimum},
         {"Sort on LL, MI, T, DICE or F (Enter: LL): ", keys}}},
       {"Clusters -- the sequences of 2 to 5 words within a sentence",
@@ -171,7 +181,7 @@ const std::vector<Tool>& tools() {
        "DENSITY.GRF",
        true,
        false,
-       {{"Word(s) -- word, word,word or @list file: ", asIs},
+       {{"Word(s) -- word, word+word or @list file: ", joined},
         {"Equal parts for range and D (Enter: 10): ", parts},
         {"Ignore upper/lower case? (Y/N): ", yesFolds}}},
       {"Vocabulary -- tokens, types, type/token ratios, hapax legomena",
@@ -195,7 +205,7 @@ std::string commandLine(const Tool& tool, const std::string& input,
     if (changesTheCommand(answers[i])) return "";
     std::string part = tool.settings[i].toSwitches(answers[i]);
     if (part.empty()) continue;
-    if (tool.settings[i].toSwitches == asIs)
+    if (tool.settings[i].toSwitches == asIs || tool.settings[i].toSwitches == joined)
       words = part;
     else
       line += " " + part;

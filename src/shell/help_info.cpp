@@ -90,9 +90,9 @@ void plansPage(Session& s) {
                 "║  Page 3                        INFORMATION                                  ║");
   writeBoxed(s, {
                     "  What comes next: the plans for coming releases, new tools for the kit",
-                    "  among them, are kept as open issues on the project's issue tracker.",
-                    "  New in this one: F6 opens the corpus menu (sorted concordances,",
-                    "  collocates, clusters, keywords, density plots and vocabulary).",
+                    "  among them, are kept as open issues on the project's issue tracker. New",
+                    "  in this release: F6 opens the corpus menu (concordances, collocates,",
+                    "  clusters, keywords, density plots and vocabulary).",
                     "",
                     "  Suggest a tool there, or contribute one: each tool of the kit is a small",
                     "  command-line program, so a new one needs its source, its tests and a menu",
@@ -100,10 +100,8 @@ void plansPage(Session& s) {
                     "",
                     "  Thanks to the projects QUARLEX stands on: ncurses draws its screen,",
                     "  libvterm keeps the screen of every command it runs, and utf8proc tells",
-                    "  the kit's tools which characters are letters.",
-                    "",
-                    "  The manual is the README file of the QUARLEX project: it comes with the",
-                    "  source code, in the QUARLEX project's repository.",
+                    "  the kit's tools which characters are letters. The manual is the README",
+                    "  file of the QUARLEX project: it comes with the source code.",
                 });
   writeLines(s, {boxed(""), edge("╚", "╝"), "", kContinue});
 }

@@ -39,7 +39,7 @@ void collocates(Corpus& text, const Options& o, const kit::Sink& out) {
   for (auto& w : per) w.v.add(node);  // entry 0 is the node in every worker
   kit::forEachChunk(src, workers, [&](const kit::Chunk& ch, unsigned wi) {
     Worker& w = per[wi];
-    scanChunk(ch, o.fold, false, false, w.v, w.t);
+    scanChunk(ch, o.fold, kWords, w.v, w.t);
     w.win.grow(w.v.table.size());
     const auto& ids = w.t.ids;
     const size_t n = ids.size();

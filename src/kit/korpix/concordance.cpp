@@ -105,7 +105,8 @@ class Reader {
   void line(std::string_view raw, uint64_t lineNo) {
     uint64_t base = base_ + text_.size();
     size_t from = text_.size();
-    if (plainLine(raw))
+    const bool plain = plainLine(raw);
+    if (plain)
       text_.append(raw);
     else
       text_ += displayLine(raw);
@@ -114,7 +115,11 @@ class Reader {
     // A line that cannot hold a hit, while no hit waits for its right context, matters only
     // for its last words (the left keys of a later hit): only its tail is read.
     size_t skip = 0;
-    if (!o_.fold && pending_.empty() && !mayHold(shown)) skip = tailStart(shown);
+    // Case-blind, a line is looked at in small letters when it and the searched words are
+    // ASCII, where folding cannot change a word's length.
+    if (pending_.empty() &&
+        (o_.fold ? plain && asciiSearch() && !mayHoldFolded(shown) : !mayHold(shown)))
+      skip = tailStart(shown);
     base += skip, shown.remove_prefix(skip);
     kit::forEachWord(shown, [&](std::string_view w, size_t at) {
       std::string& key = recent_[next_ % kSide];
@@ -147,6 +152,20 @@ class Reader {
       if (::memmem(line.data(), line.size(), w.data(), w.size())) return true;
     return false;
   }
+  bool asciiSearch() {
+    if (ascii_ < 0)
+      ascii_ = std::all_of(search_.begin(), search_.end(),
+                           [](const std::string& w) { return plainLine(w); });
+    return ascii_ > 0;
+  }
+  bool mayHoldFolded(std::string_view line) {
+    lowered_.assign(line);
+    for (char& c : lowered_)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return mayHold(lowered_);
+  }
+  int ascii_ = -1;       // the searched words are all ASCII: 1, not: 0, not yet known: -1
+  std::string lowered_;  // a line in small letters
   // Where the last kSide + 1 runs of characters between blanks start (a blank never belongs to
   // a word, so reading from there finds the line's last words).
   static size_t tailStart(std::string_view line) {

@@ -101,15 +101,17 @@ bool endsSentence(std::string_view text, size_t from, size_t to) {
   return false;
 }
 
-void scanChunk(const kit::Chunk& ch, bool fold, bool files, bool hashes, Vocab& v, Tokens& t) {
+void scanChunk(const kit::Chunk& ch, bool fold, unsigned keep, Vocab& v, Tokens& t) {
   t.ids.clear(), t.ends.clear(), t.hashes.clear();
   std::string_view text = ch.text;
+  const bool files = keep & kFiles, hashes = keep & kHashes, words = keep & kWords,
+             sentences = words && (keep & kSentences);
   size_t prev = 0;
   bool any = false;
   auto file = static_cast<uint32_t>(ch.file);
   std::string folded;
   kit::forEachWord(text, [&](std::string_view w, size_t at) {
-    if (any) t.ends.push_back(endsSentence(text, prev, at));
+    if (words && any) t.ends.push_back(sentences && endsSentence(text, prev, at));
     prev = at, any = true;
     if (fold) folded = foldCase(w), w = folded;
     uint64_t h = rankix::hashWord(w);
@@ -117,10 +119,10 @@ void scanChunk(const kit::Chunk& ch, bool fold, bool files, bool hashes, Vocab& 
     if (e == v.count.size()) v.count.push_back(0), v.files.emplace_back();
     ++v.count[e];
     if (files) v.files[e].add(file);
-    t.ids.push_back(e);
+    if (words) t.ids.push_back(e);
     if (hashes) t.hashes.push_back(h);
   });
-  if (any) t.ends.push_back(endsSentence(text, prev, text.size()));
+  if (words && any) t.ends.push_back(sentences && endsSentence(text, prev, text.size()));
 }
 
 Edge makeEdge(const kit::Chunk& ch, unsigned worker, const Tokens& t, size_t k) {
@@ -177,6 +179,7 @@ Corpus openCorpus(const std::string& dosName) {
   Corpus c;
   c.shownName = dosName;
   if (dosName == "-") {
+    c.shownName = "standard input";
     c.fds = {0};
     c.names = {"-"};
     return c;
@@ -187,6 +190,21 @@ Corpus openCorpus(const std::string& dosName) {
     c.names.push_back(slash == std::string::npos ? path : path.substr(slash + 1));
   }
   return c;
+}
+
+std::string wrapped(const std::string& text, size_t width) {
+  std::string out, line;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t blank = text.find(' ', at);
+    if (blank == std::string::npos) blank = text.size();
+    std::string word = text.substr(at, blank - at);
+    if (!line.empty() && kit::displayWidth(line) + 1 + kit::displayWidth(word) > width)
+      out += line + '\n', line = "  ";
+    line += (line.empty() || line == "  " ? "" : " ") + word;
+    at = blank + 1;
+  }
+  return out + line;
 }
 
 void Table::write(const kit::Sink& out, bool tsv, const std::string& title) const {
@@ -225,7 +243,7 @@ void Table::write(const kit::Sink& out, bool tsv, const std::string& title) cons
     while (!l.empty() && l.back() == ' ') l.pop_back();
     s += l + '\n';
   };
-  if (!title.empty()) s += title + "\n\n";
+  if (!title.empty()) s += wrapped(title, 79) + "\n\n";
   std::vector<std::string> head;
   for (const auto& c : cols_) head.push_back(c.name);
   line(head);

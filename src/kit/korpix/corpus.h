@@ -52,9 +52,11 @@ struct Vocab {
   }
 };
 
-// Splits a chunk into words (folded when fold), adds each to the vocabulary and counts it; with
-// files, also notes the chunk's file for each word.
-void scanChunk(const kit::Chunk& ch, bool fold, bool files, bool hashes, Vocab& v, Tokens& t);
+// Splits a chunk into words (folded when fold), adds each to the vocabulary and counts it, and
+// keeps what `keep` asks for: each word's file in the vocabulary, the words' hashes, the
+// sentence ends (without kSentences every flag is 0), the words themselves (ids and ends).
+enum Keep : unsigned { kFiles = 1, kHashes = 2, kSentences = 4, kWords = 8 };
+void scanChunk(const kit::Chunk& ch, bool fold, unsigned keep, Vocab& v, Tokens& t);
 
 // Whether the text between two words (or a word and the end of the text, when to is the text's
 // size) ends a sentence: . ! or ? (closing quotes and brackets may follow) before a blank or
@@ -105,6 +107,9 @@ class Table {
   std::vector<Column> cols_;
   std::vector<std::vector<std::string>> rows_;
 };
+
+// A title broken at blanks into lines of at most `width` columns, the later ones indented.
+std::string wrapped(const std::string& text, size_t width);
 
 // Numbers as the lists show them: counts whole, scores with `decimals` places (all the
 // significant digits for tab-separated values), "inf" for an infinite one.

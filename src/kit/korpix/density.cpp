@@ -55,7 +55,7 @@ void density(Corpus& text, const Options& o, const kit::Sink& out) {
   }
   kit::forEachChunk(src, workers, [&](const kit::Chunk& ch, unsigned wi) {
     Worker& w = per[wi];
-    scanChunk(ch, o.fold, false, false, w.v, w.t);
+    scanChunk(ch, o.fold, kWords, w.v, w.t);
     ChunkHits h{ch.index, w.t.ids.size(), std::vector<std::string>(targets)};
     std::vector<uint64_t> last(targets, 0);
     for (size_t i = 0; i < w.t.ids.size(); ++i) {
@@ -140,7 +140,7 @@ void density(Corpus& text, const Options& o, const kit::Sink& out) {
   std::string title = "Density in " + text.shownName + " (" + grouped(N) + " words; a column is " +
                       grouped((N + kColumns - 1) / kColumns) + " words, " + std::to_string(G) +
                       " equal parts for range and D)";
-  out(title + "\n\n" + plot + "\n");
+  out(wrapped(title, 79) + "\n\n" + plot + "\n");
   t.write(out, false, "");
 }
 

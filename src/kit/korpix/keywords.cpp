@@ -19,7 +19,7 @@ Merged countWords(Corpus& text, bool fold, bool files) {
   std::vector<Vocab> per(std::max(1u, workers));
   std::vector<Tokens> tok(per.size());
   kit::forEachChunk(src, workers, [&](const kit::Chunk& ch, unsigned w) {
-    scanChunk(ch, fold, files, false, per[w], tok[w]);
+    scanChunk(ch, fold, files ? unsigned{kFiles} : 0u, per[w], tok[w]);
   });
   return mergeVocabs(per);
 }
@@ -119,7 +119,7 @@ void keywords(Corpus& text, Corpus& reference, const Options& o, const kit::Sink
     return x.word < y.word;
   });
   Table tab({{"keyword", false},
-             {"", false},
+             {"+/-", false},
              {"text", true},
              {"reference", true},
              {"files", true},

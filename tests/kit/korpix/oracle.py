@@ -134,7 +134,7 @@ def keywords(text, ref, maxp, fold):
         lr = math.log2(((x or 0.5) / c) / ((y or 0.5) / d))
         rows.append((x / c > y / d, ll, w, x, y, len(files[w]), p, diff, lr))
     rows.sort(key=lambda r: (not r[0], -float("%.9g" % r[1]), r[2].encode()))
-    print("keyword\t\ttext\treference\tfiles\tLL\tp\t%DIFF\tLogRatio")
+    print("keyword\t+/-\ttext\treference\tfiles\tLL\tp\t%DIFF\tLogRatio")
     for pos, ll, w, x, y, nf, p, diff, lr in rows:
         print("\t".join([w, "+" if pos else "-", str(x), str(y), str(nf), g(ll), g(p),
                          "inf" if diff == math.inf else g(diff), g(lr)]))
@@ -199,6 +199,7 @@ def concordance(search, keys, files, fold):
             lines.pop()
         flat, spans = "", []
         for no, line in enumerate(lines, 1):
+            line = line[:-1] if line.endswith("\r") else line  # CR LF is one line end
             line = "".join(" " if ord(ch) < 32 or ord(ch) == 127 else ch for ch in line)
             for m in WORD.finditer(line):
                 spans.append((len(flat) + m.start(), len(flat) + m.end(), m.group(), no))

@@ -54,10 +54,24 @@ check "two files: clusters" /N:2 -- "$work/two/*.txt" == N 2 2 - 2 "$work/two/a.
 check "two files: concordance" /S Egypt -- "$work/two/*.txt" == S Egypt R1,R2,R3 "$work/two/a.txt" "$work/two/b.txt"
 check "two files: density" /D LORD -- "$work/two/*.txt" == D LORD 10 "$work/two/a.txt" "$work/two/b.txt"
 
+# The same words in UTF-8 and in code page 437 bytes (caf\x82 is café), CR LF line ends, accents
+# and Greek, case folded and not.
+printf 'Caf\xc3\xa9 caf\x82 na\xc3\xafve. \xc3\x89T\xc3\x89 \xc3\xa9t\xc3\xa9 don'"'"'t\r\n\xce\xbb\xcf\x8c\xce\xb3\xce\xbf\xcf\x82 well-known caf\xc3\xa9 na\xc3\xafve. Caf\x82 caf\xc3\xa9\n' >"$work/edge.txt"
+check "edge vocabulary" /V "$work/edge.txt" == V "$work/edge.txt"
+check "edge vocabulary folded" /V /I "$work/edge.txt" == V "$work/edge.txt" --fold
+check "edge clusters" /N:2 /M:1 "$work/edge.txt" == N 2 2 - 1 "$work/edge.txt"
+check "edge collocates folded" /C /I café "$work/edge.txt" == C café 5 5 "$work/edge.txt" --fold
+check "edge concordance" /S café "$work/edge.txt" == S café R1,R2,R3 "$work/edge.txt"
+
 # The plot's bars: each column's hits against the word's busiest column, in four shades.
-"$k" /D LORD,mercy,Egypt "$kjv" | sed -n '3,5p' >"$work/got"
+"$k" /D LORD,mercy,Egypt "$kjv" | grep -v "^  " | sed -n "3,5p" >"$work/got"
 python3 "$here/oracle.py" DP LORD,mercy,Egypt "$kjv" >"$work/want"
 diff "$work/got" "$work/want" || { echo "density bars differ from the oracle"; exit 1; }
+# Standard input, a pipe read in pieces rather than a mapped file, gives the same lists.
+for args in "/C LORD" "/N:2-3" "/V" "/S Egypt" "/D LORD"; do
+  cat "$work/big.txt" | "$k" /T $args >"$work/piped"
+  "$k" /T $args "$work/big.txt" | cmp -s - "$work/piped" || { echo "$args: a pipe changes the list"; exit 1; }
+done
 # One thread and many give the same lists.
 for args in "/C LORD" "/N:2-3" "/V" "/D LORD,God"; do
   QUARLEX_THREADS=1 "$k" /T $args "$work/big.txt" >"$work/one"

@@ -1,0 +1,196 @@
+// The corpus menu (F6): its screen in both colour sets, the way back, the KORPIX command line
+// each tool builds from its answers, and real runs through the command processor: a result on
+// the default drive shown in the pager, and a failure that leaves no result file behind.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "files/session.h"
+
+namespace {
+
+using filestest::feed;
+using filestest::landing;
+using filestest::TempDrive;
+using filestest::toolLines;
+
+// Runs QUARLEX with its menus wired, the monitor answer, F6 and then the items.
+void inCorpusMenu(qxtest::Harness& h, const std::vector<std::string>& items,
+                  const std::string& monitor = "y") {
+  app::wireMenus(h.s);
+  h.term.keys({monitor, platform::keys::F(6)});
+  feed(h, items);
+  h.runProgram();
+}
+
+std::string menuLanding(const qxtest::Harness& h) {
+  if (h.text(22, 33, 11) == "Corpus Menu") return "corpus menu";
+  return landing(h);
+}
+
+TEST(CorpusMenu, F6ShowsTheMenuInTheFileMenusBuildAndColoursInBothSets) {
+  for (const char* monitor : {"y", "n"}) {
+    qxtest::Harness h, fileMenu;
+    inCorpusMenu(h, {}, monitor);
+    app::wireMenus(fileMenu.s);
+    fileMenu.term.keys({monitor, "2"});
+    fileMenu.runProgram();
+    EXPECT_EQ(menuLanding(h), "corpus menu") << monitor;
+    EXPECT_EQ(h.text(16, 12, 21), "1. Sorted Concordance");
+    EXPECT_EQ(h.text(17, 44, 13), "6. Vocabulary");
+    EXPECT_EQ(h.text(20, 30, 12), "9. Main Menu");
+    EXPECT_EQ(h.text(11, 5, 20), "QUARLEX Corpus Tools");
+    for (int r : {1, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 15, 21})
+      EXPECT_EQ(h.row(r), fileMenu.row(r)) << monitor << " row " << r;
+    for (auto [r, c] : {std::pair{16, 12}, {14, 31}, {22, 40}, {11, 5}, {2, 30}}) {
+      EXPECT_EQ(h.cell(r, c).fg, fileMenu.cell(r, c).fg) << monitor << " " << r << "," << c;
+      EXPECT_EQ(h.cell(r, c).bg, fileMenu.cell(r, c).bg) << monitor << " " << r << "," << c;
+    }
+  }
+}
+
+TEST(CorpusMenu, EscAndNineGoBackOtherKeysBeep) {
+  for (const std::string& key : {std::string("\x1b"), std::string("9")}) {
+    qxtest::Harness h;
+    inCorpusMenu(h, {key});
+    EXPECT_EQ(menuLanding(h), "main menu");
+  }
+  qxtest::Harness h;
+  inCorpusMenu(h, {"7", "x"});
+  EXPECT_EQ(menuLanding(h), "corpus menu");
+  EXPECT_EQ(h.term.beeps, 2);
+}
+
+TEST(CorpusMenu, F6WorksFromTheFileMenuAndF10FromTheCorpusMenu) {
+  qxtest::Harness h;
+  app::wireMenus(h.s);
+  h.term.keys({"y", "2"});
+  h.term.pause(5);
+  h.term.keys({platform::keys::F(6)});
+  EXPECT_FALSE(h.runProgram());
+  EXPECT_EQ(menuLanding(h), "corpus menu");
+
+  qxtest::Harness q;
+  app::wireMenus(q.s);
+  q.term.keys({"y", platform::keys::F(6)});
+  q.term.pause(5);
+  q.term.keys({platform::keys::F(10), "y"});
+  EXPECT_TRUE(q.runProgram());
+}
+
+struct LineCase {
+  const char* name;
+  std::string defaultDrive;
+  std::vector<std::string> items;  // after F6
+  std::vector<std::string> lines;
+};
+
+const LineCase kCases[] = {
+    {"concordance",
+     "",
+     {"1", "=b:in.txt", "=mercy", "=", "="},
+     {"KORPIX /S mercy b:in.txt >CONCORD.TBL"}},
+    {"concordance, keys and case",
+     "B:",
+     {"1", "=b:in.txt", "=mercy+grace", "=L1+C", "=y"},
+     {"KORPIX /S /O:L1,C /I mercy,grace b:in.txt >B:CONCORD.TBL"}},
+    {"concordance, a quoted answer keeps its commas",
+     "",
+     {"1", "=b:in.txt", "=\"mercy,grace\"", "=", "="},
+     {"KORPIX /S mercy,grace b:in.txt >CONCORD.TBL"}},
+    {"concordance, list file",
+     "",
+     {"1", "=b:in.txt", "=@b:words.lst", "=", "=n"},
+     {"KORPIX /S @b:words.lst b:in.txt >CONCORD.TBL"}},
+    {"collocates, defaults",
+     "",
+     {"2", "=b:in.txt", "=mercy", "=", "=", "="},
+     {"KORPIX /C mercy b:in.txt >COLLOC.TBL"}},
+    {"collocates, settings",
+     "",
+     {"2", "=b:in.txt", "=mercy", "=3/2", "=4", "=MI"},
+     {"KORPIX /C /L:3 /R:2 /M:4 /O:MI mercy b:in.txt >COLLOC.TBL"}},
+    {"collocates, one window for both sides",
+     "",
+     {"2", "=b:in.txt", "=mercy", "=4", "=", "="},
+     {"KORPIX /C /L:4 /R:4 mercy b:in.txt >COLLOC.TBL"}},
+    {"clusters",
+     "",
+     {"3", "=b:in.txt", "=2-4", "=", "=5"},
+     {"KORPIX /N:2-4 /M:5 b:in.txt >CLUSTER.TBL"}},
+    {"clusters holding a word",
+     "",
+     {"3", "=b:in.txt", "=", "=mercy", "="},
+     {"KORPIX /N mercy b:in.txt >CLUSTER.TBL"}},
+    {"keywords",
+     "",
+     {"4", "=b:in.txt", "=b:A.TXT", "=", "=0.01", "="},
+     {"KORPIX /K /P:0.01 b:in.txt b:A.TXT >KEYWORDS.TBL"}},
+    {"density",
+     "",
+     {"5", "=b:in.txt", "=mercy+grace", "=20", "=n"},
+     {"KORPIX /D /G:20 mercy,grace b:in.txt >DENSITY.GRF"}},
+    {"vocabulary, case-blind", "", {"6", "=b:in.txt", "=Y"}, {"KORPIX /V /I b:in.txt >VOCAB.TBL"}},
+    {"empty input file", "", {"2", "="}, {}},
+    {"empty word", "", {"2", "=b:in.txt", "="}, {}},
+    {"missing input file", "", {"2", "=b:gone.txt"}, {}},
+    {"missing reference", "", {"4", "=b:in.txt", "=b:gone.txt", "=", "=", "="}, {}},
+    {"a blank in the word", "", {"1", "=b:in.txt", "=the Lord", "=", "="}, {}},
+    {"a redirection in a setting", "", {"2", "=b:in.txt", "=mercy", "=5>b:x", "=", "="}, {}},
+};
+
+TEST(CorpusTools, CommandLines) {
+  for (const LineCase& c : kCases) {
+    TempDrive drive;
+    qxtest::Harness h;
+    h.s.st.defaultDrive = c.defaultDrive;
+    inCorpusMenu(h, c.items);
+    EXPECT_EQ(toolLines(h), c.lines) << c.name;
+  }
+}
+
+std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct RealRuns : ::testing::Test {
+  TempDrive drive;
+  void SetUp() override {
+    if (access(filestest::kDoscmd.c_str(), X_OK) != 0) GTEST_SKIP() << "doscmd is not built";
+    drive.write("text.txt", "The cat sat. The cat ran! A dog sat on the mat.\r\n");
+  }
+  // Runs the items with every KORPIX line taking effect; the pager is only recorded.
+  std::vector<std::string> run(const std::vector<std::string>& items) {
+    qxtest::Harness h;
+    h.runner.output = [](const std::string& line, platform::Screen&) {
+      if (line.rfind("KORPIX", 0) == 0) filestest::runDoscmd(line);
+    };
+    inCorpusMenu(h, items);
+    return toolLines(h);
+  }
+};
+
+TEST_F(RealRuns, AResultIsWrittenToTheDefaultDriveAndPaged) {
+  auto lines = run({"2", "=b:text.txt", "=cat", "=1", "=", "="});
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "BROWZ COLLOC.TBL");
+  std::string result = slurp(drive.dir / "COLLOC.TBL");
+  EXPECT_NE(result.find("Collocates of cat"), std::string::npos) << result;
+  EXPECT_NE(result.find("\nThe "), std::string::npos) << result;
+}
+
+TEST_F(RealRuns, AFailureLeavesNoResultFile) {
+  drive.write("COLLOC.TBL", "an earlier result\r\n");
+  auto lines = run({"2", "=b:text.txt", "=zebra", "=", "=", "="});
+  EXPECT_EQ(lines.size(), 1u);  // no pager
+  EXPECT_FALSE(std::filesystem::exists(drive.dir / "COLLOC.TBL"));
+  lines = run({"2", "=b:text.txt", "=cat", "=21", "=", "="});  // a window out of range
+  EXPECT_EQ(lines.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(drive.dir / "COLLOC.TBL"));
+}
+
+}  // namespace
