@@ -183,12 +183,18 @@ TEST_F(RealRuns, AResultIsWrittenToTheDefaultDriveAndPaged) {
   EXPECT_NE(result.find("\nThe "), std::string::npos) << result;
 }
 
-TEST_F(RealRuns, AFailureLeavesNoResultFile) {
+TEST_F(RealRuns, AFailureLeavesTheEarlierResultAsItWas) {
   drive.write("COLLOC.TBL", "an earlier result\r\n");
   auto lines = run({"2", "=b:text.txt", "=zebra", "=", "=", "="});
   EXPECT_EQ(lines.size(), 1u);  // no pager
-  EXPECT_FALSE(std::filesystem::exists(drive.dir / "COLLOC.TBL"));
+  EXPECT_EQ(slurp(drive.dir / "COLLOC.TBL"), "an earlier result\r\n");
   lines = run({"2", "=b:text.txt", "=cat", "=21", "=", "="});  // a window out of range
+  EXPECT_EQ(lines.size(), 1u);
+  EXPECT_EQ(slurp(drive.dir / "COLLOC.TBL"), "an earlier result\r\n");
+}
+
+TEST_F(RealRuns, AFailureLeavesNoResultFile) {
+  auto lines = run({"2", "=b:text.txt", "=zebra", "=", "=", "="});
   EXPECT_EQ(lines.size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(drive.dir / "COLLOC.TBL"));
 }

@@ -116,7 +116,11 @@ bad() {
   set +e
   "$k" "$@" >"$work/out" 2>"$work/err"; rc=$?
   set -e
-  [ "$rc" = "$status" ] && [ ! -s "$work/out" ] && [ "$(head -1 "$work/err")" = "$want" ] ||
+  # A usage error may end with the kit's pointer to --help.
+  local got
+  got=$(head -1 "$work/err")
+  got=${got% (try \'korpix --help\')}
+  [ "$rc" = "$status" ] && [ ! -s "$work/out" ] && [ "$got" = "$want" ] ||
     { echo "korpix $*: status $rc, error '$(cat "$work/err")', output $(wc -c <"$work/out") bytes"; exit 1; }
 }
 bad "korpix: Zebulunite: not in the text" 1 /C Zebulunite "$kjv"
