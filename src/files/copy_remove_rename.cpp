@@ -40,17 +40,17 @@ void showRenamed(shell::Session& s, const std::string& oldName, const std::strin
 enum class Confirm { Done, No, Again };
 
 // The question, the key and the command of a removal whose file check has passed.
-Confirm confirmAndDelete(shell::Session& s, std::string deleteSpec) {
+Confirm confirmAndDelete(shell::Session& s, std::string deletePattern) {
   s.con.setColors(s.pal().WHITE_FG);
-  deleteSpec = console::upperCase(deleteSpec);
-  s.at(17, 5, "Do you really want to DELETE " + deleteSpec + " ( Y / N )?");
+  deletePattern = console::upperCase(deletePattern);
+  s.at(17, 5, "Do you really want to DELETE " + deletePattern + " ( Y / N )?");
   std::string confirmKey = console::upperCase(s.con.waitKey());
   if (confirmKey == "N") return Confirm::No;
   if (confirmKey != "Y") return Confirm::Again;
-  s.run("DEL " + commandWord(deleteSpec));
-  if (filesMatch(deleteSpec)) return Confirm::Done;  // DEL's own report stays in view
+  s.run("DEL " + commandWord(deletePattern));
+  if (filesMatch(deletePattern)) return Confirm::Done;  // DEL's own report stays in view
   filesFrame(s);
-  panelText(s, 20, 15, s.pal().RED_FG, deleteSpec + " Deleted");
+  panelText(s, 20, 15, s.pal().RED_FG, deletePattern + " Deleted");
   return Confirm::Done;
 }
 
@@ -104,12 +104,12 @@ void copyFiles(shell::Session& s) {
 void removeFiles(shell::Session& s) {
   for (;;) {
     toolScreen(s, "DELETE FILES", 15, s.st.pathHint);
-    std::string deleteSpec = ask(s, 17, 5, "Target drive, path and filename: ");
-    if (deleteSpec.empty()) return;
+    std::string deletePattern = ask(s, 17, 5, "Target drive, path and filename: ");
+    if (deletePattern.empty()) return;
     Confirm answer = Confirm::Done;
-    shell::checkFileThen(s, deleteSpec, notFoundNarrow(), [&] {
+    shell::checkFileThen(s, deletePattern, notFoundNarrow(), [&] {
       wipeBelowPrompt(s);
-      answer = confirmAndDelete(s, deleteSpec);
+      answer = confirmAndDelete(s, deletePattern);
     });
     if (answer == Confirm::No) return;
     if (answer == Confirm::Done) break;

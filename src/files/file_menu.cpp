@@ -48,10 +48,10 @@ void drawFileMenu(shell::Session& s) {
 }
 
 // The operations behind choices 1-8.
-using Screen = void (*)(shell::Session&);
-const Screen kChoices[] = {nullptr,    DirectoryMenu, typeFile,         CopyRemoveRenameMenu,
-                           AsciiMenu,  CaseMenu,      SplitCombineMenu, KeywordListMenu,
-                           numberLines};
+using FileTool = void (*)(shell::Session&);
+const FileTool kChoices[] = {nullptr,    DirectoryMenu, typeFile,         CopyRemoveRenameMenu,
+                             AsciiMenu,  CaseMenu,      SplitCombineMenu, KeywordListMenu,
+                             numberLines};
 
 // One pass of the loop: traps, clock, prompt and a polled key; the choice, or 0 for none.
 int filePass(shell::Session& s) {

@@ -61,8 +61,8 @@ bool WriteCheck::grown() const {
   return now->exists && now->size > (before_->exists ? before_->size : 0);
 }
 
-bool filesMatch(const std::string& spec) {
-  dosfs::Search found = dosfs::findFiles(dosfs::Drives::fromEnvironment(), spec);
+bool filesMatch(const std::string& pattern) {
+  dosfs::Search found = dosfs::findFiles(dosfs::Drives::fromEnvironment(), pattern);
   return std::any_of(found.entries.begin(), found.entries.end(),
                      [](const dosfs::Entry& e) { return !e.isDir; });
 }

@@ -1,5 +1,5 @@
 // What a command left on the drives, for the result lines that state it: whether a command
-// wrote a file, and whether a specification still names files.
+// wrote a file, and whether a file pattern still names files.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +34,7 @@ class WriteCheck {
 };
 
 // True when the file pattern (wildcards allowed) matches at least one file, directories aside.
-bool filesMatch(const std::string& spec);
+bool filesMatch(const std::string& pattern);
 
 // The name of the first piece a split writes: the source with the extension ".1".
 std::string firstPieceName(const std::string& source);

@@ -32,22 +32,25 @@ struct JoinNames {
 };
 
 // Asks for the two inputs, checks each, then asks for the result and runs the join; false when
-// an empty answer ended it before its closing key wait.
+// an empty answer ended it before its closing key wait. Each step after a file check runs under
+// that check's failure trap.
 bool askAndJoin(shell::Session& s, const std::function<void(JoinNames&)>& join) {
   JoinNames n;
   n.first = ask(s, 17, 8, "First drive,path, and filename.ext: ");
   if (n.first.empty()) return false;
   bool backOut = false;
-  shell::checkFileThen(s, n.first, notFoundWide(), [&] {
+  auto askResultAndJoin = [&] {
+    wipeRows(s, 19);
+    n.result = ask(s, 19, 8, "Resulting drive,path, and filename.ext: ");
+    join(n);
+  };
+  auto askSecond = [&] {
     wipeRows(s, 18);
     n.second = ask(s, 18, 8, "Second drive,path, and filename.ext: ");
-    if ((backOut = n.second.empty())) return;
-    shell::checkFileThen(s, n.second, notFoundWide(), [&] {
-      wipeRows(s, 19);
-      n.result = ask(s, 19, 8, "Resulting drive,path, and filename.ext: ");
-      join(n);
-    });
-  });
+    backOut = n.second.empty();
+    if (!backOut) shell::checkFileThen(s, n.second, notFoundWide(), askResultAndJoin);
+  };
+  shell::checkFileThen(s, n.first, notFoundWide(), askSecond);
   return !backOut;
 }
 

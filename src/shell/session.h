@@ -31,7 +31,7 @@ struct State {
   std::string todayDate;
   std::string clockTime;
   std::string pathHint;
-  std::string fileCheckSpec;
+  std::string fileCheckPattern;
   std::string mainKey;
   Palette pal = Palette::colour();
   F5Variant f5 = F5Variant::MainMenu;  // which menu loop bound F5 last

@@ -14,7 +14,7 @@ clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -I"$src/src" \
   "$src/tests/platform/fuzz/child_screen_fuzz.cpp" "$src/src/platform/child_screen.cpp" \
   "$src/src/platform/output_guard.cpp" "$src/src/platform/key_decoder.cpp" \
   $(pkg-config --cflags --libs vterm libutf8proc) -o "$out/child_screen_fuzz"
-# Seeds: what children write, and the sequences that crashed the emulator.
+# The starting corpus: what children write, and the sequences that crashed the emulator.
 c=$out/child-screen-corpus
 printf '\x10%s\r\n' 'In the beginning God created the heaven and the earth.' >"$c/text"
 printf '\x07\033[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1m17\r\n' >"$c/params17"
