@@ -3,6 +3,7 @@
 #include "analysis/tools.h"
 #include "files/command_word.h"
 #include "files/outcome.h"
+#include "platform/keys.h"
 #include "shell/routines.h"
 
 namespace analysis {
@@ -26,7 +27,7 @@ bool showWarning(shell::Session& s) {
   s.at(16, 17, "accurate on a file larger than 4200 words.");
   s.at(18, 17, "          Type <Esc> to return, ");
   s.at(19, 17, "        any other key to proceed.");
-  return s.con.pollUntilKey() != kEsc;
+  return s.con.pollUntilKey() != platform::keys::kEsc;
 }
 
 // The key read on the choice screen; Esc when the user goes back.
@@ -80,7 +81,7 @@ void IndexFrequencyMenu(shell::Session& s) {
   for (;;) {
     if (!showWarning(s)) return;
     std::string menuKey = readChoice(s);
-    if (menuKey == kEsc) return;
+    if (menuKey == platform::keys::kEsc) return;
     s.at(19, 17, "Type <Esc> <cr> below to return to menu");
     std::string answer = ask(s, 20, 17, "Filename to be indexed / counted: ");
     if (answer.empty()) return;

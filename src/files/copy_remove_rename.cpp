@@ -64,11 +64,10 @@ void typeFile(shell::Session& s) {
   s.at(17, 5, "Type Ctrl-S to stop scrolling; any key to resume scroll.");
   std::string fileToView = ask(s, 19, 5, "Name of file to view: ");
   if (fileToView.empty()) return;
-  s.st.commandLine = "TYPE " + commandWord(fileToView);
   s.colors(p.RED_FG, p.CYAN);
   s.con.clearScreen();
   s.con.putText("", true);
-  s.con.runCommand(s.st.commandLine);
+  s.run("TYPE " + commandWord(fileToView));
   s.con.delaySeconds(2);
   shell::waitContinueTop(s);
 }

@@ -2,6 +2,7 @@
 #include "files/files.h"
 
 #include "files/screens.h"
+#include "platform/keys.h"
 #include "shell/function_keys.h"
 #include "shell/main_menu.h"
 #include "shell/routines.h"
@@ -63,7 +64,7 @@ int filePass(shell::Session& s) {
   selectByNumber(s, 14, 31);
   std::string menuKey = s.con.pollKey();
   if (menuKey.empty()) return 0;
-  if (menuKey == "\x1b") shell::leaveFileMenu(s);
+  if (menuKey == platform::keys::kEsc) shell::leaveFileMenu(s);
   int choice = shell::keyValue(menuKey);
   if (choice < 1 || choice > 9) s.con.beep(1);
   return choice;

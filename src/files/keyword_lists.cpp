@@ -3,6 +3,7 @@
 #include "files/command_word.h"
 #include "files/outcome.h"
 #include "files/screens.h"
+#include "platform/keys.h"
 #include "shell/routines.h"
 
 namespace files {
@@ -57,7 +58,7 @@ void KeywordListMenu(shell::Session& s) {
     s.at(16, 4, "Select the type of search list you wish for the concordance");
     s.at(17, 4, " 1.  words/embedded strings     2.  words only");
     std::string menuKey = s.con.waitKey();
-    if (menuKey == "\x1b") return;
+    if (menuKey == platform::keys::kEsc) return;
     if (menuKey == "2") return makeWordsOnlyList(s);
     if (menuKey == "1") return makeEmbeddedStringList(s);
   }

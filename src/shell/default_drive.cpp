@@ -1,6 +1,7 @@
 // F4 and F5: choosing the drive the default output files are written to, and the panel that
 // lists those files' names.
 #include "dosfs/dosfs.h"
+#include "platform/keys.h"
 #include "shell/function_keys.h"
 #include "shell/routines.h"
 
@@ -21,7 +22,7 @@ void drawDriveScreen(Session& s) {
 std::string readDriveLetter(Session& s) {
   for (;;) {
     std::string key = s.con.pollUntilKey();
-    if (key == "\x1b") enterMainMenu();
+    if (key == platform::keys::kEsc) enterMainMenu();
     key = console::upperCase(key);
     if (key == "A" || key == "B" || key == "C" || key == "D") return key;
   }

@@ -64,6 +64,12 @@ struct Session {
   }
 };
 
+// Moves to (row, col) and reads a line answer after the prompt.
+inline std::string ask(Session& s, int row, int col, const std::string& prompt) {
+  s.con.moveCursor(row, col);
+  return s.con.inputField(prompt);
+}
+
 [[noreturn]] inline void enterMainMenu() {
   throw Jump{Target::EnterMainMenu};
 }
