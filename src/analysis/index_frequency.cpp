@@ -64,7 +64,7 @@ bool runJob(shell::Session& s, const IndexJob& job) {
   s.at(17, 40, "╚════════════════╝");
   s.con.delaySeconds(1);
   s.colors(p.GRAY_FG, p.LIGHT_MAGENTA_BG);
-  files::WriteCheck result(job.resultFile);
+  files::WriteCheck result(s.con, job.resultFile);
   s.run(job.commandLine);
   if (!result.written()) return false;  // the tools' messages stay in view
   shell::drawDialogBox(s);

@@ -25,9 +25,10 @@ void closeTool(shell::Session& s) {
 
 // Whether a rename took effect: the new name is there, and the old one is gone unless the two
 // differ only in case.
-bool renamed(const std::string& dir, const std::string& oldName, const std::string& newName) {
+bool renamed(const shell::Session& s, const std::string& dir, const std::string& oldName,
+             const std::string& newName) {
   bool sameName = console::upperCase(oldName) == console::upperCase(newName);
-  return filesMatch(dir + newName) && (sameName || !filesMatch(dir + oldName));
+  return filesMatch(s.con, dir + newName) && (sameName || !filesMatch(s.con, dir + oldName));
 }
 
 // The result lines of a rename, the names in upper case.
@@ -48,7 +49,7 @@ Confirm confirmAndDelete(shell::Session& s, std::string deletePattern) {
   if (confirmKey == "N") return Confirm::No;
   if (confirmKey != "Y") return Confirm::Again;
   s.run("DEL " + commandWord(deletePattern));
-  if (filesMatch(deletePattern)) return Confirm::Done;  // DEL's own report stays in view
+  if (filesMatch(s.con, deletePattern)) return Confirm::Done;  // DEL's own report stays in view
   filesFrame(s);
   panelText(s, 20, 15, s.pal().RED_FG, deletePattern + " Deleted");
   return Confirm::Done;
@@ -125,7 +126,7 @@ void renameFiles(shell::Session& s) {
   std::string newName = ask(s, 20, 5, "New filename(s): ");
   if (newName.empty()) return;
   s.run("REN " + commandWord(renamePath + "\\" + oldName) + " " + commandWord(newName));
-  if (renamed(renamePath + "\\", oldName, newName)) showRenamed(s, oldName, newName);
+  if (renamed(s, renamePath + "\\", oldName, newName)) showRenamed(s, oldName, newName);
   closeTool(s);
 }
 

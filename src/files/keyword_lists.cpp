@@ -37,7 +37,7 @@ void makeList(shell::Session& s, const ListKind& kind) {
     shell::wipeListing(s, {19, 20, 21}, p.MAGENTA_FG, p.LIGHT_BLUE_BG, kind.wipeBlanks);
     s.at(19, 4, "Prepared file will be called");
     s.at(19, 33, listFile);
-    WriteCheck list(listFile);
+    WriteCheck list(s.con, listFile);
     s.run(kind.filterStart + commandWord(inputFile) + " >" + listFile);
     if (!list.filled()) return;  // no new list: the filter's messages stay in view
     filesFrame(s);

@@ -101,7 +101,7 @@ void splitFile(shell::Session& s) {
     std::string sizeText = ask(s, 18, 8, "Output file size in bytes (default is 2000 bytes): ");
     if (sizeText.empty()) sizeText = "2000";
     s.colors(p.WHITE_FG, p.LIGHT_BLUE_BG);
-    WriteCheck piece(firstPieceName(sourceFile));
+    WriteCheck piece(s.con, firstPieceName(sourceFile));
     s.run("SKIVER " + commandWord(sourceFile) + " " + sizeText + " -r");
     if (!piece.written()) return;  // the tool's refusal stays in view
     filesFrame(s);
@@ -116,7 +116,7 @@ void combineFiles(shell::Session& s) {
   joinScreen(s, "COMBINE FILES", "Type Below Files to Combine ");
   bool asked = askAndJoin(s, [&](JoinNames& n) {
     // Without a result name the command processor appends to the first file.
-    WriteCheck result(n.result.empty() ? n.first : n.result);
+    WriteCheck result(s.con, n.result.empty() ? n.first : n.result);
     s.run("COPY " + commandWord(n.first) + "+" + commandWord(n.second) + " " +
           commandWord(n.result));
     if (result.written()) joinResult(s, n, "combined");
@@ -129,11 +129,11 @@ void mergeFiles(shell::Session& s) {
   bool asked = askAndJoin(s, [&](JoinNames& n) {
     const std::string temp = s.st.defaultDrive + "TEMP";
     s.con.clearScreen();
-    WriteCheck joined(temp);
+    WriteCheck joined(s.con, temp);
     s.run("COPY " + commandWord(n.first) + "+" + commandWord(n.second) + " " + temp);
     if (!joined.written()) return;  // never sort what an earlier merge left in TEMP
     s.con.clearScreen();
-    WriteCheck result(n.result);
+    WriteCheck result(s.con, n.result);
     s.run("ORDNA  <" + temp + " >" + commandWord(n.result));
     if (result.written()) joinResult(s, n, "MERGED");
   });

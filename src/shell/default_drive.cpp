@@ -1,6 +1,5 @@
 // F4 and F5: choosing the drive the default output files are written to, and the panel that
 // lists those files' names.
-#include "dosfs/dosfs.h"
 #include "platform/keys.h"
 #include "shell/function_keys.h"
 #include "shell/routines.h"
@@ -31,7 +30,7 @@ std::string readDriveLetter(Session& s) {
 // Under the main frame, clear of the key box: a drive that stands for no folder yet is named with
 // the setting that gives it one. The choice is kept all the same.
 void warnIfNotSetUp(Session& s, char letter) {
-  if (dosfs::Drives::fromEnvironment().root(letter)) return;
+  if (s.con.driveSetUp(letter)) return;
   const std::string setting = std::string("QUARLEX_DRIVE_") + letter;
   s.colors(s.pal().RED_FG, s.pal().WHITE_BG);
   s.at(23, 2,
