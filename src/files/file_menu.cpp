@@ -32,7 +32,6 @@ void drawFileMenu(shell::Session& s) {
   const shell::Palette& p = s.pal();
   s.con.clearScreen();
   shell::paintBackdrop(s);
-  s.con.setTextMode();
   s.st.todayDate = s.con.readDate();
   s.st.pathHint = shell::kPathHint;
   s.st.clockTime = s.con.readTime();

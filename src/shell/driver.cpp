@@ -34,7 +34,6 @@ void drawMonitorQuestion(Session& s) {
 // Clears the screen and runs one start-up command in WHITE_FG on WHITE_BG.
 void startupCommand(Session& s, const char* line) {
   s.con.clearScreen();
-  s.con.setTextMode();
   s.colors(s.pal().WHITE_FG, s.pal().WHITE_BG);
   s.run(line);
 }

@@ -122,7 +122,6 @@ void showHelp(Session& s) {
 
 void showInformation(Session& s) {
   s.con.clearScreen();
-  s.con.setTextMode();
   s.colors(s.pal().RED_FG, s.pal().WHITE_BG);
   s.con.clearScreen();
   sharingPage(s);
@@ -132,7 +131,6 @@ void showInformation(Session& s) {
   releasePage(s);
   s.con.pollUntilKey();
   s.con.clearScreen();
-  s.con.setTextMode();
   s.con.setColors(s.pal().YELLOW_FG, 0, s.pal().BLUE_BG);  // black in both colour sets
   s.con.clearScreen();
   plansPage(s);
