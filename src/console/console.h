@@ -47,7 +47,6 @@ class Console {
   void putText(std::string_view utf8, bool lineEnd = true);
   void advanceToZone();
   void clearScreen();
-  void setTextMode() {}
 
   // Keys.
   std::string pollKey();
@@ -87,7 +86,6 @@ class Console {
   int foreground() const { return fg_; }
   int background() const { return bg_; }
   int border() const { return screen_.border; }
-  platform::Terminal& terminal() { return terminal_; }
 
   // Sends the screen to the terminal (done by every wait; exposed for the program's end).
   void present();
