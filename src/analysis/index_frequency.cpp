@@ -27,7 +27,7 @@ bool showWarning(shell::Session& s) {
   s.at(16, 17, "accurate on a file larger than 4200 words.");
   s.at(18, 17, "          Type <Esc> to return, ");
   s.at(19, 17, "        any other key to proceed.");
-  return s.con.pollUntilKey() != platform::keys::kEsc;
+  return s.con.waitKey() != platform::keys::kEsc;
 }
 
 // The key read on the choice screen; Esc when the user goes back.
@@ -40,7 +40,7 @@ std::string readChoice(shell::Session& s) {
   s.colors(p.BLUE_FG, p.WHITE_BG);
   s.at(17, 25, "1. Word Index of file");
   s.at(18, 25, "2. Word Frequency list of file");
-  return s.con.pollUntilKey();
+  return s.con.waitKey();
 }
 
 IndexJob jobFor(const shell::Session& s, const std::string& choice, const std::string& answer) {

@@ -45,7 +45,7 @@ void drawPrinterMenu(shell::Session& s) {
 int readPrinterChoice(shell::Session& s) {
   for (;;) {
     s.st.mainKey.clear();
-    s.st.mainKey = s.con.pollUntilKey();
+    s.st.mainKey = s.con.waitKey();
     int choice = shell::keyValue(s.st.mainKey);
     if (choice >= 1 && choice <= 5) return choice;
     s.con.beep(1);

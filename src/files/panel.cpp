@@ -22,7 +22,7 @@ void selectByNumber(shell::Session& s, int row, int col) {
 
 int readChoice(shell::Session& s, int highest) {
   for (;;) {
-    std::string key = s.con.pollUntilKey();
+    std::string key = s.con.waitKey();
     if (key == platform::keys::kEsc) return 0;
     int choice = shell::keyValue(key);
     if (choice >= 1 && choice <= highest) return choice;

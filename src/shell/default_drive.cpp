@@ -20,7 +20,7 @@ void drawDriveScreen(Session& s) {
 // Polls until one of A-D is pressed; Esc leaves for the main menu with no drive chosen.
 std::string readDriveLetter(Session& s) {
   for (;;) {
-    std::string key = s.con.pollUntilKey();
+    std::string key = s.con.waitKey();
     if (key == platform::keys::kEsc) enterMainMenu();
     key = console::upperCase(key);
     if (key == "A" || key == "B" || key == "C" || key == "D") return key;
@@ -79,7 +79,7 @@ void showDefaultNames(Session& s) {
   s.at(17, 52, "DEFAULT DRIVE is ");
   s.colors(s.pal().BLINK_RED, s.pal().WHITE_BG);
   s.at(17, 71, s.st.defaultDrive);
-  s.con.pollUntilKey();
+  s.con.waitKey();
   if (s.st.f5 == F5Variant::FileMenu) enterFileMenu();
   refreshMainMenu();
 }

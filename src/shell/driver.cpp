@@ -46,7 +46,7 @@ void startUp(Session& s) {
   drawMonitorQuestion(s);
   std::string monitorKey;
   while (monitorKey != "Y" && monitorKey != "N") {
-    monitorKey = console::upperCase(s.con.pollUntilKey());
+    monitorKey = console::upperCase(s.con.waitKey());
   }
   if (monitorKey == "N") {
     s.run("GRAYSET");
