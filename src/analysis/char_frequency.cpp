@@ -31,7 +31,7 @@ bool graphAndName(shell::Session& s, const std::string& answer) {
   countingBanner(s, name);
   s.colors(p.BLUE_FG, p.WHITE_BG);
   s.con.putText("", true);
-  files::WriteCheck graph(graphFile);
+  files::WriteCheck graph(s.con, graphFile);
   s.run("KARTO " + files::commandWord(name) + " >" + graphFile);
   if (!graph.written()) return false;  // the tool's messages stay in view
   shell::drawDialogBox(s);

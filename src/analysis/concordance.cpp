@@ -1,11 +1,9 @@
 // The mini-concordance: a header written here, then the filter's picks of the search list,
 // sorted and appended after it.
-#include <filesystem>
 
 #include "analysis/analysis.h"
 #include "analysis/tools.h"
 #include "console/console.h"
-#include "dosfs/dosfs.h"
 #include "files/command_word.h"
 #include "files/outcome.h"
 #include "shell/routines.h"
@@ -71,20 +69,11 @@ ConcordanceNames askNames(shell::Session& s) {
   return n;
 }
 
-// Whether two DOS names lead to the same existing host file.
-bool sameFile(const std::string& a, const std::string& b) {
-  if (a.empty() || b.empty()) return false;
-  dosfs::Drives drives = dosfs::Drives::fromEnvironment();
-  dosfs::Resolved ra = dosfs::resolve(drives, a), rb = dosfs::resolve(drives, b);
-  if (!ra.exists || !rb.exists) return false;
-  std::error_code ec;
-  return std::filesystem::equivalent(ra.hostPath, rb.hostPath, ec);
-}
-
 // Writes the header, emptying the file first; the reason when that cannot be done.
 std::string writeHeader(shell::Session& s, const ConcordanceNames& n) {
   // Emptying the text or the search list would lose it before the filter reads it.
-  if (sameFile(n.concordanceFile, n.textFile) || sameFile(n.concordanceFile, n.searchList))
+  if (s.con.sameFile(n.concordanceFile, n.textFile) ||
+      s.con.sameFile(n.concordanceFile, n.searchList))
     return "The concordance file must not be the text or the search list";
   try {
     s.con.writeReport(n.concordanceFile, {"MINI-CONCORDANCE OF " + n.textFile +
@@ -105,7 +94,7 @@ void generate(shell::Session& s, const ConcordanceNames& n) {
   s.con.clearScreen();
   s.colors(p.BLINK_RED, p.WHITE_BG);
   s.at(12, 31, "GENERATING CONCORDANCE");
-  files::WriteCheck concordance(n.concordanceFile);
+  files::WriteCheck concordance(s.con, n.concordanceFile);
   s.run(line);
   if (!concordance.grown()) {
     // Nothing came after the header: the tools' messages below stay in view.

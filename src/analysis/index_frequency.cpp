@@ -3,6 +3,7 @@
 #include "analysis/tools.h"
 #include "files/command_word.h"
 #include "files/outcome.h"
+#include "platform/keys.h"
 #include "shell/routines.h"
 
 namespace analysis {
@@ -26,7 +27,7 @@ bool showWarning(shell::Session& s) {
   s.at(16, 17, "accurate on a file larger than 4200 words.");
   s.at(18, 17, "          Type <Esc> to return, ");
   s.at(19, 17, "        any other key to proceed.");
-  return s.con.pollUntilKey() != kEsc;
+  return s.con.waitKey() != platform::keys::kEsc;
 }
 
 // The key read on the choice screen; Esc when the user goes back.
@@ -39,7 +40,7 @@ std::string readChoice(shell::Session& s) {
   s.colors(p.BLUE_FG, p.WHITE_BG);
   s.at(17, 25, "1. Word Index of file");
   s.at(18, 25, "2. Word Frequency list of file");
-  return s.con.pollUntilKey();
+  return s.con.waitKey();
 }
 
 IndexJob jobFor(const shell::Session& s, const std::string& choice, const std::string& answer) {
@@ -63,7 +64,7 @@ bool runJob(shell::Session& s, const IndexJob& job) {
   s.at(17, 40, "╚════════════════╝");
   s.con.delaySeconds(1);
   s.colors(p.GRAY_FG, p.LIGHT_MAGENTA_BG);
-  files::WriteCheck result(job.resultFile);
+  files::WriteCheck result(s.con, job.resultFile);
   s.run(job.commandLine);
   if (!result.written()) return false;  // the tools' messages stay in view
   shell::drawDialogBox(s);
@@ -80,7 +81,7 @@ void IndexFrequencyMenu(shell::Session& s) {
   for (;;) {
     if (!showWarning(s)) return;
     std::string menuKey = readChoice(s);
-    if (menuKey == kEsc) return;
+    if (menuKey == platform::keys::kEsc) return;
     s.at(19, 17, "Type <Esc> <cr> below to return to menu");
     std::string answer = ask(s, 20, 17, "Filename to be indexed / counted: ");
     if (answer.empty()) return;

@@ -3,6 +3,7 @@
 #include "analysis/tools.h"
 #include "console/console.h"
 #include "files/command_word.h"
+#include "platform/keys.h"
 #include "shell/routines.h"
 
 namespace analysis {
@@ -44,7 +45,7 @@ void drawPrinterMenu(shell::Session& s) {
 int readPrinterChoice(shell::Session& s) {
   for (;;) {
     s.st.mainKey.clear();
-    s.st.mainKey = s.con.pollUntilKey();
+    s.st.mainKey = s.con.waitKey();
     int choice = shell::keyValue(s.st.mainKey);
     if (choice >= 1 && choice <= 5) return choice;
     s.con.beep(1);
@@ -70,13 +71,11 @@ void printFile(shell::Session& s, int choice) {
   s.at(17, 5, layout.question);
   s.st.mainKey.clear();
   s.st.mainKey = s.con.waitKey();
-  if (s.st.mainKey == kEsc) return;
+  if (s.st.mainKey == platform::keys::kEsc) return;
   s.st.mainKey = console::upperCase(s.st.mainKey);
   if (s.st.mainKey != "Y") return;
   std::string fileToPrint =
       console::upperCase(ask(s, 17, 5, " d:\\path\\filename.ext of the file to be printed <cr>: "));
-  s.st.commandLine =
-      "FOLIOX " + std::string(layout.switches) + " " + files::commandWord(fileToPrint) + " >PRN:";
   s.colors(p.LIGHT_BLUE_FG, p.RED_BG);
   shell::drawTintedBox(s);
   s.colors(p.BLINK_WHITE, p.RED_BG);
@@ -84,7 +83,8 @@ void printFile(shell::Session& s, int choice) {
   s.con.putText(" PRINTING ", false);
   s.con.advanceToZone();
   s.con.putText(fileToPrint, true);
-  s.con.runCommand(s.st.commandLine);
+  s.run("FOLIOX " + std::string(layout.switches) + " " + files::commandWord(fileToPrint) +
+        " >PRN:");
   // The box and what the print left below it (where a job went without a printer) stay in
   // view until a key; the key box stands clear of both.
   shell::waitContinueTop(s);

@@ -3,7 +3,6 @@
 #include "analysis/analysis.h"
 #include "analysis/tools.h"
 #include "console/console.h"
-#include "dosfs/dosfs.h"
 #include "files/command_word.h"
 #include "files/outcome.h"
 #include "shell/routines.h"
@@ -14,11 +13,11 @@ namespace {
 
 // The file to search as FIND's word: FIND reads a second quoted word as an error, so a name
 // with a blank in its last part goes as that file's DOS short name, which names the same file.
-std::string findWord(const std::string& name) {
+std::string findWord(const shell::Session& s, const std::string& name) {
   if (name.find(' ') == std::string::npos) return name;
   size_t cut = name.find_last_of("\\:/") + 1;  // npos + 1 is 0
   if (name.find(' ') < cut) return files::commandWord(name);
-  dosfs::Search found = dosfs::findFiles(dosfs::Drives::fromEnvironment(), name);
+  dosfs::Search found = s.con.findFiles(name);
   if (found.entries.size() != 1 || found.entries[0].isDir) return files::commandWord(name);
   return name.substr(0, cut) + found.entries[0].shortName;
 }
@@ -37,8 +36,8 @@ bool searchAndShow(shell::Session& s, const std::string& fileToSearch) {
   s.at(18, 4, shell::repeat("═", 72));
   std::string searchText = ask(s, 19, 4, "     Type here and Enter: ");
   s.con.clearScreen();
-  files::WriteCheck results(searchResultsFile);
-  s.run("find /n \"" + searchText + "\" " + findWord(fileToSearch) + " > " +
+  files::WriteCheck results(s.con, searchResultsFile);
+  s.run("find /n \"" + searchText + "\" " + findWord(s, fileToSearch) + " > " +
         files::commandWord(searchResultsFile));
   if (!results.written()) return true;  // the search's message stays in view
   s.con.clearScreen();

@@ -1,14 +1,9 @@
-// The small pieces the tool screens share: prompts, texts in pieces, key polls, the wipe.
+// The small pieces the tool screens share: texts in pieces and the listing wipe.
 #include "analysis/tools.h"
 
 #include "shell/routines.h"
 
 namespace analysis {
-
-std::string ask(shell::Session& s, int row, int col, const std::string& prompt) {
-  s.con.moveCursor(row, col);
-  return s.con.inputField(prompt);
-}
 
 void putPieces(shell::Session& s, int row, int col, std::initializer_list<std::string> pieces) {
   s.con.moveCursor(row, col);

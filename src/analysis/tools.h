@@ -20,16 +20,11 @@ void showComparisonTable(shell::Session& s);
 // One printing layout, choice 1-4.
 void printFile(shell::Session& s, int choice);
 
-// Moves to (row, col) and reads a line answer after the prompt.
-std::string ask(shell::Session& s, int row, int col, const std::string& prompt);
-
 // Writes the pieces one after another from (row, col), each moved to the next row on its own
 // when it does not fit in the rest of the row; a line end follows the last.
 void putPieces(shell::Session& s, int row, int col, std::initializer_list<std::string> pieces);
 
 // The listing wipe of the tools in the dialog box: rows 18-20, the main-menu frame's left part.
 void wipeOverMainFrame(shell::Session& s);
-
-inline const std::string kEsc = "\x1b";
 
 }  // namespace analysis

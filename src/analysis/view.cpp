@@ -2,6 +2,7 @@
 #include "analysis/analysis.h"
 #include "analysis/tools.h"
 #include "files/command_word.h"
+#include "platform/keys.h"
 #include "shell/routines.h"
 
 namespace analysis {
@@ -16,7 +17,7 @@ void ViewMenu(shell::Session& s) {
   s.at(18, 20, "(one-way scroll)  (searches strings; windows)");
   for (;;) {
     std::string menuKey = s.con.pollKey();
-    if (menuKey == kEsc) return;
+    if (menuKey == platform::keys::kEsc) return;
     if (menuKey.empty() || shell::keyValue(menuKey) > 2) continue;
     if (menuKey == "2") return pageFile(s);
     return viewFileOneWay(s);

@@ -51,14 +51,13 @@ void Console::listFiles(const std::string& spec) {
   std::string full = spec;
   if (!full.empty() && (full.back() == ':' || full.back() == '\\')) full += "*.*";
   lineEnd();
-  dosfs::Drives drives = dosfs::Drives::fromEnvironment();
-  dosfs::Search found = dosfs::findFiles(drives, full, true);
+  dosfs::Search found = dosfs::findFiles(drives_, full, true);
   if (found.error != dosfs::Error::None) throw Failure{failureFor(found.error)};
   if (found.entries.empty()) throw Failure{53};
   // putText starts a cell that would pass column 80 on the next row: four cells a row.
   for (const dosfs::Entry& entry : found.entries) putText(dosfs::listingCell(entry), false);
   lineEnd();
-  auto freeSpace = dosfs::freeBytes(drives, found.drive);
+  auto freeSpace = dosfs::freeBytes(drives_, found.drive);
   std::string freeLine = " ";
   freeLine += std::to_string(freeSpace.value_or(0));
   freeLine += " Bytes free";
@@ -67,7 +66,7 @@ void Console::listFiles(const std::string& spec) {
 
 void Console::writeReport(const std::string& dosName, const std::vector<std::string>& lines) {
   if (dosName.empty()) throw Failure{64};
-  dosfs::Resolved target = dosfs::resolve(dosfs::Drives::fromEnvironment(), dosName);
+  dosfs::Resolved target = dosfs::resolve(drives_, dosName);
   if (target.error == dosfs::Error::InvalidDrive) throw Failure{68};
   if (target.error == dosfs::Error::PathNotFound) throw Failure{76};
   if (dosfs::hasWildcards(dosName)) throw Failure{64};

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dosfs/dosfs.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 
@@ -29,6 +30,12 @@ struct FunctionKeyPress {
   int key;  // 1-10
 };
 
+// What a file's state was at one moment: enough to tell whether a command wrote it.
+struct FileStamp {
+  int64_t modifiedNs = 0;  // nanoseconds since the epoch
+  uint64_t size = 0;
+};
+
 class Console {
  public:
   Console(platform::Terminal& terminal, platform::Clock& clock, platform::CommandRunner& runner);
@@ -40,7 +47,6 @@ class Console {
   void putText(std::string_view utf8, bool lineEnd = true);
   void advanceToZone();
   void clearScreen();
-  void setTextMode() {}
 
   // Keys.
   std::string pollKey();
@@ -59,6 +65,17 @@ class Console {
   void listFiles(const std::string& spec);
   void writeReport(const std::string& dosName, const std::vector<std::string>& lines);
 
+  // The drives and the file queries the screens make (console/files.cpp). The drive table is
+  // read from the environment once, when the console is made.
+  const dosfs::Drives& drives() const { return drives_; }
+  void setDrives(dosfs::Drives drives) { drives_ = std::move(drives); }
+  bool driveSetUp(char letter) const;  // the drive stands for a folder
+  dosfs::Search findFiles(const std::string& pattern) const;
+  // The stamp of the regular file a DOS name leads to; nothing when there is none.
+  std::optional<FileStamp> fileStamp(const std::string& dosName) const;
+  // Whether two DOS names lead to the same existing file.
+  bool sameFile(const std::string& a, const std::string& b) const;
+
   // Function-key traps, keys 1-10.
   void disarmTrap(int key);
   void armTrap(int key);
@@ -69,7 +86,6 @@ class Console {
   int foreground() const { return fg_; }
   int background() const { return bg_; }
   int border() const { return screen_.border; }
-  platform::Terminal& terminal() { return terminal_; }
 
   // Sends the screen to the terminal (done by every wait; exposed for the program's end).
   void present();
@@ -93,6 +109,7 @@ class Console {
   platform::Clock& clock_;
   platform::CommandRunner& runner_;
   platform::Screen screen_;
+  dosfs::Drives drives_ = dosfs::Drives::fromEnvironment();
   int fg_ = 7, bg_ = 0;
   bool wrapPending_ = false;  // the last character filled column 80
   std::deque<std::string> typeahead_;

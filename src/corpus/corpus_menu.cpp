@@ -30,7 +30,6 @@ void drawCorpusMenu(shell::Session& s) {
   const shell::Palette& p = s.pal();
   s.con.clearScreen();
   shell::paintBackdrop(s);
-  s.con.setTextMode();
   s.st.todayDate = s.con.readDate();
   s.st.pathHint = shell::kPathHint;
   s.st.clockTime = s.con.readTime();

@@ -126,11 +126,11 @@ void runTool(shell::Session& s, const Tool& tool) {
     panelMessage(s, "Type words and numbers without blanks, quotes, < > or |");
     return;
   }
-  if (tool.wantsReference && !files::filesMatch(reference)) {
+  if (tool.wantsReference && !files::filesMatch(s.con, reference)) {
     panelMessage(s, "Reference not found -- Check Directory");
     return;
   }
-  files::WriteCheck check(resultFile);
+  files::WriteCheck check(s.con, resultFile);
   s.colors(p.GRAY_FG, p.LIGHT_MAGENTA_BG);
   s.run(line);
   if (!resultWritten(check, resultFile)) {  // KORPIX's message stays in view

@@ -399,8 +399,8 @@ std::vector<Entry> listDirectory(const std::string& hostDir, bool includeDotDirs
   return out;
 }
 
-Search findFiles(const Drives& drives, std::string_view spec, bool includeDotDirs) {
-  std::string s(spec);
+Search findFiles(const Drives& drives, std::string_view pattern, bool includeDotDirs) {
+  std::string s(pattern);
   if (s.empty() || s.back() == ':' || s.back() == '\\' || s.back() == '/') s += "*.*";
   DosPath p = parsePath(s);
   Search out;

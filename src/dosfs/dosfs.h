@@ -93,9 +93,9 @@ struct Entry {
   int64_t mtime = 0;  // seconds since the epoch
 };
 
-// The entries of a directory that a specification matches (wildcards on the last component,
+// The entries of a directory that a file pattern matches (wildcards on the last component,
 // matched against both the host name and the short name), in the order of their host names
-// (a stable order; DOS showed creation order). A specification that ends in ":" or "\" means
+// (a stable order; DOS showed creation order). A pattern that ends in ":" or "\" means
 // every entry ("*.*" appended). A name without wildcards means one entry, found as resolve
 // finds it (Ambiguous when it cannot be told). No match gives FileNotFound with no entries.
 struct Search {
@@ -104,7 +104,7 @@ struct Search {
   std::string hostDir;
   std::vector<Entry> entries;
 };
-Search findFiles(const Drives& drives, std::string_view spec, bool includeDotDirs = false);
+Search findFiles(const Drives& drives, std::string_view pattern, bool includeDotDirs = false);
 
 // The short names of a directory's entries: a valid 8.3 name is its own (when other entries
 // differ from it only in case, only the one in upper case keeps it), every other name gets an

@@ -25,9 +25,10 @@ void closeTool(shell::Session& s) {
 
 // Whether a rename took effect: the new name is there, and the old one is gone unless the two
 // differ only in case.
-bool renamed(const std::string& dir, const std::string& oldName, const std::string& newName) {
+bool renamed(const shell::Session& s, const std::string& dir, const std::string& oldName,
+             const std::string& newName) {
   bool sameName = console::upperCase(oldName) == console::upperCase(newName);
-  return filesMatch(dir + newName) && (sameName || !filesMatch(dir + oldName));
+  return filesMatch(s.con, dir + newName) && (sameName || !filesMatch(s.con, dir + oldName));
 }
 
 // The result lines of a rename, the names in upper case.
@@ -40,17 +41,17 @@ void showRenamed(shell::Session& s, const std::string& oldName, const std::strin
 enum class Confirm { Done, No, Again };
 
 // The question, the key and the command of a removal whose file check has passed.
-Confirm confirmAndDelete(shell::Session& s, std::string deleteSpec) {
+Confirm confirmAndDelete(shell::Session& s, std::string deletePattern) {
   s.con.setColors(s.pal().WHITE_FG);
-  deleteSpec = console::upperCase(deleteSpec);
-  s.at(17, 5, "Do you really want to DELETE " + deleteSpec + " ( Y / N )?");
+  deletePattern = console::upperCase(deletePattern);
+  s.at(17, 5, "Do you really want to DELETE " + deletePattern + " ( Y / N )?");
   std::string confirmKey = console::upperCase(s.con.waitKey());
   if (confirmKey == "N") return Confirm::No;
   if (confirmKey != "Y") return Confirm::Again;
-  s.run("DEL " + commandWord(deleteSpec));
-  if (filesMatch(deleteSpec)) return Confirm::Done;  // DEL's own report stays in view
+  s.run("DEL " + commandWord(deletePattern));
+  if (filesMatch(s.con, deletePattern)) return Confirm::Done;  // DEL's own report stays in view
   filesFrame(s);
-  panelText(s, 20, 15, s.pal().RED_FG, deleteSpec + " Deleted");
+  panelText(s, 20, 15, s.pal().RED_FG, deletePattern + " Deleted");
   return Confirm::Done;
 }
 
@@ -64,11 +65,10 @@ void typeFile(shell::Session& s) {
   s.at(17, 5, "Type Ctrl-S to stop scrolling; any key to resume scroll.");
   std::string fileToView = ask(s, 19, 5, "Name of file to view: ");
   if (fileToView.empty()) return;
-  s.st.commandLine = "TYPE " + commandWord(fileToView);
   s.colors(p.RED_FG, p.CYAN);
   s.con.clearScreen();
   s.con.putText("", true);
-  s.con.runCommand(s.st.commandLine);
+  s.run("TYPE " + commandWord(fileToView));
   s.con.delaySeconds(2);
   shell::waitContinueTop(s);
 }
@@ -104,12 +104,12 @@ void copyFiles(shell::Session& s) {
 void removeFiles(shell::Session& s) {
   for (;;) {
     toolScreen(s, "DELETE FILES", 15, s.st.pathHint);
-    std::string deleteSpec = ask(s, 17, 5, "Target drive, path and filename: ");
-    if (deleteSpec.empty()) return;
+    std::string deletePattern = ask(s, 17, 5, "Target drive, path and filename: ");
+    if (deletePattern.empty()) return;
     Confirm answer = Confirm::Done;
-    shell::checkFileThen(s, deleteSpec, notFoundNarrow(), [&] {
+    shell::checkFileThen(s, deletePattern, notFoundNarrow(), [&] {
       wipeBelowPrompt(s);
-      answer = confirmAndDelete(s, deleteSpec);
+      answer = confirmAndDelete(s, deletePattern);
     });
     if (answer == Confirm::No) return;
     if (answer == Confirm::Done) break;
@@ -126,7 +126,7 @@ void renameFiles(shell::Session& s) {
   std::string newName = ask(s, 20, 5, "New filename(s): ");
   if (newName.empty()) return;
   s.run("REN " + commandWord(renamePath + "\\" + oldName) + " " + commandWord(newName));
-  if (renamed(renamePath + "\\", oldName, newName)) showRenamed(s, oldName, newName);
+  if (renamed(s, renamePath + "\\", oldName, newName)) showRenamed(s, oldName, newName);
   closeTool(s);
 }
 

@@ -3,6 +3,7 @@
 #include "files/command_word.h"
 #include "files/files.h"
 #include "files/screens.h"
+#include "platform/keys.h"
 #include "shell/routines.h"
 
 namespace files {
@@ -16,12 +17,11 @@ void showDirectory(shell::Session& s) {
   s.at(18, 17, "   (ex. A, B, C, or D): ");
   std::string driveKey = s.con.waitKey();
   s.at(18, 42, driveKey);
-  if (driveKey == "\x1b") return;
+  if (driveKey == platform::keys::kEsc) return;
   std::string dirPath = ask(s, 19, 17, "Enter path (cr): ");
-  s.st.commandLine = "DIR " + commandWord(driveKey + ":\\" + dirPath) + " /P/W";
   s.con.clearScreen();
   s.colors(p.BLUE_FG, p.WHITE_BG);
-  s.con.runCommand(s.st.commandLine);
+  s.run("DIR " + commandWord(driveKey + ":\\" + dirPath) + " /P/W");
   s.con.putText("", true);
   s.con.putText("", true);
   s.con.delaySeconds(2);
@@ -51,17 +51,16 @@ void showDirectoryTree(shell::Session& s) {
   s.at(18, 17, "   (ex. A, B, C, or D): ");
   std::string driveKey = console::upperCase(s.con.waitKey());
   s.at(18, 42, driveKey);
-  if (driveKey == "\x1b") {
+  if (driveKey == platform::keys::kEsc) {
     s.con.clearScreen();
     return;
   }
   s.con.delaySeconds(2);
   shell::drawTreePanel(s);
-  s.st.commandLine = "BRANCHX " + driveKey + ":";
   s.colors(p.BLACK_FG, p.GREEN_BG);
   s.con.moveCursor(1, 1);
   s.con.putText("", true);
-  s.con.runCommand(s.st.commandLine);
+  s.run("BRANCHX " + driveKey + ":");
   shell::waitContinue(s);
 }
 
@@ -71,10 +70,9 @@ void listDirectory(shell::Session& s) {
   s.colors(p.WHITE_FG, p.LIGHT_BLUE_BG);
   s.at(15, 5, "For Directory type drive and path as:  d:\\path");
   std::string dirPath = ask(s, 16, 5, "Enter drive and path for directory: ");
-  s.st.commandLine = "DIR " + commandWord(dirPath) + " /P/W";
   s.con.clearScreen();
   s.colors(p.BLUE_FG, p.WHITE_BG);
-  s.con.runCommand(s.st.commandLine);
+  s.run("DIR " + commandWord(dirPath) + " /P/W");
   s.con.delaySeconds(2);
   shell::waitContinue(s);
 }

@@ -2,6 +2,7 @@
 #include "files/files.h"
 
 #include "files/screens.h"
+#include "platform/keys.h"
 #include "shell/function_keys.h"
 #include "shell/main_menu.h"
 #include "shell/routines.h"
@@ -31,7 +32,6 @@ void drawFileMenu(shell::Session& s) {
   const shell::Palette& p = s.pal();
   s.con.clearScreen();
   shell::paintBackdrop(s);
-  s.con.setTextMode();
   s.st.todayDate = s.con.readDate();
   s.st.pathHint = shell::kPathHint;
   s.st.clockTime = s.con.readTime();
@@ -48,10 +48,10 @@ void drawFileMenu(shell::Session& s) {
 }
 
 // The operations behind choices 1-8.
-using Screen = void (*)(shell::Session&);
-const Screen kChoices[] = {nullptr,    DirectoryMenu, typeFile,         CopyRemoveRenameMenu,
-                           AsciiMenu,  CaseMenu,      SplitCombineMenu, KeywordListMenu,
-                           numberLines};
+using FileTool = void (*)(shell::Session&);
+const FileTool kChoices[] = {nullptr,    DirectoryMenu, typeFile,         CopyRemoveRenameMenu,
+                             AsciiMenu,  CaseMenu,      SplitCombineMenu, KeywordListMenu,
+                             numberLines};
 
 // One pass of the loop: traps, clock, prompt and a polled key; the choice, or 0 for none.
 int filePass(shell::Session& s) {
@@ -63,7 +63,7 @@ int filePass(shell::Session& s) {
   selectByNumber(s, 14, 31);
   std::string menuKey = s.con.pollKey();
   if (menuKey.empty()) return 0;
-  if (menuKey == "\x1b") shell::leaveFileMenu(s);
+  if (menuKey == platform::keys::kEsc) shell::leaveFileMenu(s);
   int choice = shell::keyValue(menuKey);
   if (choice < 1 || choice > 9) s.con.beep(1);
   return choice;

@@ -3,6 +3,7 @@
 #include "files/command_word.h"
 #include "files/outcome.h"
 #include "files/screens.h"
+#include "platform/keys.h"
 #include "shell/routines.h"
 
 namespace files {
@@ -36,7 +37,7 @@ void makeList(shell::Session& s, const ListKind& kind) {
     shell::wipeListing(s, {19, 20, 21}, p.MAGENTA_FG, p.LIGHT_BLUE_BG, kind.wipeBlanks);
     s.at(19, 4, "Prepared file will be called");
     s.at(19, 33, listFile);
-    WriteCheck list(listFile);
+    WriteCheck list(s.con, listFile);
     s.run(kind.filterStart + commandWord(inputFile) + " >" + listFile);
     if (!list.filled()) return;  // no new list: the filter's messages stay in view
     filesFrame(s);
@@ -57,7 +58,7 @@ void KeywordListMenu(shell::Session& s) {
     s.at(16, 4, "Select the type of search list you wish for the concordance");
     s.at(17, 4, " 1.  words/embedded strings     2.  words only");
     std::string menuKey = s.con.waitKey();
-    if (menuKey == "\x1b") return;
+    if (menuKey == platform::keys::kEsc) return;
     if (menuKey == "2") return makeWordsOnlyList(s);
     if (menuKey == "1") return makeEmbeddedStringList(s);
   }

@@ -2,7 +2,6 @@
 #include "files/outcome.h"
 
 #include <algorithm>
-#include <system_error>
 
 #include "dosfs/dosfs.h"
 
@@ -23,7 +22,8 @@ bool isDevice(const std::string& dosName) {
 
 }  // namespace
 
-WriteCheck::WriteCheck(std::string dosName) : dosName_(std::move(dosName)) {
+WriteCheck::WriteCheck(const console::Console& con, std::string dosName)
+    : con_(con), dosName_(std::move(dosName)) {
   before_ = stateNow();
 }
 
@@ -31,14 +31,10 @@ std::optional<WriteCheck::State> WriteCheck::stateNow() const {
   if (dosfs::hasWildcards(dosfs::parsePath(dosName_).name) || isDevice(dosName_))
     return std::nullopt;
   State state;
-  dosfs::Resolved r = dosfs::resolve(dosfs::Drives::fromEnvironment(), dosName_);
-  std::error_code ec;
-  if (r.error != dosfs::Error::None || !r.exists ||
-      !std::filesystem::is_regular_file(r.hostPath, ec))
-    return state;
-  state.time = std::filesystem::last_write_time(r.hostPath, ec);
-  state.size = std::filesystem::file_size(r.hostPath, ec);
-  state.exists = !ec;
+  if (std::optional<console::FileStamp> stamp = con_.fileStamp(dosName_)) {
+    state.exists = true;
+    state.stamp = *stamp;
+  }
   return state;
 }
 
@@ -46,23 +42,24 @@ bool WriteCheck::written() const {
   std::optional<State> now = stateNow();
   if (!now || !before_) return true;
   if (!now->exists) return false;
-  return !before_->exists || now->time != before_->time || now->size != before_->size;
+  return !before_->exists || now->stamp.modifiedNs != before_->stamp.modifiedNs ||
+         now->stamp.size != before_->stamp.size;
 }
 
 bool WriteCheck::filled() const {
   std::optional<State> now = stateNow();
   if (!now || !before_) return true;
-  return written() && now->size > 0;
+  return written() && now->stamp.size > 0;
 }
 
 bool WriteCheck::grown() const {
   std::optional<State> now = stateNow();
   if (!now || !before_) return true;
-  return now->exists && now->size > (before_->exists ? before_->size : 0);
+  return now->exists && now->stamp.size > (before_->exists ? before_->stamp.size : 0);
 }
 
-bool filesMatch(const std::string& spec) {
-  dosfs::Search found = dosfs::findFiles(dosfs::Drives::fromEnvironment(), spec);
+bool filesMatch(const console::Console& con, const std::string& pattern) {
+  dosfs::Search found = con.findFiles(pattern);
   return std::any_of(found.entries.begin(), found.entries.end(),
                      [](const dosfs::Entry& e) { return !e.isDir; });
 }

@@ -1,18 +1,18 @@
 // What a command left on the drives, for the result lines that state it: whether a command
-// wrote a file, and whether a specification still names files.
+// wrote a file, and whether a file pattern still names files.
 #pragma once
 
-#include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
+
+#include "console/console.h"
 
 namespace files {
 
 // A file's state before a command runs; afterwards it tells whether the command wrote it.
 class WriteCheck {
  public:
-  explicit WriteCheck(std::string dosName);
+  WriteCheck(const console::Console& con, std::string dosName);
   // True when the file exists now and did not before or has changed since; also true when the
   // name is one this check cannot judge (wildcards, a device).
   bool written() const;
@@ -24,17 +24,17 @@ class WriteCheck {
  private:
   struct State {
     bool exists = false;
-    std::filesystem::file_time_type time{};
-    std::uintmax_t size = 0;
+    console::FileStamp stamp;
   };
   std::optional<State> stateNow() const;  // nothing for a name that cannot be judged
 
+  const console::Console& con_;
   std::string dosName_;
   std::optional<State> before_;
 };
 
 // True when the file pattern (wildcards allowed) matches at least one file, directories aside.
-bool filesMatch(const std::string& spec);
+bool filesMatch(const console::Console& con, const std::string& pattern);
 
 // The name of the first piece a split writes: the source with the extension ".1".
 std::string firstPieceName(const std::string& source);

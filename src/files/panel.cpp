@@ -1,6 +1,7 @@
 // The pieces the file screens share: the lower panel's frame and texts, the sub-menus' key
 // loop, prompts, the listing wipe and the not-found texts.
 #include "files/screens.h"
+#include "platform/keys.h"
 #include "shell/routines.h"
 
 namespace files {
@@ -21,8 +22,8 @@ void selectByNumber(shell::Session& s, int row, int col) {
 
 int readChoice(shell::Session& s, int highest) {
   for (;;) {
-    std::string key = s.con.pollUntilKey();
-    if (key == "\x1b") return 0;
+    std::string key = s.con.waitKey();
+    if (key == platform::keys::kEsc) return 0;
     int choice = shell::keyValue(key);
     if (choice >= 1 && choice <= highest) return choice;
     s.con.beep(1);
@@ -47,11 +48,6 @@ void wipeBelowPrompt(shell::Session& s) {
 
 std::vector<shell::NotFoundLine> notFoundNarrow() {
   return shell::notFoundTwoLines(37, 17);
-}
-
-std::string ask(shell::Session& s, int row, int col, const std::string& prompt) {
-  s.con.moveCursor(row, col);
-  return s.con.inputField(prompt);
 }
 
 std::vector<shell::NotFoundLine> notFoundWide() {

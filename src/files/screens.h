@@ -66,8 +66,7 @@ void wipeBelowPrompt(shell::Session& s);
 // The not-found texts of the tools whose first line covers their prompt to column 41.
 std::vector<shell::NotFoundLine> notFoundNarrow();
 
-// Moves to (row, col) and reads a line answer after the prompt.
-std::string ask(shell::Session& s, int row, int col, const std::string& prompt);
+using shell::ask;
 
 // The usual not-found texts of the tools that pad to 52 and 33 columns.
 std::vector<shell::NotFoundLine> notFoundWide();

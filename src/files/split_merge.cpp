@@ -32,22 +32,25 @@ struct JoinNames {
 };
 
 // Asks for the two inputs, checks each, then asks for the result and runs the join; false when
-// an empty answer ended it before its closing key wait.
+// an empty answer ended it before its closing key wait. Each step after a file check runs under
+// that check's failure trap.
 bool askAndJoin(shell::Session& s, const std::function<void(JoinNames&)>& join) {
   JoinNames n;
   n.first = ask(s, 17, 8, "First drive,path, and filename.ext: ");
   if (n.first.empty()) return false;
   bool backOut = false;
-  shell::checkFileThen(s, n.first, notFoundWide(), [&] {
+  auto askResultAndJoin = [&] {
+    wipeRows(s, 19);
+    n.result = ask(s, 19, 8, "Resulting drive,path, and filename.ext: ");
+    join(n);
+  };
+  auto askSecond = [&] {
     wipeRows(s, 18);
     n.second = ask(s, 18, 8, "Second drive,path, and filename.ext: ");
-    if ((backOut = n.second.empty())) return;
-    shell::checkFileThen(s, n.second, notFoundWide(), [&] {
-      wipeRows(s, 19);
-      n.result = ask(s, 19, 8, "Resulting drive,path, and filename.ext: ");
-      join(n);
-    });
-  });
+    backOut = n.second.empty();
+    if (!backOut) shell::checkFileThen(s, n.second, notFoundWide(), askResultAndJoin);
+  };
+  shell::checkFileThen(s, n.first, notFoundWide(), askSecond);
   return !backOut;
 }
 
@@ -98,7 +101,7 @@ void splitFile(shell::Session& s) {
     std::string sizeText = ask(s, 18, 8, "Output file size in bytes (default is 2000 bytes): ");
     if (sizeText.empty()) sizeText = "2000";
     s.colors(p.WHITE_FG, p.LIGHT_BLUE_BG);
-    WriteCheck piece(firstPieceName(sourceFile));
+    WriteCheck piece(s.con, firstPieceName(sourceFile));
     s.run("SKIVER " + commandWord(sourceFile) + " " + sizeText + " -r");
     if (!piece.written()) return;  // the tool's refusal stays in view
     filesFrame(s);
@@ -113,7 +116,7 @@ void combineFiles(shell::Session& s) {
   joinScreen(s, "COMBINE FILES", "Type Below Files to Combine ");
   bool asked = askAndJoin(s, [&](JoinNames& n) {
     // Without a result name the command processor appends to the first file.
-    WriteCheck result(n.result.empty() ? n.first : n.result);
+    WriteCheck result(s.con, n.result.empty() ? n.first : n.result);
     s.run("COPY " + commandWord(n.first) + "+" + commandWord(n.second) + " " +
           commandWord(n.result));
     if (result.written()) joinResult(s, n, "combined");
@@ -126,11 +129,11 @@ void mergeFiles(shell::Session& s) {
   bool asked = askAndJoin(s, [&](JoinNames& n) {
     const std::string temp = s.st.defaultDrive + "TEMP";
     s.con.clearScreen();
-    WriteCheck joined(temp);
+    WriteCheck joined(s.con, temp);
     s.run("COPY " + commandWord(n.first) + "+" + commandWord(n.second) + " " + temp);
     if (!joined.written()) return;  // never sort what an earlier merge left in TEMP
     s.con.clearScreen();
-    WriteCheck result(n.result);
+    WriteCheck result(s.con, n.result);
     s.run("ORDNA  <" + temp + " >" + commandWord(n.result));
     if (result.written()) joinResult(s, n, "MERGED");
   });

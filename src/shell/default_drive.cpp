@@ -1,6 +1,6 @@
 // F4 and F5: choosing the drive the default output files are written to, and the panel that
 // lists those files' names.
-#include "dosfs/dosfs.h"
+#include "platform/keys.h"
 #include "shell/function_keys.h"
 #include "shell/routines.h"
 
@@ -20,8 +20,8 @@ void drawDriveScreen(Session& s) {
 // Polls until one of A-D is pressed; Esc leaves for the main menu with no drive chosen.
 std::string readDriveLetter(Session& s) {
   for (;;) {
-    std::string key = s.con.pollUntilKey();
-    if (key == "\x1b") enterMainMenu();
+    std::string key = s.con.waitKey();
+    if (key == platform::keys::kEsc) enterMainMenu();
     key = console::upperCase(key);
     if (key == "A" || key == "B" || key == "C" || key == "D") return key;
   }
@@ -30,7 +30,7 @@ std::string readDriveLetter(Session& s) {
 // Under the main frame, clear of the key box: a drive that stands for no folder yet is named with
 // the setting that gives it one. The choice is kept all the same.
 void warnIfNotSetUp(Session& s, char letter) {
-  if (dosfs::Drives::fromEnvironment().root(letter)) return;
+  if (s.con.driveSetUp(letter)) return;
   const std::string setting = std::string("QUARLEX_DRIVE_") + letter;
   s.colors(s.pal().RED_FG, s.pal().WHITE_BG);
   s.at(23, 2,
@@ -79,7 +79,7 @@ void showDefaultNames(Session& s) {
   s.at(17, 52, "DEFAULT DRIVE is ");
   s.colors(s.pal().BLINK_RED, s.pal().WHITE_BG);
   s.at(17, 71, s.st.defaultDrive);
-  s.con.pollUntilKey();
+  s.con.waitKey();
   if (s.st.f5 == F5Variant::FileMenu) enterFileMenu();
   refreshMainMenu();
 }

@@ -25,7 +25,6 @@ void exitToDos(Session& s) {
   s.at(19, 17, "to QUARLEX, type 'EXIT')");
   s.con.delaySeconds(0.5);
   waitContinue(s);
-  s.con.setTextMode();
   s.con.clearScreen();
   s.con.setColors(7, 0, 0);  // the command processor's own light grey on black
   s.con.clearScreen();

@@ -34,7 +34,6 @@ void drawMonitorQuestion(Session& s) {
 // Clears the screen and runs one start-up command in WHITE_FG on WHITE_BG.
 void startupCommand(Session& s, const char* line) {
   s.con.clearScreen();
-  s.con.setTextMode();
   s.colors(s.pal().WHITE_FG, s.pal().WHITE_BG);
   s.run(line);
 }
@@ -47,7 +46,7 @@ void startUp(Session& s) {
   drawMonitorQuestion(s);
   std::string monitorKey;
   while (monitorKey != "Y" && monitorKey != "N") {
-    monitorKey = console::upperCase(s.con.pollUntilKey());
+    monitorKey = console::upperCase(s.con.waitKey());
   }
   if (monitorKey == "N") {
     s.run("GRAYSET");

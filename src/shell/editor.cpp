@@ -1,4 +1,5 @@
 // F3: running the user's text editor on a file, with a screen to name that editor for the run.
+#include "platform/keys.h"
 #include "shell/function_keys.h"
 #include "shell/tinted_screen.h"
 
@@ -14,7 +15,7 @@ std::string askEditMenu(Session& s) {
   s.at(19, 17, "               (default name = ED)");
   s.at(20, 17, "        <Esc> to return to Menu");
   std::string editorKey = s.con.waitKey();
-  if (editorKey == "\x1b") enterMainMenu();
+  if (editorKey == platform::keys::kEsc) enterMainMenu();
   return console::upperCase(editorKey);
 }
 

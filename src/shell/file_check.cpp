@@ -5,9 +5,9 @@ namespace shell {
 
 bool checkFileThen(Session& s, const std::string& answer, const std::vector<NotFoundLine>& notFound,
                    const std::function<void()>& rest) {
-  s.st.fileCheckSpec = answer;
+  s.st.fileCheckPattern = answer;
   try {
-    s.con.listFiles(s.st.fileCheckSpec);
+    s.con.listFiles(s.st.fileCheckPattern);
     rest();
     return true;
   } catch (const console::Failure& failure) {

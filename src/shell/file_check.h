@@ -16,7 +16,7 @@ struct NotFoundLine {
   std::string text;
 };
 
-// Copies the answer into fileCheckSpec, arms the trap and lists the answer; when something
+// Copies the answer into fileCheckPattern, arms the trap and lists the answer; when something
 // matched, runs the rest of the operation under the same trap. Any failure inside leads to the
 // not-found handling: the lines in WHITE_FG on LIGHT_BLUE_BG for 53, nothing for any other
 // number. Returns false when a failure ended the operation early (it then goes on at its common

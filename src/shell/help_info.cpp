@@ -120,21 +120,19 @@ void showHelp(Session& s) {
 
 void showInformation(Session& s) {
   s.con.clearScreen();
-  s.con.setTextMode();
   s.colors(s.pal().RED_FG, s.pal().WHITE_BG);
   s.con.clearScreen();
   sharingPage(s);
-  s.con.pollUntilKey();
+  s.con.waitKey();
   s.con.clearScreen();
   s.colors(s.pal().BLUE_FG, s.pal().WHITE_BG);
   releasePage(s);
-  s.con.pollUntilKey();
+  s.con.waitKey();
   s.con.clearScreen();
-  s.con.setTextMode();
   s.con.setColors(s.pal().YELLOW_FG, 0, s.pal().BLUE_BG);  // black in both colour sets
   s.con.clearScreen();
   plansPage(s);
-  s.con.pollUntilKey();
+  s.con.waitKey();
   s.con.putText("", true);
   enterMainMenu();
 }

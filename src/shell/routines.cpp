@@ -40,7 +40,7 @@ void continueBox(Session& s, int top) {
   s.at(top + 2, 42, "║   Type any key to continue...    ║");
   s.at(top + 3, 42, "║" + std::string(34, ' ') + "║");
   s.at(top + 4, 42, "╚" + repeat("═", 34) + "╝");
-  s.con.pollUntilKey();
+  s.con.waitKey();
   s.colors(s.pal().WHITE_FG, s.pal().WHITE_BG);
 }
 

@@ -31,7 +31,7 @@ struct State {
   std::string todayDate;
   std::string clockTime;
   std::string pathHint;
-  std::string fileCheckSpec;
+  std::string fileCheckPattern;
   std::string mainKey;
   Palette pal = Palette::colour();
   F5Variant f5 = F5Variant::MainMenu;  // which menu loop bound F5 last
@@ -63,6 +63,12 @@ struct Session {
     con.runCommand(st.commandLine);
   }
 };
+
+// Moves to (row, col) and reads a line answer after the prompt.
+inline std::string ask(Session& s, int row, int col, const std::string& prompt) {
+  s.con.moveCursor(row, col);
+  return s.con.inputField(prompt);
+}
 
 [[noreturn]] inline void enterMainMenu() {
   throw Jump{Target::EnterMainMenu};

@@ -1,17 +1,17 @@
-// Scripted main-menu sessions: the file-menu helpers, and where a session stands once a tool
-// may have left its key-wait box over the main screen.
+// Scripted main-menu sessions: the shared sessions of support/sessions.h, and where a session
+// stands once a tool may have left its key-wait box over the main screen.
 #pragma once
 
 #include <fstream>
 #include <functional>
 
-#include "files/session.h"
+#include "support/sessions.h"
 
 namespace analysistest {
 
-using filestest::fromMainMenu;
-using filestest::TempDrive;
-using filestest::toolLines;
+using qxtest::sessions::fromMainMenu;
+using qxtest::sessions::TempDrive;
+using qxtest::sessions::toolLines;
 
 // A runner that does what a line's output redirection would on drive B: (the current drive):
 // ">" writes the target anew, ">>" adds a line to it. Other drives and devices are left alone.
@@ -38,7 +38,7 @@ inline std::string landing(const qxtest::Harness& h) {
   if (h.text(17, 46, 27) == "Type any key to continue..." ||
       h.text(4, 46, 27) == "Type any key to continue...")
     return "key wait";
-  return filestest::landing(h);
+  return qxtest::sessions::landing(h);
 }
 
 }  // namespace analysistest

@@ -62,7 +62,6 @@ class Window {
   Window(std::shared_ptr<Document> doc, int height, int width);
 
   Document& doc() { return *doc_; }
-  std::shared_ptr<Document> docPtr() const { return doc_; }
   Pos top() const { return top_; }
   int height() const { return height_; }
   void resize(int height, int width);
@@ -78,7 +77,6 @@ class Window {
   // Finds the string after (or before) its last match when that is in view, else from the top
   // row; puts the row of the match at the top. False, and nothing moved, when there is none.
   bool find(std::string_view needle, bool forward);
-  uint64_t lastMatch() const { return lastMatch_; }
 
   uint64_t topByte();                 // the file offset of the top row's first byte
   uint64_t bottomByte();              // the offset just past the last row in view

@@ -76,22 +76,9 @@ bool isWordChar(char32_t cp) {
 
 char32_t decodeChar(const char*& p, const char* end) {
   const auto* s = reinterpret_cast<const unsigned char*>(p);
-  unsigned char b = s[0];
-  if (b < 0x80) return ++p, b;
-  size_t avail = static_cast<size_t>(end - p);
-  auto cont = [&](size_t i) { return i < avail && (s[i] & 0xC0) == 0x80; };
   char32_t cp = 0;
-  size_t n = 0;
-  if (b >= 0xC2 && b <= 0xDF && cont(1)) {
-    cp = ((b & 0x1Fu) << 6) | (s[1] & 0x3Fu), n = 2;
-  } else if (b >= 0xE0 && b <= 0xEF && cont(1) && cont(2)) {
-    cp = ((b & 0x0Fu) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu), n = 3;
-    if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) n = 0;
-  } else if (b >= 0xF0 && b <= 0xF4 && cont(1) && cont(2) && cont(3)) {
-    cp = ((b & 0x07u) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu);
-    n = (cp >= 0x10000 && cp <= 0x10FFFF) ? 4 : 0;
-  }
-  if (n == 0) return ++p, dosfs::kCp437[b];
+  size_t n = dosfs::utf8At(s, reinterpret_cast<const unsigned char*>(end), cp);
+  if (n == 0) return ++p, dosfs::kCp437[s[0]];
   p += n;
   return cp;
 }

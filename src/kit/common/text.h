@@ -69,6 +69,19 @@ std::string fitFromEnd(std::string_view text, size_t room);
 template <class F>
 void forEachWord(std::string_view line, F&& f);
 
+// Calls f(line) for each line of a whole file read into memory, such as a table or a search
+// list: an editor's byte order mark at the start is skipped, lines end at "\n" (a "\r" before
+// it stays in the line), and a last line without a line end is still a line.
+template <class F>
+void forEachFileLine(std::string_view text, F&& f) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  while (!text.empty()) {
+    size_t nl = text.find('\n');
+    f(text.substr(0, nl));
+    text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+  }
+}
+
 }  // namespace kit
 
 #include "kit/common/text_inl.h"

@@ -13,29 +13,6 @@
 
 namespace filtra {
 
-size_t utf8At(const unsigned char* p, const unsigned char* end, char32_t& cp) {
-  unsigned char b = *p;
-  if (b < 0x80) return cp = b, 1;
-  size_t len;
-  char32_t v, min;
-  if (b >= 0xC2 && b <= 0xDF)
-    len = 2, v = b & 0x1F, min = 0x80;
-  else if (b >= 0xE0 && b <= 0xEF)
-    len = 3, v = b & 0x0F, min = 0x800;
-  else if (b >= 0xF0 && b <= 0xF4)
-    len = 4, v = b & 0x07, min = 0x10000;
-  else
-    return 0;
-  if (static_cast<size_t>(end - p) < len) return 0;
-  for (size_t i = 1; i < len; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-    v = (v << 6) | (p[i] & 0x3F);
-  }
-  if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
-  cp = v;
-  return len;
-}
-
 namespace {
 
 // A valid UTF-8 sequence cut short by the end of the chunk.
@@ -156,7 +133,7 @@ char32_t lastChar(const std::string& s) {
   while (i > 0 && s.size() - i < 4 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
   char32_t cp = 0;
   auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  return utf8At(p + i, p + s.size(), cp) ? cp : 0;
+  return dosfs::utf8At(p + i, p + s.size(), cp) ? cp : 0;
 }
 
 // The rules /W adds: WordStar's print controls and soft hyphens dropped, soft returns blanks.
@@ -278,7 +255,7 @@ Converter::Converter(const Table* table, bool ascii, bool wordstar, bool keepOth
     auto* end = p + m.from.size();
     while (p < end) {
       char32_t cp = 0;
-      size_t n = utf8At(p, end, cp);
+      size_t n = dosfs::utf8At(p, end, cp);
       r.from.push_back(n ? Unit{cp, false} : Unit{dosfs::kCp437[*p], true});
       p += n ? n : 1;
     }
@@ -318,7 +295,7 @@ bool Converter::leavesUnchanged(std::string_view in) const {
       continue;
     }
     char32_t cp = 0;
-    size_t n = decodeOnly_ ? utf8At(p, end, cp) : 0;
+    size_t n = decodeOnly_ ? dosfs::utf8At(p, end, cp) : 0;
     if (n == 0) return false;
     p += n;
   }
@@ -376,7 +353,7 @@ const unsigned char* Converter::special(const unsigned char* p, const unsigned c
     return end;
   };
   char32_t cp = 0;
-  size_t len = utf8At(p, end, cp);
+  size_t len = dosfs::utf8At(p, end, cp);
   bool raw = len == 0;
   if (raw) {
     if (!final && cutShort(p, end)) return waitForMore();
@@ -421,7 +398,7 @@ Converter::Match Converter::matchAt(const Rule& r, const unsigned char* p, const
   for (const Unit& u : r.from) {
     if (q == end) return final ? Match::No : Match::More;
     char32_t cp = *q;
-    size_t n = *q < 0x80 ? 1 : utf8At(q, end, cp);
+    size_t n = *q < 0x80 ? 1 : dosfs::utf8At(q, end, cp);
     bool raw = n == 0;
     if (raw) {
       if (!final && cutShort(q, end)) return Match::More;
@@ -466,7 +443,7 @@ bool Converter::tryWordFinal(char32_t cp, const unsigned char* next, const unsig
   auto it = wordFinal_.find(cp);
   if (it == wordFinal_.end()) return false;
   char32_t before = out.size() > runStart_ ? lastChar(out) : prevChar_, after = 0;
-  if (next < end && !utf8At(next, end, after)) after = dosfs::kCp437[*next];
+  if (next < end && !dosfs::utf8At(next, end, after)) after = dosfs::kCp437[*next];
   if (!before || !kit::isWordChar(before) || (after && kit::isWordChar(after))) return false;
   out += it->second;
   return true;
@@ -481,7 +458,7 @@ Converter::Match Converter::finalSigma(const unsigned char* q, const unsigned ch
     if (q == end) return final ? Match::Yes : Match::More;
     if (seen == kLookAhead) return Match::Yes;
     char32_t cp = 0;
-    size_t n = utf8At(q, end, cp);
+    size_t n = dosfs::utf8At(q, end, cp);
     if (n == 0) {
       if (!final && cutShort(q, end)) return Match::More;
       cp = dosfs::kCp437[*q];

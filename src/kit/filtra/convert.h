@@ -12,10 +12,6 @@
 
 namespace filtra {
 
-// The length of the valid UTF-8 sequence at p (1 for ASCII) with its code point, or 0 when
-// the bytes there are not valid UTF-8 (a sequence cut by `end` counts as not valid).
-size_t utf8At(const unsigned char* p, const unsigned char* end, char32_t& cp);
-
 // The plain ASCII form of a character: accents dropped, typographic punctuation made ASCII,
 // other characters "?", control characters "" (tab, line feed, carriage return, form feed kept).
 std::string asciiForm(char32_t cp);

@@ -145,7 +145,7 @@ char32_t Concordance::charBefore(const unsigned char* base, size_t pos) const {
   size_t q = pos - 1;
   while (q > lineStart_ && pos - q < 4 && (base[q] & 0xC0) == 0x80) --q;
   char32_t cp = 0;
-  if (utf8At(base + q, base + pos, cp) == pos - q) return cp;
+  if (dosfs::utf8At(base + q, base + pos, cp) == pos - q) return cp;
   return dosfs::kCp437[c];
 }
 
@@ -159,7 +159,7 @@ bool Concordance::wholeWord(const unsigned char* base, size_t pos, size_t len) c
   unsigned char c = base[after];
   if (c < 0x80) return !asciiWordChar(c);
   char32_t cp = 0;
-  if (!utf8At(base + after, base + lineEnd_, cp)) cp = dosfs::kCp437[c];
+  if (!dosfs::utf8At(base + after, base + lineEnd_, cp)) cp = dosfs::kCp437[c];
   return !kit::isWordChar(cp);
 }
 

@@ -1,6 +1,7 @@
 // Reading and writing the concordance's search list.
 #include "kit/filtra/searchlist.h"
 
+#include "kit/common/text.h"
 #include "kit/common/tool.h"
 
 namespace filtra {
@@ -50,14 +51,10 @@ void EntrySet::add(const Entry& e) {
 
 std::vector<Entry> parseSearchList(std::string_view text, const std::string& name) {
   EntrySet set;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // an editor's byte order mark
-  while (!text.empty()) {
-    size_t nl = text.find('\n');
-    std::string_view line = text.substr(0, nl);
-    text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+  kit::forEachFileLine(text, [&](std::string_view line) {
     Entry e;
     if (parseEntryLine(line, e)) set.add(e);
-  }
+  });
   if (set.entries().empty()) throw kit::Failure(name, "the search list has no entries");
   return set.entries();
 }

@@ -276,18 +276,14 @@ Table parseTable(std::string_view text, const std::string& name) {
   Table t;
   t.name = name;
   Parser parser(t);
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // an editor's byte order mark
   size_t lineNo = 0;
-  while (!text.empty()) {
-    size_t nl = text.find('\n');
-    std::string_view line = text.substr(0, nl);
-    text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+  kit::forEachFileLine(text, [&](std::string_view line) {
     ++lineNo;
     std::vector<std::string_view> toks;
     std::string why;
     if (tokenize(line, toks, why) && !toks.empty()) why = parser.apply(toks);
     if (!why.empty()) throw kit::Failure(name, "line " + std::to_string(lineNo) + ": " + why);
-  }
+  });
   return t;
 }
 
