@@ -7,14 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include "dosfs/cp437.h"
+#include "kit/common/job_pool.h"
 #include "kit/common/text.h"
 #include "kit/common/tool.h"
 #include "kit/filtra/casing.h"
@@ -563,73 +561,6 @@ struct Job {
   bool done = false;
 };
 
-// Workers converting jobs as they are queued, each with a converter of its own.
-class Workers {
- public:
-  Workers(unsigned n, const Table* table, bool ascii, bool wordstar) {
-    for (unsigned i = 0; i < n; ++i)
-      threads_.emplace_back([this, table, ascii, wordstar] { loop(table, ascii, wordstar); });
-  }
-  ~Workers() {
-    {
-      std::lock_guard<std::mutex> lk(m_);
-      stop_ = true;
-    }
-    work_.notify_all();
-    for (auto& t : threads_) t.join();
-  }
-  void queue(Job* job) {
-    {
-      std::lock_guard<std::mutex> lk(m_);
-      job->done = false;
-      queue_.push_back(job);
-    }
-    work_.notify_one();
-  }
-  void wait(Job* job) {
-    std::unique_lock<std::mutex> lk(m_);
-    done_.wait(lk, [&] { return job->done; });
-    if (error_) std::rethrow_exception(error_);
-  }
-  bool isDone(Job* job) {
-    std::lock_guard<std::mutex> lk(m_);
-    return job->done;
-  }
-
- private:
-  void loop(const Table* table, bool ascii, bool wordstar) {
-    Converter conv(table, ascii, wordstar);
-    for (;;) {
-      Job* job;
-      {
-        std::unique_lock<std::mutex> lk(m_);
-        work_.wait(lk, [&] { return stop_ || !queue_.empty(); });
-        if (stop_) return;
-        job = queue_.front();
-        queue_.pop_front();
-      }
-      try {
-        job->out.clear();
-        conv.convert(std::string_view(job->in.get(), job->len), job->final, job->out);
-      } catch (...) {
-        std::lock_guard<std::mutex> lk(m_);
-        if (!error_) error_ = std::current_exception();
-      }
-      {
-        std::lock_guard<std::mutex> lk(m_);
-        job->done = true;
-      }
-      done_.notify_all();
-    }
-  }
-  std::mutex m_;
-  std::condition_variable work_, done_;
-  std::deque<Job*> queue_;
-  bool stop_ = false;
-  std::exception_ptr error_;
-  std::vector<std::thread> threads_;
-};
-
 // Fills buf from fd up to want bytes; false at the end of the input.
 bool readFull(int fd, char* buf, size_t want, size_t& got) {
   got = 0;
@@ -652,7 +583,13 @@ void convertInParallel(int fd, const Table* table, bool ascii, bool wordstar, un
   std::vector<std::unique_ptr<Job>> jobs;  // every job made; free ones are reused
   std::vector<Job*> spare;
   std::deque<Job*> inFlight;  // in the order of the text
-  Workers pool(workers, table, ascii, wordstar);
+  kit::JobPool<Job> pool(workers, [&]() -> kit::JobPool<Job>::Work {
+    auto conv = std::make_shared<Converter>(table, ascii, wordstar);
+    return [conv](Job& j) {
+      j.out.clear();
+      conv->convert(std::string_view(j.in.get(), j.len), j.final, j.out);
+    };
+  });
   // Writes the finished jobs at the front; with `all`, waits for every one.
   auto writeOut = [&](bool all) {
     while (!inFlight.empty()) {

@@ -109,6 +109,6 @@ class Converter {
 // converter in order. Needs a table for which Converter::cutsAtLineEnds() holds.
 void convertInParallel(int fd, const Table* table, bool ascii, bool wordstar, unsigned workers,
                        const std::function<void(std::string_view)>& sink,
-                       size_t blockSize = size_t{2} << 20);
+                       size_t blockSize = size_t{256} << 10);
 
 }  // namespace filtra
