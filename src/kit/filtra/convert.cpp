@@ -2,13 +2,19 @@
 // with its slow path for replacements, UTF-8, code page 437 bytes, case and plain ASCII.
 #include "kit/filtra/convert.h"
 
+#include <unistd.h>
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <deque>
+#include <memory>
 
 #include "dosfs/cp437.h"
+#include "kit/common/job_pool.h"
 #include "kit/common/text.h"
+#include "kit/common/tool.h"
 #include "kit/filtra/casing.h"
 
 namespace filtra {
@@ -509,6 +515,117 @@ void Converter::emit(char32_t cp, std::string& out) {
     it = asciiCache_.emplace(cp, form).first;
   }
   out += it->second;
+}
+
+bool Converter::cutsAtLineEnds() const {
+  if (codes_.active() || wordFinal_.count('\n')) return false;
+  for (const Rule& r : rules_)
+    for (const Unit& u : r.from)
+      if (u.cp == '\n') return false;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// A block of the text on its way through a worker.
+struct Job {
+  std::unique_ptr<char[]> in;
+  size_t cap = 0, len = 0;
+  std::string out;
+  bool final = false;
+  bool done = false;
+};
+
+// Fills buf from fd up to want bytes; false at the end of the input.
+bool readFull(int fd, char* buf, size_t want, size_t& got) {
+  got = 0;
+  while (got < want) {
+    ssize_t n = ::read(fd, buf + got, want - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw kit::Failure("", "read error: " + kit::systemReason(errno));
+    if (n == 0) return false;
+    got += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+void convertInParallel(int fd, const Table* table, bool ascii, bool wordstar, unsigned workers,
+                       const std::function<void(std::string_view)>& sink, size_t blockSize) {
+  blockSize = std::max<size_t>(blockSize, 1);
+  const size_t inFlightMax = 2 * static_cast<size_t>(workers) + 2;
+  std::vector<std::unique_ptr<Job>> jobs;  // every job made; free ones are reused
+  std::vector<Job*> spare;
+  std::deque<Job*> inFlight;  // in the order of the text
+  kit::JobPool<Job> pool(workers, [&]() -> kit::JobPool<Job>::Work {
+    auto conv = std::make_shared<Converter>(table, ascii, wordstar);
+    return [conv](Job& j) {
+      j.out.clear();
+      conv->convert(std::string_view(j.in.get(), j.len), j.final, j.out);
+    };
+  });
+  // Writes the finished jobs at the front; with `all`, waits for every one.
+  auto writeOut = [&](bool all) {
+    while (!inFlight.empty()) {
+      Job* j = inFlight.front();
+      if (!all && inFlight.size() < inFlightMax && !pool.isDone(j)) return;
+      pool.wait(j);
+      sink(j->out);
+      inFlight.pop_front();
+      spare.push_back(j);
+    }
+  };
+  auto takeJob = [&](size_t need) {
+    Job* j;
+    if (spare.empty()) {
+      jobs.push_back(std::make_unique<Job>());
+      j = jobs.back().get();
+    } else {
+      j = spare.back();
+      spare.pop_back();
+    }
+    if (j->cap < need) j->in.reset(new char[need]), j->cap = need;
+    j->len = 0;
+    return j;
+  };
+  Converter inOrder(table, ascii, wordstar);  // for the stretches without a line end
+  bool midLine = false;                       // inOrder holds the start of the current line
+  std::string tail, out;                      // the line the last block did not end
+  bool more = true;
+  while (more) {
+    Job* j = takeJob(tail.size() + blockSize);
+    std::memcpy(j->in.get(), tail.data(), tail.size());
+    size_t got = 0;
+    more = readFull(fd, j->in.get() + tail.size(), blockSize, got);
+    j->len = tail.size() + got;
+    const char* text = j->in.get();
+    size_t cut = j->len;
+    if (more) {
+      const void* nl = j->len ? ::memrchr(text, '\n', j->len) : nullptr;
+      cut = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text) + 1 : 0;
+    }
+    tail.assign(text + cut, j->len - cut);
+    j->len = cut;
+    if (midLine || cut == 0) {
+      // A line longer than a block: what is before it is written, then it goes through in order.
+      writeOut(true);
+      out.clear();
+      inOrder.convert(std::string_view(text, cut), !more, out);
+      if (cut == 0) inOrder.convert(tail, false, out), tail.clear();
+      midLine = cut == 0;
+      sink(out);
+      spare.push_back(j);
+      continue;
+    }
+    j->final = !more;
+    pool.queue(j);
+    inFlight.push_back(j);
+    writeOut(false);
+  }
+  writeOut(true);
 }
 
 }  // namespace filtra

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,6 +47,9 @@ class Converter {
   void convert(std::string_view in, bool final, std::string& out);
   // True when converting this chunk would give back the same bytes.
   bool leavesUnchanged(std::string_view in) const;
+  // True when a text cut after its line ends converts piece by piece, each piece by a converter
+  // of its own, as it does in one stream: no codes, and no rule that looks at a line end.
+  bool cutsAtLineEnds() const;
 
  private:
   // A replacement's text as characters, each with whether it stands for a lone byte.
@@ -94,5 +98,13 @@ class Converter {
   char32_t prevChar_ = 0;   // the last character written by an earlier call
   bool prevCased_ = false;  // the last character not case-ignorable was cased (final sigma)
 };
+
+// Converts everything read from fd on `workers` threads and hands the result to sink in the
+// order of the text, the same bytes as one converter would give. The text is cut into blocks of
+// about blockSize at line ends; a stretch without a line end as long as a block goes through one
+// converter in order. Needs a table for which Converter::cutsAtLineEnds() holds.
+void convertInParallel(int fd, const Table* table, bool ascii, bool wordstar, unsigned workers,
+                       const std::function<void(std::string_view)>& sink,
+                       size_t blockSize = size_t{256} << 10);
 
 }  // namespace filtra

@@ -106,6 +106,9 @@ void runFilter(const std::string& tableName, const Options& o) {
     table = loadTable(tableName);
   const Table* t = table ? &*table : nullptr;
   Filter filter(t, o.ascii, o.wordstar, kit::stdoutSink());
+  unsigned workers = kit::workerCount();
+  if (workers > 1 && filter.splitsByLines())
+    return convertInParallel(0, t, o.ascii, o.wordstar, workers, kit::stdoutSink());
   // Conversions take blocks as they come, so a text without line ends stays in bounded memory.
   kit::LineReader reader(0);
   for (std::string_view block; !(block = reader.nextBlock()).empty();) filter.feed(block, false);

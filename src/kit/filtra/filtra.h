@@ -15,6 +15,9 @@ class Filter {
  public:
   Filter(const Table* table, bool ascii, bool wordstar, kit::Sink sink);
   void feed(std::string_view text, bool final);
+  // True when only characters are converted and a text cut at line ends may be converted on
+  // many threads (convertInParallel).
+  bool splitsByLines() const { return !lines_.active() && conv_.cutsAtLineEnds(); }
 
  private:
   Converter conv_;

@@ -2,13 +2,21 @@
 // each row, and the page header and form feed of the page layout.
 #include "kit/foliox/foliox.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utf8proc.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <vector>
 
+#include "kit/common/chunks.h"
+#include "kit/common/job_pool.h"
 #include "kit/common/text.h"
 
 namespace foliox {
@@ -194,6 +202,130 @@ void Formatter::finish() {
   if (!out_.empty()) sink_(out_), out_.clear();
 }
 
+namespace {
+
+// A block of whole lines on its way through a worker.
+struct Job {
+  std::unique_ptr<char[]> in;
+  size_t cap = 0, len = 0;
+  uint64_t pos = 0, firstLine = 0;  // where the block starts, the lines before it
+  std::string out;
+  size_t longAt = SIZE_MAX;  // where a line the reader would cut in parts starts
+  uint64_t linesBeforeLong = 0;
+  bool done = false;
+};
+
+// Formats a block's lines as the line reader hands them out: a line without its line end (and
+// a CR before it), the last one of the file also when it has none.
+void formatBlock(const Layout& layout, Job& j) {
+  j.out.clear();
+  j.longAt = SIZE_MAX;
+  kit::Sink sink = [&j](std::string_view s) { j.out.append(s); };
+  Formatter f(layout, sink);
+  f.startAfter(j.firstLine);
+  const char* text = j.in.get();
+  uint64_t lines = 0;
+  for (size_t at = 0; at < j.len; ++lines) {
+    const void* nl = std::memchr(text + at, '\n', j.len - at);
+    size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text) : j.len;
+    if (end - at >= kit::kBlockSize) {
+      j.longAt = at, j.linesBeforeLong = lines;
+      break;
+    }
+    size_t len = end - at;
+    if (nl && len > 0 && text[end - 1] == '\r') --len;
+    f.line(std::string_view(text + at, len));
+    at = end + 1;
+  }
+  f.finish();
+}
+
+}  // namespace
+
+bool formatInParallel(int fd, const Layout& layout, unsigned workers, const kit::Sink& sink,
+                      uint64_t& offset, uint64_t& lines, size_t blockSize) {
+  blockSize = std::max<size_t>(blockSize, 1);
+  const size_t inFlightMax = 2 * static_cast<size_t>(workers) + 2;
+  std::vector<std::unique_ptr<Job>> jobs;
+  std::vector<Job*> spare;
+  std::deque<Job*> inFlight;
+  kit::JobPool<Job> pool(workers, [&layout]() -> kit::JobPool<Job>::Work {
+    return [&layout](Job& j) { formatBlock(layout, j); };
+  });
+  offset = 0, lines = 0;
+  bool stopped = false;  // at a long line
+  // Writes the finished jobs at the front; with `all`, waits for every one.
+  auto writeOut = [&](bool all) {
+    while (!inFlight.empty() && !stopped) {
+      Job* j = inFlight.front();
+      if (!all && inFlight.size() < inFlightMax && !pool.isDone(j)) return;
+      pool.wait(j);
+      sink(j->out);
+      if (j->longAt != SIZE_MAX)
+        stopped = true, offset = j->pos + j->longAt, lines = j->firstLine + j->linesBeforeLong;
+      inFlight.pop_front();
+      spare.push_back(j);
+    }
+  };
+  uint64_t pos = 0, linesSoFar = 0;
+  for (bool more = true; more && !stopped;) {
+    Job* j;
+    if (spare.empty()) {
+      jobs.push_back(std::make_unique<Job>());
+      j = jobs.back().get();
+    } else {
+      j = spare.back(), spare.pop_back();
+    }
+    if (j->cap < blockSize) j->in.reset(new char[blockSize]), j->cap = blockSize;
+    size_t got = 0;
+    while (got < blockSize) {
+      ssize_t n = ::pread(fd, j->in.get() + got, blockSize - got, static_cast<off_t>(pos + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw kit::Failure("", "read error: " + kit::systemReason(errno));
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    more = got == blockSize;
+    size_t cut = got;
+    if (more) {
+      const void* nl = ::memrchr(j->in.get(), '\n', got);
+      cut = nl ? static_cast<size_t>(static_cast<const char*>(nl) - j->in.get()) + 1 : 0;
+    }
+    if (cut == 0 && more) {  // a line longer than a block: the line reader takes it from here
+      spare.push_back(j);
+      writeOut(true);
+      if (!stopped) stopped = true, offset = pos, lines = linesSoFar;
+      break;
+    }
+    j->len = cut, j->pos = pos, j->firstLine = linesSoFar;
+    pos += cut;
+    linesSoFar += static_cast<uint64_t>(std::count(j->in.get(), j->in.get() + cut, '\n'));
+    pool.queue(j);
+    inFlight.push_back(j);
+    writeOut(false);
+  }
+  writeOut(true);
+  return !stopped;
+}
+
+void formatFile(int fd, const Layout& layout, unsigned workers, const kit::Sink& sink,
+                size_t blockSize) {
+  uint64_t offset = 0, lines = 0;
+  struct stat st;
+  if (!layout.pages && workers > 1 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (formatInParallel(fd, layout, workers, sink, offset, lines, blockSize)) return;
+    if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0)
+      throw kit::Failure("", "read error: " + kit::systemReason(errno));
+  }
+  Formatter f(layout, sink);
+  f.startAfter(lines);
+  kit::LineReader reader(fd);
+  std::string_view text;
+  bool ends = false;
+  while (reader.nextPart(text, ends)) f.part(text, ends);
+  f.finish();
+}
+
 int runFoliox(const kit::Args& args) {
   Layout layout;
   for (const auto& sw : args.switches) {
@@ -210,12 +342,7 @@ int runFoliox(const kit::Args& args) {
   layout.title = args.words[0];
   int fd = kit::openInput(args.words[0]);
   kit::Sink sink = kit::stdoutSink();
-  Formatter f(layout, sink);
-  kit::LineReader reader(fd);
-  std::string_view text;
-  bool ends = false;
-  while (reader.nextPart(text, ends)) f.part(text, ends);
-  f.finish();
+  formatFile(fd, layout, kit::workerCount(), sink);
   ::close(fd);
   return 0;
 }

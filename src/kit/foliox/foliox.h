@@ -34,6 +34,8 @@ class Formatter {
   // A line handed over in parts (ends: this part ends it), for lines of any length.
   void part(std::string_view text, bool ends);
   void finish();
+  // Numbers the next line as the one after `lines` (for a text formatted from its middle).
+  void startAfter(uint64_t lines) { lineNo_ = lines; }
 
  private:
   void segment(std::string_view text, bool numbered);
@@ -56,6 +58,17 @@ class Formatter {
 
 // The page header: the title at the left, "Page n" ending at column 80.
 std::string pageHeader(const std::string& title, uint64_t page);
+
+// Formats the regular file fd without pages on `workers` threads: blocks of whole lines, each
+// numbered from the lines before it, written to sink in order. Stops before a line the reader
+// would hand out in parts, giving its offset and the lines before it: returns false then.
+bool formatInParallel(int fd, const Layout& layout, unsigned workers, const kit::Sink& sink,
+                      uint64_t& offset, uint64_t& lines, size_t blockSize = size_t{256} << 10);
+
+// Formats the file fd into sink: on `workers` threads when it is a regular file without pages,
+// else (and from a line the reader cuts in parts on) line after line.
+void formatFile(int fd, const Layout& layout, unsigned workers, const kit::Sink& sink,
+                size_t blockSize = size_t{256} << 10);
 
 int runFoliox(const kit::Args& args);
 

@@ -1,6 +1,10 @@
 // FILTRA's conversions: case for every script with case, plain ASCII, WordStar and WordPerfect
 // files made here, and the same result whatever the chunks the text arrives in.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <thread>
 
 #include "filtra_support.h"
 
@@ -204,3 +208,97 @@ TEST(Lists, EveryWordKeptOncePastAnyCount) {
 }
 
 }  // namespace
+
+namespace {
+
+// What convertInParallel gives for a text read from a pipe (written by a thread) or a file.
+std::string inParallel(const filtra::Table* t, bool ascii, const std::string& in, unsigned workers,
+                       size_t block, bool fromPipe) {
+  int fds[2];
+  std::thread writer;
+  if (fromPipe) {
+    EXPECT_EQ(::pipe(fds), 0);
+    writer = std::thread([&] {
+      for (size_t i = 0; i < in.size();) {
+        ssize_t n = ::write(fds[1], in.data() + i, std::min<size_t>(in.size() - i, 3000));
+        if (n <= 0) break;
+        i += static_cast<size_t>(n);
+      }
+      ::close(fds[1]);
+    });
+  } else {
+    FILE* f = std::tmpfile();
+    std::fwrite(in.data(), 1, in.size(), f);
+    std::fflush(f);
+    fds[0] = ::dup(fileno(f));
+    std::fclose(f);
+    ::lseek(fds[0], 0, SEEK_SET);
+  }
+  std::string out;
+  filtra::convertInParallel(
+      fds[0], t, ascii, false, workers, [&](std::string_view s) { out.append(s); }, block);
+  if (writer.joinable()) writer.join();
+  ::close(fds[0]);
+  return out;
+}
+
+}  // namespace
+
+TEST(Parallel, EveryThreadCountAndBlockSizeGivesTheOneThreadResult) {
+  filtra::Table uc = filtra_test::shipped("UC.TBL"), lc = filtra_test::shipped("LC.TBL");
+  filtra::Table greek =
+      filtra::parseTable("case lower\nmap \"ΣΑ\" \"x\"\nword-final \"ς\" \"s\"\n", "T");
+  std::string kjv;
+  {
+    std::ifstream f(std::string(QX_SOURCE_DIR) + "/tests/fixtures/kjv-slice.txt", std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    kjv = ss.str().substr(0, 20000);
+  }
+  std::string cp437;  // the slice's letters as code page 437 bytes
+  for (char c : kjv.substr(0, 5000)) cp437 += c == 'e' ? '\x82' : c == 'a' ? '\x84' : c;
+  // Lines longer than a block, capital sigmas and UTF-8 characters at every offset.
+  std::string sigmas, longLines = std::string(300, 'a') + "\n" + std::string(500, 'b');
+  for (int i = 0; i < 200; ++i)
+    sigmas += std::string(i % 7, 'A') + "ΑΣ ΣΑ" + (i % 2 ? "\n" : "é") + "Σ";
+  longLines += "ΑΣ\n" + std::string(700, 'c') + "Σ" + std::string(900, 'd');
+  const std::string texts[] = {kjv, cp437, sigmas, longLines, "", "\n\n\n", "no line end"};
+  struct Case {
+    const filtra::Table* table;
+    bool ascii;
+  } cases[] = {{&uc, false}, {&lc, false}, {&lc, true}, {nullptr, true}, {&greek, false}};
+  for (const Case& c : cases) {
+    for (const std::string& text : texts) {
+      std::string want = filter(c.table, c.ascii, false, text, 4096);
+      for (unsigned workers : {1u, 2u, 5u})
+        for (size_t block : {1, 7, 100, 256, 65536})
+          for (bool pipe : {false, true})
+            ASSERT_EQ(inParallel(c.table, c.ascii, text, workers, block, pipe), want)
+                << (c.table ? c.table->name : "NUL") << " ascii " << c.ascii << ", " << workers
+                << " workers, blocks of " << block << (pipe ? " from a pipe" : " from a file")
+                << ", text of " << text.size() << " bytes";
+    }
+  }
+}
+
+TEST(Parallel, OnlyTablesThatIgnoreLineEndsSplitByLines) {
+  struct Case {
+    std::string table;
+    bool wordstar, splits;
+  } cases[] = {
+      {"case upper\n", false, true},
+      {"map \"ab\" \"c\"\n", false, true},
+      {"map \"a\\nb\" \"c\"\n", false, false},  // a replacement across a line end
+      {"drop \"\\n\"\n", false, false},
+      {"word-final \"\\n\" \"x\"\n", false, false},
+      {"code x80 2\n", false, false},
+      {"case upper\nwrap 40\n", false, false},
+      {"words\n", false, false},
+      {"case upper\n", true, false},
+  };
+  for (const Case& c : cases) {
+    filtra::Table t = filtra::parseTable(c.table, "T");
+    filtra::Filter f(&t, false, c.wordstar, [](std::string_view) {});
+    EXPECT_EQ(f.splitsByLines(), c.splits) << c.table;
+  }
+}

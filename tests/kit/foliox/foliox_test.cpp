@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <sstream>
+#include <thread>
 
 #include "kit/common/mem_fd.h"
 #include "kit/common/text.h"
@@ -139,6 +140,62 @@ TEST(Foliox, HeaderWithALongTitleFitsThePage) {
   EXPECT_TRUE(h.starts_with("...D")) << h;
   EXPECT_TRUE(h.ends_with("\u5c0f\u8aac\u5c0f\u8aac.TXT Page 12")) << h;
   EXPECT_EQ(foliox::pageHeader("", 1), std::string(74, ' ') + "Page 1");
+}
+
+// The file formatted by formatFile: the parallel path for a regular file, and what one thread
+// does with the same file read from a pipe.
+std::string formatted(const Layout& layout, const std::string& text, unsigned workers, size_t block,
+                      bool regular) {
+  std::string out;
+  kit::Sink sink = [&](std::string_view s) { out.append(s); };
+  int fd;
+  if (regular) {
+    fd = memFd(text);
+  } else {
+    int p[2];
+    EXPECT_EQ(::pipe(p), 0);
+    std::thread writer([&] {
+      for (size_t i = 0; i < text.size();) {
+        ssize_t n = ::write(p[1], text.data() + i, text.size() - i);
+        if (n <= 0) break;
+        i += static_cast<size_t>(n);
+      }
+      ::close(p[1]);
+    });
+    foliox::formatFile(p[0], layout, workers, sink, block);
+    writer.join();
+    ::close(p[0]);
+    return out;
+  }
+  foliox::formatFile(fd, layout, workers, sink, block);
+  ::close(fd);
+  return out;
+}
+
+TEST(Foliox, EveryThreadCountAndBlockSizeGivesTheOneThreadResult) {
+  std::string mixed;  // CRLF, tabs, UTF-8, code page 437, blank and wrapped lines
+  for (int i = 0; i < 300; ++i)
+    mixed += std::string(static_cast<size_t>(i % 13), 'w') +
+             (i % 3 ? " \tcaf\xC3\xA9" : "\x82t\x82") +
+             std::string(static_cast<size_t>(i % 5) * 30, 'x') + (i % 4 ? "\n" : "\r\n") +
+             (i % 17 ? "" : "\n");
+  std::string longLine = "before\n" + std::string(kit::kBlockSize + 5, 'a') + "\r\nafter\n" +
+                         std::string(kit::kBlockSize, 'b') + "\nend";
+  const std::string texts[] = {mixed, mixed + "no line end", longLine, "", "\n", "\r\n\r\n"};
+  Layout layouts[3];
+  layouts[0].number = true;
+  layouts[1].margin = true;
+  layouts[2].number = layouts[2].margin = true;
+  for (const Layout& layout : layouts)
+    for (const std::string& text : texts) {
+      std::string want = formatted(layout, text, 1, 1, true);
+      EXPECT_EQ(formatted(layout, text, 4, 1, false), want);  // a pipe goes line after line
+      for (unsigned workers : {2u, 5u})
+        for (size_t block : {1, 7, 100, 4096, 1 << 20})
+          ASSERT_EQ(formatted(layout, text, workers, block, true), want)
+              << workers << " workers, blocks of " << block << ", text of " << text.size()
+              << " bytes, /N " << layout.number << " /M " << layout.margin;
+    }
 }
 
 }  // namespace
