@@ -129,7 +129,7 @@ void Console::controlChar(char32_t ch) {
   auto& col = screen_.cursorCol;
   switch (ch) {
     case 7:
-      terminal_.beep(4.5 / platform::kTicksPerSecond);
+      terminal_.beep(platform::kBellSeconds);
       break;
     case 9:  // tab: blanks to the next multiple of 8 plus 1
       do putChar(U' ');

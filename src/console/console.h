@@ -49,9 +49,8 @@ class Console {
   void clearScreen();
 
   // Keys.
-  std::string pollKey();
-  std::string pollUntilKey();  // pollKey again and again until it returns a key
-  std::string waitKey();
+  std::string pollKey();  // a key, or "" after one wait for a key or a clock tick
+  std::string waitKey();  // waits until a key comes
   std::string inputField(std::string_view prompt);
 
   // Time and sound.

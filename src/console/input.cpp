@@ -81,12 +81,6 @@ std::string Console::pollKey() {
   return "";
 }
 
-std::string Console::pollUntilKey() {
-  std::string key;
-  while (key.empty()) key = pollKey();
-  return key;
-}
-
 std::string Console::waitKey() {
   for (;;) {
     auto key = nextKey();
@@ -218,7 +212,7 @@ void Console::delaySeconds(double seconds) {
 void Console::beep(int count) {
   if (count < 0) throw Failure{5};
   for (int i = 0; i < count; ++i) {
-    terminal_.beep(4.5 / platform::kTicksPerSecond);
+    terminal_.beep(platform::kBellSeconds);
     waitTicks(8);
   }
 }

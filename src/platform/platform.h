@@ -15,6 +15,8 @@ namespace platform {
 
 // One tick of the PC clock: 1/18.2065 s.
 inline constexpr double kTicksPerSecond = 18.20648193359375;
+// The length of one bell, the console's and a child program's alike: 4.5 ticks.
+inline constexpr double kBellSeconds = 4.5 / kTicksPerSecond;
 
 // The local date and time, as the system clock reads them.
 struct DateTime {

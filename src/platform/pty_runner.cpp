@@ -130,14 +130,13 @@ int execError(int fd) {
 
 using SteadyClock = std::chrono::steady_clock;
 constexpr auto kFrameGap = std::chrono::milliseconds(16);  // at most ~60 pictures a second
-constexpr int kReadsPerPass = 16;  // 1 MiB of output, then keys get their turn (Ctrl-C)
-constexpr double kBellSeconds = 4.5 / kTicksPerSecond;
+constexpr int kReadsPerPass = 16;           // 1 MiB of output, then keys get their turn (Ctrl-C)
 constexpr size_t kMaxWaitingReplies = 256;  // bytes of keys and replies the child has not read
 
 // One running child: relays its output into the emulator and our screen, and our keys to it.
-class Session {
+class ChildRelay {
  public:
-  Session(int master, pid_t pid, Screen& screen, uint8_t fg, uint8_t bg, bool blink, Terminal& t)
+  ChildRelay(int master, pid_t pid, Screen& screen, uint8_t fg, uint8_t bg, bool blink, Terminal& t)
       : master_(master),
         pid_(pid),
         screen_(screen),
@@ -154,11 +153,11 @@ class Session {
     // Where the kernel has no process descriptors (-1), the exit is looked for every 10 ms.
     pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   }
-  ~Session() {
+  ~ChildRelay() {
     if (pidfd_ >= 0) close(pidfd_);
   }
-  Session(const Session&) = delete;
-  Session& operator=(const Session&) = delete;
+  ChildRelay(const ChildRelay&) = delete;
+  ChildRelay& operator=(const ChildRelay&) = delete;
 
   void run() {
     while (!exited_) {
@@ -319,7 +318,7 @@ RunError PtyRunner::run(const std::vector<std::string>& argv, Screen& screen, ui
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
   g_runningChild = pid;  // the child leads its own session and process group
   try {
-    Session(master, pid, screen, fg, bg, blink, terminal).run();
+    ChildRelay(master, pid, screen, fg, bg, blink, terminal).run();
   } catch (...) {
     g_runningChild = 0;
     close(master);
