@@ -32,7 +32,7 @@ std::vector<Page> pages() {
   return {
       {{}, 3, 20, 22, 4, 7, "                                INFORMATION"},
       {{"x"}, 1, 22, 23, 1, 7, "  Page 2                        INFORMATION"},
-      {{"x", " "}, 1, 22, 24, 14, 0, "  Page 3                        INFORMATION"},
+      {{"x", " "}, 1, 20, 22, 14, 0, "  Page 3                        INFORMATION"},
   };
 }
 
