@@ -4,24 +4,21 @@
 
 #include <cmath>
 
+#include "dosfs/cp437.h"
+
 namespace console {
 namespace {
 
-// Decodes UTF-8 text into code points; stray bytes stand for themselves.
+// Decodes UTF-8 text into code points; a byte that is not UTF-8 is its code page 437 glyph.
 std::u32string decodeUtf8(std::string_view s) {
   std::u32string out;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) {
-      out.push_back(c);
-      ++i;
-      continue;
-    }
-    char32_t cp = len == 1 ? c : c & (0x7F >> len);
-    for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += len;
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* end = p + s.size();
+  while (p < end) {
+    char32_t cp;
+    size_t len = dosfs::utf8At(p, end, cp);
+    out.push_back(len ? cp : dosfs::kCp437[*p]);
+    p += len ? len : 1;
   }
   return out;
 }

@@ -154,7 +154,7 @@ std::string Console::inputField(std::string_view prompt) {
         starts.pop_back();
         widths.pop_back();
       }
-    } else if (k == "\x1b") {
+    } else if (k == platform::keys::kEsc) {
       size_t cells = 0;
       for (int w : widths) cells += static_cast<size_t>(w);
       echoErase(cells);

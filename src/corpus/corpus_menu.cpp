@@ -1,6 +1,7 @@
 // The corpus menu: the file menu's header and colours, the six tools and the way back.
 #include "corpus/corpus.h"
 #include "files/screens.h"
+#include "platform/keys.h"
 #include "shell/function_keys.h"
 #include "shell/main_menu.h"
 #include "shell/routines.h"
@@ -55,7 +56,7 @@ int corpusPass(shell::Session& s) {
   files::selectByNumber(s, 14, 31);
   std::string menuKey = s.con.pollKey();
   if (menuKey.empty()) return 0;
-  if (menuKey == "\x1b") return 9;
+  if (menuKey == platform::keys::kEsc) return 9;
   int choice = shell::keyValue(menuKey);
   if (choice < 1 || (choice > 6 && choice != 9)) {
     s.con.beep(1);

@@ -1,7 +1,5 @@
 // The corpus tools: their prompts, the KORPIX command line each builds, and the run with its
 // result shown in the pager and named on the "See Results in" screen.
-#include <filesystem>
-#include <system_error>
 
 #include "corpus/corpus.h"
 #include "dosfs/dosfs.h"
@@ -60,16 +58,12 @@ bool changesTheCommand(const std::string& a) {
   return a.find_first_of(" \t\"<>|") != std::string::npos;
 }
 
-// Whether the command left a result: an empty file (what the redirection made before the tool
-// gave up) is removed, so no empty result is left behind.
-bool resultWritten(const files::WriteCheck& check, const std::string& dosName) {
+// Whether the command left a result: a file this run wrote, and not an empty one. (A failed line
+// leaves no file, or the earlier one as it was.)
+bool resultWritten(shell::Session& s, const files::WriteCheck& check, const std::string& dosName) {
   if (!check.written()) return false;
-  dosfs::Resolved r = dosfs::resolve(dosfs::Drives::fromEnvironment(), dosName);
-  std::error_code ec;
-  if (r.error != dosfs::Error::None || !r.exists) return false;
-  if (std::filesystem::file_size(r.hostPath, ec) > 0 || ec) return !ec;
-  std::filesystem::remove(r.hostPath, ec);
-  return false;
+  auto stamp = s.con.fileStamp(dosName);
+  return stamp && stamp->size > 0;
 }
 
 void seeResults(shell::Session& s, const std::string& resultFile) {
@@ -133,7 +127,7 @@ void runTool(shell::Session& s, const Tool& tool) {
   files::WriteCheck check(s.con, resultFile);
   s.colors(p.GRAY_FG, p.LIGHT_MAGENTA_BG);
   s.run(line);
-  if (!resultWritten(check, resultFile)) {  // KORPIX's message stays in view
+  if (!resultWritten(s, check, resultFile)) {  // KORPIX's message stays in view
     shell::waitContinueTop(s);
     return;
   }

@@ -10,6 +10,7 @@
 
 #include "doscmd/commands.h"
 #include "doscmd/copy_target.h"
+#include "doscmd/filetree.h"
 #include "doscmd/messages.h"
 #include "doscmd/text.h"
 
@@ -86,27 +87,6 @@ std::vector<Source> expand(const ShellState& sh, const std::string& spec, dosfs:
   return out;
 }
 
-// Asks DOS 6.22's overwrite question; end of input answers No.
-bool mayOverwrite(Io& io, const std::string& shown, bool& all) {
-  if (all) return true;
-  for (;;) {
-    io.out->write("Overwrite " + shown + " (Yes/No/All)?");
-    io.out->flush();
-    auto line = readLine(io.in);
-    if (!line) {
-      io.out->write("\n");
-      return false;
-    }
-    if (!::isatty(io.in)) io.out->write("\n");
-    std::string a = dosfs::upper(*line);
-    a.erase(0, a.find_first_not_of(' '));
-    if (a.empty()) continue;
-    if (a[0] == 'A') all = true;
-    if (a[0] == 'A' || a[0] == 'Y') return true;
-    if (a[0] == 'N') return false;
-  }
-}
-
 bool defaultOverwrite() {
   const char* c = std::getenv("COPYCMD");
   return c && dosfs::upper(c).find("/Y") != std::string::npos &&
@@ -143,7 +123,7 @@ int cmdCopy(ShellState& sh, const Stage& st, Io& io) {
     sources.insert(sources.end(), found.begin(), found.end());
   }
   bool all = c.overwrite;
-  auto ask = [&](const std::string& shown) { return mayOverwrite(io, shown, all); };
+  auto ask = [&](const std::string& shown) { return askOverwrite(io, shown, all); };
   size_t copied =
       concat ? target.concatenate(sources, c.binary, ask) : target.copyEach(sources, wild, ask);
   if (interrupted) return 1;  // Ctrl-C ends COPY at once, with nothing written

@@ -119,8 +119,9 @@ std::vector<std::string> childEnvironment(const dosfs::Drives* drives) {
   ::close_range(3, ~0U, 0);
   if (!s.cwd.empty() && ::chdir(s.cwd.c_str()) != 0) _exit(126);
   ::execve(s.path.c_str(), argv.data(), envp.data());
-  const char bad[] = "Bad command or file name\n";  // found, but not a program the host can run
-  if (::write(2, bad, sizeof bad - 1) < 0) _exit(127);
+  // Found, but not a program the host can run.
+  std::string bad = std::string(msg::kBadCommand) + "\n";
+  if (::write(2, bad.data(), bad.size()) < 0) _exit(127);
   _exit(127);
 }
 

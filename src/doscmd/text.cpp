@@ -13,25 +13,20 @@
 namespace doscmd {
 namespace {
 
-// Length of the valid UTF-8 sequence at s (0 when invalid, -1 when cut off at the end).
+// Length of the valid UTF-8 sequence at s (0 when invalid, -1 when it may be cut off at the
+// end: its lead byte asks for more bytes than there are, and those there continue it).
 int sequenceLength(const unsigned char* s, size_t avail) {
+  char32_t cp;
+  if (size_t len = dosfs::utf8At(s, s + avail, cp)) return static_cast<int>(len);
   unsigned char b = s[0];
-  int len = b >= 0xC2 && b <= 0xDF   ? 2
-            : b >= 0xE0 && b <= 0xEF ? 3
-            : b >= 0xF0 && b <= 0xF4 ? 4
-                                     : 0;
-  if (len == 0) return 0;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (b == 0xE0) lo = 0xA0;
-  if (b == 0xED) hi = 0x9F;
-  if (b == 0xF0) lo = 0x90;
-  if (b == 0xF4) hi = 0x8F;
-  for (int k = 1; k < len; ++k) {
-    if (static_cast<size_t>(k) >= avail) return -1;
-    unsigned char c = s[k];
-    if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) return 0;
-  }
-  return len;
+  size_t want = b >= 0xC2 && b <= 0xDF   ? 2
+                : b >= 0xE0 && b <= 0xEF ? 3
+                : b >= 0xF0 && b <= 0xF4 ? 4
+                                         : 0;
+  if (want <= avail) return 0;
+  for (size_t k = 1; k < avail; ++k)
+    if ((s[k] & 0xC0) != 0x80) return 0;
+  return -1;
 }
 
 }  // namespace
