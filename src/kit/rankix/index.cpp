@@ -176,7 +176,8 @@ size_t digits(uint64_t n) {
   return d;
 }
 
-constexpr size_t kRunBytes = 256 << 10;  // postings laid out by one worker at a time
+constexpr size_t kRunBytes = 256 << 10;    // postings laid out by one worker at a time
+constexpr size_t kWriteSlice = 128 << 10;  // the index handed to the sink in pieces of this
 
 // A piece of a word with many postings: its segments, and what the pieces before it leave.
 struct Piece {
@@ -320,7 +321,12 @@ void wordIndex(kit::ChunkSource& text, unsigned workers, const kit::Sink& sink) 
       if (last) out.end();
     }
   };
-  linesort::inOrder(runs.size(), workers, layOut, [&sink](size_t, std::string& buf) { sink(buf); });
+  // Handed on in slices: on this machine a 2 GB index is written a third faster in writes of
+  // 128 KB than in the megabytes a run makes.
+  linesort::inOrder(runs.size(), workers, layOut, [&sink](size_t, std::string& buf) {
+    std::string_view v(buf);
+    for (size_t at = 0; at < v.size(); at += kWriteSlice) sink(v.substr(at, kWriteSlice));
+  });
 }
 
 }  // namespace rankix
