@@ -31,7 +31,11 @@ std::string selfDir() {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string libexecDir() { return prefix() + "/libexec/quarlex"; }
-std::string shareDir() { return prefix() + "/share/quarlex"; }
+std::string libexecDir() {
+  return prefix() + "/libexec/quarlex";
+}
+std::string shareDir() {
+  return prefix() + "/share/quarlex";
+}
 
 }  // namespace dosfs

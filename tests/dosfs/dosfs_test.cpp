@@ -227,7 +227,7 @@ TEST_F(DosfsDrive, CurrentDirectoryAndDosPaths) {
   EXPECT_EQ(d.currentDir('A'), "\\" + alias);
   EXPECT_EQ(*d.toDosPath(root_ + "/Long Directory Name/new file.txt"),
             "A:\\" + alias + "\\NEW FILE.TXT");  // a name not there yet: as typed, upper case
-  EXPECT_FALSE(d.setCurrentDir('A', "/"));  // outside the drive
+  EXPECT_FALSE(d.setCurrentDir('A', "/"));       // outside the drive
   EXPECT_FALSE(d.setCurrentDrive('B'));
   EXPECT_FALSE(d.root('B'));
   EXPECT_EQ(*d.root('C'), "/");  // C: is the host root, at the host's current directory
