@@ -38,22 +38,9 @@ bool setsErrorLevel(const ParsedLine& line) {
 // The lines of a batch file up to its first Ctrl-Z; bytes that are not UTF-8 are read as their
 // code page 437 characters, so an old DOS batch file shows and names files as it did.
 std::vector<std::string> readBatchLines(int fd) {
-  std::string raw, text;
-  readBlocks(fd, [&](std::string_view b) {
-    raw.append(b);
-    return true;
-  });
-  appendDosText(text, raw, true);
-  std::vector<std::string> lines;
-  for (size_t s = 0; s < text.size();) {
-    size_t e = text.find('\n', s);
-    if (e == std::string::npos) e = text.size();
-    std::string l = text.substr(s, e - s);
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(l);
-    s = e + 1;
-  }
-  return lines;
+  std::string text;
+  appendDosText(text, readAllBlocks(fd), true);
+  return splitLines(text);
 }
 
 // Ctrl-C inside a batch file: DOS's question until Y or N; Y ends every batch file running.

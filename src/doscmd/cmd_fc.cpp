@@ -23,20 +23,8 @@ bool readLines(const ShellState& sh, const std::string& name, std::vector<std::s
   if (r.error != dosfs::Error::None || !r.exists || isDirectory(r.hostPath)) return false;
   int fd = ::open(r.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  std::string text;
-  readBlocks(fd, [&](std::string_view b) {
-    text.append(b);
-    return true;
-  });
+  lines = splitLines(readAllBlocks(fd));
   ::close(fd);
-  for (size_t s = 0; s < text.size();) {
-    size_t e = text.find('\n', s);
-    if (e == std::string::npos) e = text.size();
-    std::string l = text.substr(s, e - s);
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(l);
-    s = e + 1;
-  }
   return true;
 }
 

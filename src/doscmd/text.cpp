@@ -72,4 +72,26 @@ bool readBlocks(int fd, const std::function<bool(std::string_view)>& fn) {
   }
 }
 
+std::string readAllBlocks(int fd) {
+  std::string text;
+  readBlocks(fd, [&](std::string_view b) {
+    text.append(b);
+    return true;
+  });
+  return text;
+}
+
+std::vector<std::string> splitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  for (size_t s = 0; s < text.size();) {
+    size_t e = text.find('\n', s);
+    if (e == std::string_view::npos) e = text.size();
+    std::string l(text.substr(s, e - s));
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(std::move(l));
+    s = e + 1;
+  }
+  return lines;
+}
+
 }  // namespace doscmd

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace doscmd {
 
@@ -17,5 +18,11 @@ size_t appendDosText(std::string& out, std::string_view data, bool last);
 // Reads a descriptor in 256 KiB blocks and hands each block to fn, stopping at the first
 // Ctrl-Z, at the end, on Ctrl-C or when fn returns false. False on a read error.
 bool readBlocks(int fd, const std::function<bool(std::string_view)>& fn);
+
+// The whole of a descriptor up to its first Ctrl-Z (what readBlocks hands out).
+std::string readAllBlocks(int fd);
+
+// The lines of a text, each without its LF or CR LF; a final line without a line end counts.
+std::vector<std::string> splitLines(std::string_view text);
 
 }  // namespace doscmd

@@ -11,32 +11,10 @@ namespace files {
 
 namespace {
 
-void drawHeader(shell::Session& s) {
-  const shell::Palette& p = s.pal();
-  s.colors(p.LIGHT_CYAN_FG, p.BLACK_BG);
-  s.at(1, 2, "╒═════════════╦════════════════════════════════════════════╦═════════════════╕");
-  s.at(2, 2, "│ Date:       ║                QUARLEX 2.02                ║   Time:          ");
-  s.colors(p.LIGHT_RED, p.BLACK_BG);
-  s.at(2, 11, s.st.todayDate.substr(3, 2) + "/" + s.st.todayDate.substr(0, 2));
-  s.colors(p.LIGHT_CYAN_FG, p.BLACK_BG);
-  s.at(2, 76, "   │");
-  shell::drawHeaderLegend(s);
-  s.at(10, 2, "╞════════════════════════════════════════════════════════════════════════════╡");
-  s.at(11, 2, "│  QUARLEX File Management & Conversion Utility               with FILTRA    │");
-  s.at(12, 2, "╘════════════════════════════════════════════════════════════════════════════╛");
-  s.con.setColors(p.RED_FG, p.BLACK_BG);
-  s.at(9, 48, "(press function keys)");
-}
-
 void drawFileMenu(shell::Session& s) {
   const shell::Palette& p = s.pal();
-  s.con.clearScreen();
-  shell::paintBackdrop(s);
-  s.st.todayDate = s.con.readDate();
-  s.st.pathHint = shell::kPathHint;
-  s.st.clockTime = s.con.readTime();
-  drawHeader(s);
-  filesFrame(s);
+  drawHubScreen(s,
+                "│  QUARLEX File Management & Conversion Utility               with FILTRA    │");
   s.colors(p.WHITE_FG, p.LIGHT_BLUE_BG);
   s.at(16, 12, "1. Directory / Sub Directories  5. Upper/Lower Case File");
   s.at(17, 12, "2. View Files                   6. Split / Combine / Merge Files");
@@ -55,13 +33,7 @@ const FileTool kChoices[] = {nullptr,    DirectoryMenu, typeFile,         CopyRe
 
 // One pass of the loop: traps, clock, prompt and a polled key; the choice, or 0 for none.
 int filePass(shell::Session& s) {
-  const shell::Palette& p = s.pal();
-  shell::armFunctionKeys(s, shell::F5Variant::FileMenu);
-  s.st.clockTime = s.con.readTime();
-  s.colors(p.LIGHT_RED, p.BLACK_BG);
-  s.at(2, 71, s.st.clockTime.substr(0, 5));
-  selectByNumber(s, 14, 31);
-  std::string menuKey = s.con.pollKey();
+  std::string menuKey = hubPassKey(s, shell::F5Variant::FileMenu);
   if (menuKey.empty()) return 0;
   if (menuKey == platform::keys::kEsc) shell::leaveFileMenu(s);
   int choice = shell::keyValue(menuKey);
@@ -70,6 +42,39 @@ int filePass(shell::Session& s) {
 }
 
 }  // namespace
+
+void drawHubScreen(shell::Session& s, const std::string& titleRow) {
+  const shell::Palette& p = s.pal();
+  s.con.clearScreen();
+  shell::paintBackdrop(s);
+  s.st.todayDate = s.con.readDate();
+  s.st.pathHint = shell::kPathHint;
+  s.st.clockTime = s.con.readTime();
+  s.colors(p.LIGHT_CYAN_FG, p.BLACK_BG);
+  s.at(1, 2, "╒═════════════╦════════════════════════════════════════════╦═════════════════╕");
+  s.at(2, 2, "│ Date:       ║                QUARLEX 2.02                ║   Time:          ");
+  s.colors(p.LIGHT_RED, p.BLACK_BG);
+  s.at(2, 11, s.st.todayDate.substr(3, 2) + "/" + s.st.todayDate.substr(0, 2));
+  s.colors(p.LIGHT_CYAN_FG, p.BLACK_BG);
+  s.at(2, 76, "   │");
+  shell::drawHeaderLegend(s);
+  s.at(10, 2, "╞════════════════════════════════════════════════════════════════════════════╡");
+  s.at(11, 2, titleRow);
+  s.at(12, 2, "╘════════════════════════════════════════════════════════════════════════════╛");
+  s.con.setColors(p.RED_FG, p.BLACK_BG);
+  s.at(9, 48, "(press function keys)");
+  filesFrame(s);
+}
+
+std::string hubPassKey(shell::Session& s, shell::F5Variant f5) {
+  const shell::Palette& p = s.pal();
+  shell::armFunctionKeys(s, f5);
+  s.st.clockTime = s.con.readTime();
+  s.colors(p.LIGHT_RED, p.BLACK_BG);
+  s.at(2, 71, s.st.clockTime.substr(0, 5));
+  selectByNumber(s, 14, 31);
+  return s.con.pollKey();
+}
 
 void FileMenu(shell::Session& s) {
   drawFileMenu(s);

@@ -52,6 +52,13 @@ void panelText(shell::Session& s, int row, int col, int fg, const std::string& t
 // "Select by number" in BLINK_LIGHT_RED on LIGHT_BLUE_BG at (row, col).
 void selectByNumber(shell::Session& s, int row, int col);
 
+// A hub of the file menu's build (the file menu, the corpus menu): the screen cleared, the
+// header with its date, legend and the title row 11, and the lower panel's frame.
+void drawHubScreen(shell::Session& s, const std::string& titleRow);
+// One pass of such a hub: its function keys armed, the clock refreshed, "Select by number",
+// and the key polled ("" for none).
+std::string hubPassKey(shell::Session& s, shell::F5Variant f5);
+
 // A sub-menu's key loop: polls until a key arrives; Esc gives 0, a digit 1..highest its value,
 // and any other key beeps once and is not taken.
 int readChoice(shell::Session& s, int highest);
