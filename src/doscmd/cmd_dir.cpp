@@ -1,5 +1,6 @@
 // DIR: the directory listing in DOS 6.22's layout (thousands separators, 43-character lines),
 // with /W (five 15-column names a row), /P (a pause every 23 lines) and /B (bare names).
+#include <algorithm>
 #include <ctime>
 
 #include "doscmd/commands.h"
@@ -7,22 +8,6 @@
 
 namespace doscmd {
 namespace {
-
-struct DirOptions {
-  bool pause = false, wide = false, bare = false;
-};
-
-std::string pad(std::string s, size_t width) {
-  s.resize(std::max(s.size(), width), ' ');
-  return s;
-}
-
-void splitShort(const std::string& shortName, std::string& name, std::string& ext) {
-  auto dot = shortName.rfind('.');
-  bool dots = shortName == "." || shortName == "..";
-  name = dots || dot == std::string::npos ? shortName : shortName.substr(0, dot);
-  ext = dots || dot == std::string::npos ? "" : shortName.substr(dot + 1);
-}
 
 std::string dateTime(int64_t mtime) {
   std::time_t t = static_cast<std::time_t>(mtime);
@@ -35,16 +20,13 @@ std::string dateTime(int64_t mtime) {
   return buf;
 }
 
-std::string longLine(const dosfs::Entry& e) {
-  std::string name, ext;
-  splitShort(e.shortName, name, ext);
-  std::string size = e.isDir ? " <DIR>        " : padLeft(groupDigits(e.size), 14);
-  return pad(name, 8) + " " + pad(ext, 3) + size + " " + dateTime(e.mtime);
-}
+struct DirOptions {
+  bool pause = false, wide = false, bare = false;
+};
 
 std::string wideCell(const dosfs::Entry& e) {
   std::string name, ext;
-  splitShort(e.shortName, name, ext);
+  splitShortName(e.shortName, name, ext);
   std::string shown = ext.empty() ? name : name + "." + ext;
   return e.isDir ? "[" + shown + "]" : shown;
 }
@@ -88,14 +70,14 @@ void listEntries(const dosfs::Search& s, const DirOptions& o, const std::string&
   for (const dosfs::Entry& e : s.entries) {
     if (interrupted) return;
     if (o.wide) {
-      io.out->write(pad(wideCell(e), 15));
+      io.out->write(padRight(wideCell(e), 15));
       if (++column == 5) {
         io.out->write("\n");
         column = 0;
         pager.line(io);
       }
     } else {
-      io.out->line(longLine(e));
+      io.out->line(dirEntryLine(e.shortName, e));
       pager.line(io);
     }
   }
@@ -125,6 +107,25 @@ int parseDir(const Stage& st, DirOptions& o, std::string& arg, Io& io) {
 }
 
 }  // namespace
+
+std::string padRight(std::string s, size_t width) {
+  s.resize(std::max(s.size(), width), ' ');
+  return s;
+}
+
+void splitShortName(const std::string& shortName, std::string& name, std::string& ext) {
+  auto dot = shortName.rfind('.');
+  bool dots = shortName == "." || shortName == "..";
+  name = dots || dot == std::string::npos ? shortName : shortName.substr(0, dot);
+  ext = dots || dot == std::string::npos ? "" : shortName.substr(dot + 1);
+}
+
+std::string dirEntryLine(const std::string& shortName, const dosfs::Entry& e) {
+  std::string name, ext;
+  splitShortName(shortName, name, ext);
+  std::string size = e.isDir ? " <DIR>        " : padLeft(groupDigits(e.size), 14);
+  return padRight(name, 8) + " " + padRight(ext, 3) + size + " " + dateTime(e.mtime);
+}
 
 int cmdDir(ShellState& sh, const Stage& st, Io& io) {
   if (wantsDirSwitches(st)) return cmdDirSwitches(sh, st, io);  // /A /O /S /L

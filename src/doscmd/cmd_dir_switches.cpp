@@ -24,36 +24,10 @@ struct Listing {
   uint64_t bytes = 0;
 };
 
-std::string pad(std::string s, size_t width) {
-  s.resize(std::max(s.size(), width), ' ');
-  return s;
-}
-
 std::string shownName(const Listing& l, std::string s) {
   if (l.lower)
     for (char& c : s) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
   return s;
-}
-
-void splitShort(const std::string& shortName, std::string& name, std::string& ext) {
-  auto dot = shortName.rfind('.');
-  bool dots = shortName == "." || shortName == "..";
-  name = dots || dot == std::string::npos ? shortName : shortName.substr(0, dot);
-  ext = dots || dot == std::string::npos ? "" : shortName.substr(dot + 1);
-}
-
-std::string longLine(const Listing& l, const dosfs::Entry& e) {
-  std::string name, ext;
-  splitShort(shownName(l, e.shortName), name, ext);
-  std::string size = e.isDir ? " <DIR>        " : padLeft(groupDigits(e.size), 14);
-  std::time_t t = static_cast<std::time_t>(e.mtime);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char when[32];
-  int h = tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12;
-  std::snprintf(when, sizeof when, "%02d-%02d-%02d  %2d:%02d%c", tm.tm_mon + 1, tm.tm_mday,
-                tm.tm_year % 100, h, tm.tm_min, tm.tm_hour < 12 ? 'a' : 'p');
-  return pad(name, 8) + " " + pad(ext, 3) + size + " " + when;
 }
 
 bool readOnly(const std::string& hostPath) {
@@ -89,8 +63,8 @@ bool selected(const Listing& l, const dosfs::Entry& e, const std::string& hostDi
 int compareBy(char key, const dosfs::Entry& a, const dosfs::Entry& b) {
   auto cmp = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
   std::string an, ae, bn, be;
-  splitShort(a.shortName, an, ae);
-  splitShort(b.shortName, bn, be);
+  splitShortName(a.shortName, an, ae);
+  splitShortName(b.shortName, bn, be);
   switch (key) {
     case 'N':
       return cmp(an, bn) ? cmp(an, bn) : cmp(ae, be);
@@ -163,14 +137,14 @@ void listDir(const ShellState& sh, Listing& l, const std::string& hostDir,
         io.out->line(shownName(l, prefix + e.shortName));
       } else if (l.wide) {
         std::string name = shownName(l, e.shortName);
-        io.out->write(pad(e.isDir ? "[" + name + "]" : name, 15));
+        io.out->write(padRight(e.isDir ? "[" + name + "]" : name, 15));
         if (++column == 5) {
           io.out->write("\n");
           column = 0;
           pageLine(l, io, dir);
         }
       } else {
-        io.out->line(longLine(l, e));
+        io.out->line(dirEntryLine(shownName(l, e.shortName), e));
         pageLine(l, io, dir);
       }
     }

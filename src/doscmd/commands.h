@@ -63,6 +63,11 @@ std::optional<std::string> deviceName(std::string_view name);
 // A number with thousands separators, right-justified in a field.
 std::string groupDigits(uint64_t n);
 std::string padLeft(std::string_view s, size_t width);
+std::string padRight(std::string s, size_t width);
+// DIR's pieces: a short name cut into its name and extension ("." and ".." stay whole), and one
+// line of the long listing for an entry shown under the given short name.
+void splitShortName(const std::string& shortName, std::string& name, std::string& ext);
+std::string dirEntryLine(const std::string& shortName, const dosfs::Entry& e);
 bool isDirectory(const std::string& hostPath);
 // Whether a DOS name without wildcards is an existing directory (DIR and DEL take its files).
 bool namesDirectory(const ShellState& sh, const std::string& dosName);

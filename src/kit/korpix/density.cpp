@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "kit/common/text.h"
+#include "kit/common/varint.h"
 #include "kit/korpix/corpus.h"
 #include "kit/korpix/korpix.h"
 #include "kit/korpix/scores.h"
@@ -15,19 +16,8 @@ namespace {
 
 constexpr int kColumns = 70;
 
-void putVarint(std::string& s, uint64_t v) {
-  while (v >= 0x80) s += static_cast<char>(0x80 | (v & 0x7F)), v >>= 7;
-  s += static_cast<char>(v);
-}
-
-uint64_t getVarint(const char*& p) {
-  uint64_t v = 0;
-  for (int shift = 0;; shift += 7) {
-    auto b = static_cast<uint8_t>(*p++);
-    v |= uint64_t{b & 0x7Fu} << shift;
-    if (b < 0x80) return v;
-  }
-}
+using kit::getVarint;
+using kit::putVarint;
 
 // One chunk's hits: per searched word, the gaps between the positions of its hits.
 struct ChunkHits {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kit/common/text.h"
+#include "kit/common/varint.h"
 #include "kit/ordna/linesort.h"
 #include "kit/rankix/rankix.h"
 #include "kit/rankix/word_table.h"
@@ -13,22 +14,8 @@
 namespace rankix {
 namespace {
 
-void putVarint(std::string& s, uint64_t v) {
-  while (v >= 0x80) {
-    s += static_cast<char>(0x80 | (v & 0x7F));
-    v >>= 7;
-  }
-  s += static_cast<char>(v);
-}
-
-uint64_t getVarint(const char*& p) {
-  uint64_t v = 0;
-  for (int shift = 0;; shift += 7) {
-    auto b = static_cast<uint8_t>(*p++);
-    v |= uint64_t{b & 0x7Fu} << shift;
-    if (b < 0x80) return v;
-  }
-}
+using kit::getVarint;
+using kit::putVarint;
 
 // One worker's index. A word's postings are segments: a 0 byte, the chunk number, then the
 // differences between its line numbers inside that chunk (each at least 1, counted from 0).
