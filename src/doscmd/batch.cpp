@@ -3,8 +3,6 @@
 #include "doscmd/batch.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -174,38 +172,6 @@ int runInside(ShellState& sh, const Stage& st, Io& io) {
   auto found = findCommand(sh.drives, st.program);
   if (!found || !found->batch) return io.fail(msg::kBadCommand);
   return runBatch(sh, found->path, batchWords(st), io);
-}
-
-int readKey(int fd, int timeoutMs) {
-  termios saved;
-  bool tty = ::tcgetattr(fd, &saved) == 0;
-  if (tty) {
-    termios raw = saved;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    ::tcsetattr(fd, TCSANOW, &raw);
-  }
-  int result = -1;
-  for (;;) {
-    if (timeoutMs >= 0) {
-      pollfd p{fd, POLLIN, 0};
-      int n = ::poll(&p, 1, timeoutMs);
-      if (n == 0) {
-        result = -2;
-        break;
-      }
-      if (n < 0 && errno == EINTR && !interrupted) continue;
-      if (n < 0) break;
-    }
-    unsigned char c;
-    ssize_t n = ::read(fd, &c, 1);
-    if (n < 0 && errno == EINTR && !interrupted) continue;
-    if (n == 1) result = c;
-    break;
-  }
-  if (tty) ::tcsetattr(fd, TCSANOW, &saved);
-  return result;
 }
 
 std::string fillIn(std::string_view message, std::string_view value) {

@@ -40,9 +40,6 @@ int runBatch(ShellState& sh, const std::string& hostPath, std::vector<std::strin
 std::string expandPrompt(const ShellState& sh, std::string_view codes);
 std::string currentPrompt(const ShellState& sh);
 
-// One key from a descriptor, raw when it is a terminal: the byte, or -1 at the end of input,
-// on Ctrl-C or when timeoutMs (if not negative) runs out (-2).
-int readKey(int fd, int timeoutMs = -1);
 // A message with its "%s" filled in.
 std::string fillIn(std::string_view message, std::string_view value);
 

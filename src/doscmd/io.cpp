@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -362,7 +363,7 @@ std::optional<std::string> readLine(int fd) {
   return line;
 }
 
-void waitKey(int fd) {
+int readKey(int fd, int timeoutMs) {
   termios saved;
   bool tty = ::tcgetattr(fd, &saved) == 0;
   if (tty) {
@@ -372,10 +373,30 @@ void waitKey(int fd) {
     raw.c_cc[VTIME] = 0;
     ::tcsetattr(fd, TCSANOW, &raw);
   }
-  char c;
-  while (::read(fd, &c, 1) < 0 && errno == EINTR && !interrupted) {
+  int result = -1;
+  for (;;) {
+    if (timeoutMs >= 0) {
+      pollfd p{fd, POLLIN, 0};
+      int n = ::poll(&p, 1, timeoutMs);
+      if (n == 0) {
+        result = -2;
+        break;
+      }
+      if (n < 0 && errno == EINTR && !interrupted) continue;
+      if (n < 0) break;
+    }
+    unsigned char c;
+    ssize_t n = ::read(fd, &c, 1);
+    if (n < 0 && errno == EINTR && !interrupted) continue;
+    if (n == 1) result = c;
+    break;
   }
   if (tty) ::tcsetattr(fd, TCSANOW, &saved);
+  return result;
+}
+
+void waitKey(int fd) {
+  readKey(fd, -1);
 }
 
 }  // namespace doscmd

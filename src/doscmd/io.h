@@ -115,6 +115,9 @@ struct Io {
 std::optional<std::string> readLine(int fd);
 // Waits for one key: in non-canonical mode when the descriptor is a terminal.
 void waitKey(int fd);
+// One key from a descriptor, raw when it is a terminal: the byte, or -1 at the end of input,
+// on Ctrl-C or when timeoutMs (if not negative) runs out (-2).
+int readKey(int fd, int timeoutMs = -1);
 
 // Set by Ctrl-C; long-running internal commands stop when they see it.
 extern volatile std::sig_atomic_t interrupted;
