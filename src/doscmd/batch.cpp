@@ -103,14 +103,7 @@ void runFrame(ShellState& sh, BatchFrame& f, Io& io) {
     std::string line = expandLine(std::string_view(raw).substr(start), &p);
     bool quiet = !line.empty() && line[0] == '@';
     if (quiet) line.erase(0, 1);
-    if (sh.echoOn && !quiet) {
-      std::string echo = "\n";
-      echo += currentPrompt(sh);
-      echo += line;
-      echo += '\n';
-      io.out->write(echo);
-      io.out->flush();
-    }
+    if (sh.echoOn && !quiet) echoBatchLine(sh, line, io);
     runCommandLine(sh, line, io.in, fdOf(*io.out), fdOf(*io.err));
   }
   if (interruptSeen && !sh.batchAbort) askTerminate(sh, io);
@@ -172,6 +165,11 @@ int runInside(ShellState& sh, const Stage& st, Io& io) {
   auto found = findCommand(sh.drives, st.program);
   if (!found || !found->batch) return io.fail(msg::kBadCommand);
   return runBatch(sh, found->path, batchWords(st), io);
+}
+
+void echoBatchLine(const ShellState& sh, const std::string& line, Io& io) {
+  io.out->write("\n" + currentPrompt(sh) + line + "\n");
+  io.out->flush();
 }
 
 std::string fillIn(std::string_view message, std::string_view value) {

@@ -39,6 +39,8 @@ int runBatch(ShellState& sh, const std::string& hostPath, std::vector<std::strin
 // The text DOS's "$" codes of PROMPT stand for ("$P$G" when PROMPT is not set).
 std::string expandPrompt(const ShellState& sh, std::string_view codes);
 std::string currentPrompt(const ShellState& sh);
+// A batch line as ECHO ON shows it: a blank line, the prompt and the line.
+void echoBatchLine(const ShellState& sh, const std::string& line, Io& io);
 
 // A message with its "%s" filled in.
 std::string fillIn(std::string_view message, std::string_view value);

@@ -179,14 +179,7 @@ int cmdFor(ShellState& sh, const Stage& st, Io& io) {
         line += command[i];
       }
     }
-    if (sh.echoOn && sh.batch) {
-      std::string echo = "\n";
-      echo += currentPrompt(sh);
-      echo += line;
-      echo += '\n';
-      io.out->write(echo);
-      io.out->flush();
-    }
+    if (sh.echoOn && sh.batch) echoBatchLine(sh, line, io);
     status = runInner(sh, line, io);
   }
   sh.inFor = false;
