@@ -11,8 +11,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
 int memFile(const std::string& content) {
   int fd = memfd_create("doscmd-test", 0);
   if (!content.empty() && ::write(fd, content.data(), content.size()) < 0) return fd;
@@ -28,8 +26,6 @@ std::string contents(int fd) {
   ::close(fd);
   return s;
 }
-
-}  // namespace
 
 void DriveTest::SetUp() {
   char tmpl[] = "/tmp/doscmd-test-XXXXXX";

@@ -8,6 +8,11 @@
 
 #include "doscmd/shell.h"
 
+// A file in memory holding the content, read from its start.
+int memFile(const std::string& content);
+// All a descriptor holds, from its start; the descriptor is closed.
+std::string contents(int fd);
+
 struct RunResult {
   int status;
   std::string out, err;

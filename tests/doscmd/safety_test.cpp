@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "dosfs/dosfs.h"
+#include "harness.h"
 
 namespace fs = std::filesystem;
 
@@ -37,22 +38,6 @@ struct Outcome {
   int status;  // exit status, or 128 + signal
   std::string out, err;
 };
-
-int memFile(const std::string& content) {
-  int fd = memfd_create("doscmd-safety", 0);
-  if (!content.empty() && ::write(fd, content.data(), content.size()) < 0) return fd;
-  ::lseek(fd, 0, SEEK_SET);
-  return fd;
-}
-
-std::string drain(int fd) {
-  std::string s;
-  char buf[4096];
-  ::lseek(fd, 0, SEEK_SET);
-  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<size_t>(n));
-  ::close(fd);
-  return s;
-}
 
 // Whether tests may run a command as the unprivileged user "nobody".
 bool canRunAsNobody() {
@@ -145,7 +130,7 @@ class DoscmdSafety : public ::testing::Test {
     int in = memFile(input), out = memFile(""), err = memFile("");
     int status = wait(start(line, in, out, err, asNobody));
     ::close(in);
-    return {status, drain(out), drain(err)};
+    return {status, contents(out), contents(err)};
   }
 
   // Runs a line that reads its standard input from a pipe, sends the signal to its process
@@ -161,7 +146,7 @@ class DoscmdSafety : public ::testing::Test {
     ::kill(-pid, sig);
     int status = wait(pid);
     ::close(fds[1]);
-    return {status, drain(out), drain(err)};
+    return {status, contents(out), contents(err)};
   }
 
   // A small full-able drive B: a 64 KiB tmpfs where mounting is allowed.
