@@ -16,7 +16,9 @@ build: deps
 run: build
 	@$(BUILD)/bin/quarlex
 
-test: deps
+# The release build first: it is what `make run` starts, and its optimiser warns where the
+# test build does not.
+test: build
 	@cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_SANITIZE=ON >/dev/null
 	@cmake --build $(TEST_BUILD) -j$(JOBS)
 	@ctest --test-dir $(TEST_BUILD) --output-on-failure -j$(JOBS) --timeout 300

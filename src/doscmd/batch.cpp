@@ -168,7 +168,12 @@ int runInside(ShellState& sh, const Stage& st, Io& io) {
 }
 
 void echoBatchLine(const ShellState& sh, const std::string& line, Io& io) {
-  io.out->write("\n" + currentPrompt(sh) + line + "\n");
+  // Appended piece by piece: GCC's release build warns about the chained concatenation.
+  std::string echo = "\n";
+  echo += currentPrompt(sh);
+  echo += line;
+  echo += '\n';
+  io.out->write(echo);
   io.out->flush();
 }
 
