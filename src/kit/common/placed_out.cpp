@@ -63,6 +63,7 @@ PlacedOut::~PlacedOut() {
 
 size_t PlacedOut::reserve(size_t n) {
   std::lock_guard<std::mutex> lk(m_);
+  if (failed_) writeError(failed_);
   size_t at = end_;
   if (at + n > allocated_) {
     size_t upTo = std::max(at + n, allocated_ + kReserveAhead);
@@ -73,7 +74,11 @@ size_t PlacedOut::reserve(size_t n) {
       err = ::posix_fallocate(fd_, static_cast<off_t>(allocated_),
                               static_cast<off_t>(upTo - allocated_));
     }
-    if (err != 0) writeError(err);
+    if (err != 0) {
+      failed_ = err;  // the pieces waiting for their turn fail with it
+      turnCv_.notify_all();
+      writeError(err);
+    }
     allocated_ = upTo;
   }
   end_ = at + n;
@@ -85,7 +90,8 @@ size_t PlacedOut::reserve(size_t n) {
 size_t PlacedOut::reserveInTurn(uint64_t seq, size_t n) {
   {
     std::unique_lock<std::mutex> lk(m_);
-    turnCv_.wait(lk, [&] { return turn_ == seq; });
+    turnCv_.wait(lk, [&] { return turn_ == seq || failed_; });
+    if (failed_) writeError(failed_);
   }
   size_t at = reserve(n);
   {
@@ -94,6 +100,14 @@ size_t PlacedOut::reserveInTurn(uint64_t seq, size_t n) {
   }
   turnCv_.notify_all();
   return at;
+}
+
+void PlacedOut::abandon() {
+  {
+    std::lock_guard<std::mutex> lk(m_);
+    if (!failed_) failed_ = ECANCELED;
+  }
+  turnCv_.notify_all();
 }
 
 char* PlacedOut::segmentFor(size_t index) {

@@ -27,11 +27,15 @@ class PlacedOut {
   // the disk space first: a full disk throws Failure("standard output", "write error: ...").
   size_t reserve(size_t n);
   // The place of piece number `seq` of n bytes: waits until pieces 0 .. seq-1 have theirs, so
-  // workers that finish out of order still place their pieces in the order of the text.
+  // workers that finish out of order still place their pieces in the order of the text. After
+  // a reserve failed, every waiting and later call throws that failure.
   size_t reserveInTurn(uint64_t seq, size_t n);
   // Copies bytes into reserved space; any thread, many at once. The mapping of a stretch is
   // dropped as soon as every byte of it has been put, so the memory a tool shows stays small.
   void put(size_t at, std::string_view bytes);
+  // The tool is failing: pieces waiting for their turn give up (a failure) instead of waiting
+  // for pieces that will never come.
+  void abandon();
   // Every reserved byte put: the file ends after the last one, standard output's offset is there.
   void finish();
 
@@ -53,6 +57,7 @@ class PlacedOut {
   size_t allocated_;        // the file's disk space reaches this far
   uint64_t turn_ = 0;       // the next piece number reserveInTurn places
   bool finished_ = false;
+  int failed_ = 0;  // the error that ended a reserve: every later one fails too
   std::mutex m_;
   std::condition_variable turnCv_;
   std::map<size_t, Segment> segments_;
