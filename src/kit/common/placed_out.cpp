@@ -17,8 +17,9 @@
 namespace kit {
 namespace {
 
-// Disk space is reserved this far ahead, so that fallocate is called once per stretch.
-constexpr size_t kReserveAhead = 4 * PlacedOut::kSegment;
+// Disk space is reserved ahead, as much as the output has so far (at least 1 MB, at most
+// 64 MB), so that fallocate is called seldom and a small output claims little.
+constexpr size_t kReserveMin = size_t(1) << 20, kReserveMax = size_t(64) << 20;
 
 [[noreturn]] void writeError(int err) {
   throw Failure("standard output", "write error: " + systemReason(err));
@@ -66,7 +67,8 @@ size_t PlacedOut::reserve(size_t n) {
   if (failed_) writeError(failed_);
   size_t at = end_;
   if (at + n > allocated_) {
-    size_t upTo = std::max(at + n, allocated_ + kReserveAhead);
+    size_t ahead = std::clamp(allocated_ - start_, kReserveMin, kReserveMax);
+    size_t upTo = std::max(at + n, allocated_ + ahead);
     int err = ::posix_fallocate(fd_, static_cast<off_t>(allocated_),
                                 static_cast<off_t>(upTo - allocated_));
     if (err == ENOSPC && upTo > at + n) {  // no room ahead: perhaps room for this piece

@@ -2,8 +2,6 @@
 // with its slow path for replacements, UTF-8, code page 437 bytes, case and plain ASCII.
 #include "kit/filtra/convert.h"
 
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utf8proc.h>
 
@@ -16,6 +14,7 @@
 
 #include "dosfs/cp437.h"
 #include "kit/common/job_pool.h"
+#include "kit/common/mapped_input.h"
 #include "kit/common/text.h"
 #include "kit/common/tool.h"
 #include "kit/filtra/casing.h"
@@ -557,52 +556,6 @@ bool readFull(int fd, char* buf, size_t want, size_t& got) {
   return true;
 }
 
-// A regular input file mapped whole, so that blocks are cut in place instead of read; the pages
-// already converted are let go, so the memory the tool shows stays small.
-class MappedInput {
- public:
-  explicit MappedInput(int fd) : fd_(fd) {
-    struct stat st;
-    off_t pos = ::lseek(fd, 0, SEEK_CUR);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || pos < 0 || st.st_size <= pos) return;
-    size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    base_ = static_cast<size_t>(pos) / page * page;
-    mapLen_ = static_cast<size_t>(st.st_size) - base_;
-    void* m = ::mmap(nullptr, mapLen_, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(base_));
-    if (m == MAP_FAILED) return;
-    map_ = static_cast<char*>(m);
-    ::madvise(map_, mapLen_, MADV_SEQUENTIAL);
-    text_ = map_ + (static_cast<size_t>(pos) - base_);
-    size_ = static_cast<size_t>(st.st_size - pos);
-    page_ = page;
-  }
-  ~MappedInput() {
-    if (!map_) return;
-    ::munmap(map_, mapLen_);
-    ::lseek(fd_, static_cast<off_t>(base_ + mapLen_), SEEK_SET);  // the text was read to its end
-  }
-  MappedInput(const MappedInput&) = delete;
-  MappedInput& operator=(const MappedInput&) = delete;
-  bool mapped() const { return map_ != nullptr; }
-  const char* text() const { return text_; }
-  size_t size() const { return size_; }
-  // Everything before text() + end is done with; let go in large steps, since each costs every
-  // thread a flush of its address translations.
-  void release(size_t end) {
-    size_t upTo = static_cast<size_t>(text_ + end - map_) / page_ * page_;
-    if (upTo < released_ + kReleaseStep) return;
-    ::madvise(map_ + released_, upTo - released_, MADV_DONTNEED);
-    released_ = upTo;
-  }
-  static constexpr size_t kReleaseStep = size_t(32) << 20;
-
- private:
-  int fd_;
-  char* map_ = nullptr;
-  const char* text_ = nullptr;
-  size_t base_ = 0, mapLen_ = 0, size_ = 0, page_ = 4096, released_ = 0;
-};
-
 }  // namespace
 
 void convertInParallel(int fd, const Table* table, bool ascii, bool wordstar, unsigned workers,
@@ -611,7 +564,7 @@ void convertInParallel(int fd, const Table* table, bool ascii, bool wordstar, un
   const auto& sink = to.sink;
   blockSize = std::max<size_t>(blockSize, 1);
   const size_t inFlightMax = 2 * static_cast<size_t>(workers) + 2;
-  MappedInput mapped(fd);
+  kit::MappedInput mapped(fd);
   std::vector<std::unique_ptr<Job>> jobs;  // every job made; free ones are reused
   std::vector<Job*> spare;
   std::deque<Job*> inFlight;  // in the order of the text

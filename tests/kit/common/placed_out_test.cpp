@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "kit/common/mem_fd.h"
 #include "kit/common/tool.h"
 
 namespace {
@@ -28,25 +29,6 @@ std::string contents(const std::string& path) {
   ss << f.rdbuf();
   return ss.str();
 }
-
-// Standard output goes to a file for the life of the object.
-class StdoutTo {
- public:
-  StdoutTo(const std::string& path, int flags) {
-    std::fflush(stdout);
-    saved_ = ::dup(1);
-    int fd = ::open(path.c_str(), flags, 0644);
-    ::dup2(fd, 1);
-    ::close(fd);
-  }
-  ~StdoutTo() {
-    ::dup2(saved_, 1);
-    ::close(saved_);
-  }
-
- private:
-  int saved_;
-};
 
 class PlacedOutTest : public ::testing::Test {
  protected:

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "filtra_support.h"
+#include "kit/common/mem_fd.h"
 #include "kit/common/placed_out.h"
 
 namespace {
@@ -240,19 +241,16 @@ std::string inParallel(const filtra::Table* t, bool ascii, const std::string& in
   std::string out;
   auto sink = [&](std::string_view s) { out.append(s); };
   if (placed) {
-    std::fflush(stdout);
-    int saved = ::dup(1);
-    FILE* f = std::tmpfile();
-    ::dup2(fileno(f), 1);
-    std::unique_ptr<kit::PlacedOut> p = kit::PlacedOut::open();
-    EXPECT_TRUE(p);
-    if (p) filtra::convertInParallel(fds[0], t, ascii, false, workers, {sink, p.get()}, block);
-    if (p) p->finish();
-    ::dup2(saved, 1);
-    ::close(saved);
-    out.resize(static_cast<size_t>(::lseek(fileno(f), 0, SEEK_END)));
-    EXPECT_EQ(::pread(fileno(f), out.data(), out.size(), 0), static_cast<ssize_t>(out.size()));
-    std::fclose(f);
+    int file = memFd("");
+    {
+      StdoutTo to(file);
+      std::unique_ptr<kit::PlacedOut> p = kit::PlacedOut::open();
+      EXPECT_TRUE(p);
+      if (p) filtra::convertInParallel(fds[0], t, ascii, false, workers, {sink, p.get()}, block);
+      if (p) p->finish();
+    }
+    out = fdText(file);
+    ::close(file);
   } else {
     filtra::convertInParallel(fds[0], t, ascii, false, workers, {sink}, block);
   }
