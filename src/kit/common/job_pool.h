@@ -2,11 +2,13 @@
 // own, for the tools that cut a text into blocks, work on them in parallel and write in order.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -85,41 +87,60 @@ class JobPool {
   std::vector<std::thread> threads_;
 };
 
-// Running totals handed out in the order of the pieces of a text: piece `seq` waits until
-// pieces 0 .. seq-1 have added theirs, so that workers finishing out of order still count (lines,
-// bytes) in the order of the text. Pieces are numbered from 0 in the order they are queued.
-class RunningTotal {
+// Turns taken in the order of the pieces of a text, numbered from 0 in the order they are
+// queued: piece `seq` waits until pieces 0 .. seq-1 have had theirs, and only the thread
+// waiting for the next turn is woken when one ends.
+class Turns {
  public:
-  // The total of the pieces before `seq`; `amount` is added for the pieces after it. After
-  // abandon(), every waiting and later call throws std::runtime_error.
-  uint64_t add(uint64_t seq, uint64_t amount) {
+  // Waits for the turn of `seq`. After abandon(), every waiting and later call throws
+  // std::runtime_error.
+  void wait(uint64_t seq) {
     std::unique_lock<std::mutex> lk(m_);
-    turn_.wait(lk, [&] { return next_ == seq || abandoned_; });
+    if (next_ != seq && !abandoned_) {
+      std::condition_variable cv;
+      waiting_[seq] = &cv;
+      cv.wait(lk, [&] { return next_ == seq || abandoned_; });
+      waiting_.erase(seq);
+    }
     if (abandoned_) throw std::runtime_error("abandoned");
-    uint64_t before = total_;
-    total_ += amount, ++next_;
-    lk.unlock();
-    turn_.notify_all();
-    return before;
+  }
+  // Ends the turn of the piece that has it.
+  void pass() {
+    std::lock_guard<std::mutex> lk(m_);
+    auto it = waiting_.find(++next_);
+    if (it != waiting_.end()) it->second->notify_one();
   }
   // The tool is failing: pieces waiting for a turn that will never come give up.
   void abandon() {
-    {
-      std::lock_guard<std::mutex> lk(m_);
-      abandoned_ = true;
-    }
-    turn_.notify_all();
-  }
-  uint64_t total() {
     std::lock_guard<std::mutex> lk(m_);
-    return total_;
+    abandoned_ = true;
+    for (auto& [seq, cv] : waiting_) cv->notify_one();
   }
 
  private:
   std::mutex m_;
-  std::condition_variable turn_;
-  uint64_t next_ = 0, total_ = 0;
+  std::map<uint64_t, std::condition_variable*> waiting_;
+  uint64_t next_ = 0;
   bool abandoned_ = false;
+};
+
+// Running totals handed out in the order of the pieces of a text, so that workers finishing
+// out of order still count (lines, bytes) in the order of the text.
+class RunningTotal {
+ public:
+  // The total of the pieces before `seq`; `amount` is added for the pieces after it.
+  uint64_t add(uint64_t seq, uint64_t amount) {
+    turns_.wait(seq);
+    uint64_t before = total_.fetch_add(amount);
+    turns_.pass();
+    return before;
+  }
+  void abandon() { turns_.abandon(); }
+  uint64_t total() const { return total_.load(); }
+
+ private:
+  Turns turns_;
+  std::atomic<uint64_t> total_{0};
 };
 
 }  // namespace kit

@@ -78,7 +78,7 @@ size_t PlacedOut::reserve(size_t n) {
     }
     if (err != 0) {
       failed_ = err;  // the pieces waiting for their turn fail with it
-      turnCv_.notify_all();
+      turns_.abandon();
       writeError(err);
     }
     allocated_ = upTo;
@@ -90,17 +90,14 @@ size_t PlacedOut::reserve(size_t n) {
 }
 
 size_t PlacedOut::reserveInTurn(uint64_t seq, size_t n) {
-  {
-    std::unique_lock<std::mutex> lk(m_);
-    turnCv_.wait(lk, [&] { return turn_ == seq || failed_; });
-    if (failed_) writeError(failed_);
+  try {
+    turns_.wait(seq);
+  } catch (const std::runtime_error&) {
+    std::lock_guard<std::mutex> lk(m_);
+    writeError(failed_ ? failed_ : ECANCELED);
   }
   size_t at = reserve(n);
-  {
-    std::lock_guard<std::mutex> lk(m_);
-    ++turn_;
-  }
-  turnCv_.notify_all();
+  turns_.pass();
   return at;
 }
 
@@ -109,7 +106,7 @@ void PlacedOut::abandon() {
     std::lock_guard<std::mutex> lk(m_);
     if (!failed_) failed_ = ECANCELED;
   }
-  turnCv_.notify_all();
+  turns_.abandon();
 }
 
 char* PlacedOut::segmentFor(size_t index) {

@@ -3,13 +3,14 @@
 // file, so that writing a large result is not the work of one thread.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string_view>
+
+#include "kit/common/job_pool.h"
 
 namespace kit {
 
@@ -55,11 +56,10 @@ class PlacedOut {
   size_t start_, oldSize_;  // file offsets: where the output starts, the file's size before
   size_t end_;              // the end of the reserved output
   size_t allocated_;        // the file's disk space reaches this far
-  uint64_t turn_ = 0;       // the next piece number reserveInTurn places
   bool finished_ = false;
   int failed_ = 0;  // the error that ended a reserve: every later one fails too
   std::mutex m_;
-  std::condition_variable turnCv_;
+  Turns turns_;  // of reserveInTurn
   std::map<size_t, Segment> segments_;
 };
 
