@@ -14,6 +14,10 @@
 
 #include "kit/common/tool.h"
 
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14; an older kernel refuses it and faults page by page
+#endif
+
 namespace kit {
 namespace {
 
@@ -147,6 +151,8 @@ void PlacedOut::put(size_t at, std::string_view bytes) {
       std::lock_guard<std::mutex> lk(m_);
       map = segmentFor(index);
     }
+    // The pages are made writable in one call first: a fault for each costs far more.
+    ::madvise(map + within, n, MADV_POPULATE_WRITE);
     std::memcpy(map + within, bytes.data(), n);  // the segment stays until these bytes count
     {
       std::lock_guard<std::mutex> lk(m_);
