@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,12 +30,28 @@ constexpr size_t kReserveMin = size_t(1) << 20, kReserveMax = size_t(64) << 20;
   throw Failure("standard output", "write error: " + systemReason(err));
 }
 
+// File systems where the space fallocate reserves is all a written page needs, so that a
+// mapped page can never fault for want of space: ext2/3/4, XFS and tmpfs. Elsewhere (copy on
+// write, network file systems) the output is written the ordinary way.
+bool reservedSpaceSuffices(int fd) {
+  struct statfs fs;
+  if (::fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // XFS
+    case 0x01021994:  // tmpfs
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<PlacedOut> PlacedOut::open() {
   Out::get().flush();
   struct stat st;
-  if (::fstat(1, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  if (::fstat(1, &st) != 0 || !S_ISREG(st.st_mode) || !reservedSpaceSuffices(1)) return nullptr;
   int flags = ::fcntl(1, F_GETFL);
   if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return nullptr;
   off_t pos = (flags & O_APPEND) ? st.st_size : ::lseek(1, 0, SEEK_CUR);

@@ -17,7 +17,8 @@ namespace kit {
 class PlacedOut {
  public:
   // Null when standard output is not a regular file this can map (a pipe, a terminal, a device,
-  // a file system without fallocate, a file it may not read): then write through kit::Out.
+  // a file it may not read, a file system where reserved space may not be enough for a written
+  // page, such as a copy-on-write one): then write through kit::Out.
   // Flushes kit::Out first; the output starts where standard output stands (the end for >>).
   static std::unique_ptr<PlacedOut> open();
   ~PlacedOut();  // without finish() (a failure): the file is cut back to where the output started
