@@ -408,7 +408,9 @@ uint64_t findIn(int fd, const FindOptions& o, Output& out) {
       buf.reserve(cut[b + 1] - cut[b] + (o.number ? (first[b + 1] - first[b]) * 22 : 0));
     found[b] = Finder(o, buf, first[b]).text(text.data() + cut[b], text.data() + cut[b + 1]);
   };
-  if (auto file = o.count ? nullptr : PlacedFile::open(out)) {
+  // Copying into a mapping costs the kernel more than one write; it pays from four workers on.
+  bool place = !o.count && workers >= 4;
+  if (auto file = place ? PlacedFile::open(out) : nullptr) {
     placeInOrder(stretches, workers, fill, *file, out);
   } else {
     linesort::inOrder(stretches, workers, fill, [&](size_t, std::string& buf) {
