@@ -3,10 +3,12 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -81,6 +83,43 @@ class JobPool {
   bool stop_ = false;
   std::exception_ptr error_;
   std::vector<std::thread> threads_;
+};
+
+// Running totals handed out in the order of the pieces of a text: piece `seq` waits until
+// pieces 0 .. seq-1 have added theirs, so that workers finishing out of order still count (lines,
+// bytes) in the order of the text. Pieces are numbered from 0 in the order they are queued.
+class RunningTotal {
+ public:
+  // The total of the pieces before `seq`; `amount` is added for the pieces after it. After
+  // abandon(), every waiting and later call throws std::runtime_error.
+  uint64_t add(uint64_t seq, uint64_t amount) {
+    std::unique_lock<std::mutex> lk(m_);
+    turn_.wait(lk, [&] { return next_ == seq || abandoned_; });
+    if (abandoned_) throw std::runtime_error("abandoned");
+    uint64_t before = total_;
+    total_ += amount, ++next_;
+    lk.unlock();
+    turn_.notify_all();
+    return before;
+  }
+  // The tool is failing: pieces waiting for a turn that will never come give up.
+  void abandon() {
+    {
+      std::lock_guard<std::mutex> lk(m_);
+      abandoned_ = true;
+    }
+    turn_.notify_all();
+  }
+  uint64_t total() {
+    std::lock_guard<std::mutex> lk(m_);
+    return total_;
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable turn_;
+  uint64_t next_ = 0, total_ = 0;
+  bool abandoned_ = false;
 };
 
 }  // namespace kit

@@ -12,11 +12,13 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <vector>
 
 #include "kit/common/chunks.h"
 #include "kit/common/job_pool.h"
+#include "kit/common/mapped_input.h"
 #include "kit/common/text.h"
 
 namespace foliox {
@@ -206,24 +208,29 @@ namespace {
 
 // A block of whole lines on its way through a worker.
 struct Job {
-  std::unique_ptr<char[]> in;
-  size_t cap = 0, len = 0;
-  uint64_t pos = 0, firstLine = 0;  // where the block starts, the lines before it
+  std::unique_ptr<char[]> in;  // the block read, when the file cannot be mapped
+  size_t cap = 0;
+  const char* text = nullptr;
+  size_t len = 0;
+  uint64_t pos = 0, seq = 0, firstLine = 0;  // where the block starts, its place, lines before it
   std::string out;
   size_t longAt = SIZE_MAX;  // where a line the reader would cut in parts starts
   uint64_t linesBeforeLong = 0;
+  bool after = false;  // after a block that stopped at such a line: nothing of it is written
   bool done = false;
 };
 
+// Marks the running line count once a block has stopped at a long line.
+constexpr uint64_t kStopped = uint64_t{1} << 63;
+
 // Formats a block's lines as the line reader hands them out: a line without its line end (and
-// a CR before it), the last one of the file also when it has none.
-void formatBlock(const Layout& layout, Job& j) {
+// a CR before it), the last one of the file also when it has none. The block is numbered from
+// the lines of the blocks before it, counted by their own workers.
+void formatBlock(const Layout& layout, Job& j, kit::RunningTotal& lineCount,
+                 kit::PlacedOut* placed) {
   j.out.clear();
   j.longAt = SIZE_MAX;
-  kit::Sink sink = [&j](std::string_view s) { j.out.append(s); };
-  Formatter f(layout, sink);
-  f.startAfter(j.firstLine);
-  const char* text = j.in.get();
+  const char* text = j.text;
   uint64_t lines = 0;
   for (size_t at = 0; at < j.len; ++lines) {
     const void* nl = std::memchr(text + at, '\n', j.len - at);
@@ -232,26 +239,52 @@ void formatBlock(const Layout& layout, Job& j) {
       j.longAt = at, j.linesBeforeLong = lines;
       break;
     }
+    at = end + 1;
+  }
+  uint64_t before = lineCount.add(j.seq, lines | (j.longAt != SIZE_MAX ? kStopped : 0));
+  j.after = before & kStopped;
+  if (j.after) return;
+  j.firstLine = before;
+  kit::Sink sink = [&j](std::string_view s) { j.out.append(s); };
+  Formatter f(layout, sink);
+  f.startAfter(j.firstLine);
+  size_t upTo = j.longAt == SIZE_MAX ? j.len : j.longAt;
+  for (size_t at = 0; at < upTo;) {
+    const void* nl = std::memchr(text + at, '\n', upTo - at);
+    size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text) : upTo;
     size_t len = end - at;
     if (nl && len > 0 && text[end - 1] == '\r') --len;
     f.line(std::string_view(text + at, len));
     at = end + 1;
   }
   f.finish();
+  if (placed) placed->put(placed->reserveInTurn(j.seq, j.out.size()), j.out);
 }
 
 }  // namespace
 
 bool formatInParallel(int fd, const Layout& layout, unsigned workers, const kit::Sink& sink,
-                      uint64_t& offset, uint64_t& lines, size_t blockSize) {
+                      uint64_t& offset, uint64_t& lines, size_t blockSize, kit::PlacedOut* placed) {
   blockSize = std::max<size_t>(blockSize, 1);
   const size_t inFlightMax = 2 * static_cast<size_t>(workers) + 2;
+  kit::MappedInput mapped(fd);
   std::vector<std::unique_ptr<Job>> jobs;
   std::vector<Job*> spare;
   std::deque<Job*> inFlight;
-  kit::JobPool<Job> pool(workers, [&layout]() -> kit::JobPool<Job>::Work {
-    return [&layout](Job& j) { formatBlock(layout, j); };
+  kit::RunningTotal lineCount;
+  kit::JobPool<Job> pool(workers, [&]() -> kit::JobPool<Job>::Work {
+    return [&](Job& j) { formatBlock(layout, j, lineCount, placed); };
   });
+  // On a failure, workers waiting for a turn that will never come give up.
+  struct Abandon {
+    kit::RunningTotal& lines;
+    kit::PlacedOut* placed;
+    ~Abandon() {
+      if (!std::uncaught_exceptions()) return;
+      lines.abandon();
+      if (placed) placed->abandon();
+    }
+  } abandon{lineCount, placed};
   offset = 0, lines = 0;
   bool stopped = false;  // at a long line
   // Writes the finished jobs at the front; with `all`, waits for every one.
@@ -260,14 +293,15 @@ bool formatInParallel(int fd, const Layout& layout, unsigned workers, const kit:
       Job* j = inFlight.front();
       if (!all && inFlight.size() < inFlightMax && !pool.isDone(j)) return;
       pool.wait(j);
-      sink(j->out);
+      if (!placed) sink(j->out);
       if (j->longAt != SIZE_MAX)
         stopped = true, offset = j->pos + j->longAt, lines = j->firstLine + j->linesBeforeLong;
+      if (mapped.mapped()) mapped.release(j->pos + j->len);
       inFlight.pop_front();
       spare.push_back(j);
     }
   };
-  uint64_t pos = 0, linesSoFar = 0;
+  uint64_t pos = 0, seq = 0;
   for (bool more = true; more && !stopped;) {
     Job* j;
     if (spare.empty()) {
@@ -276,30 +310,36 @@ bool formatInParallel(int fd, const Layout& layout, unsigned workers, const kit:
     } else {
       j = spare.back(), spare.pop_back();
     }
-    if (j->cap < blockSize) j->in.reset(new char[blockSize]), j->cap = blockSize;
     size_t got = 0;
-    while (got < blockSize) {
-      ssize_t n = ::pread(fd, j->in.get() + got, blockSize - got, static_cast<off_t>(pos + got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw kit::Failure("", "read error: " + kit::systemReason(errno));
-      if (n == 0) break;
-      got += static_cast<size_t>(n);
+    if (mapped.mapped()) {
+      got = static_cast<size_t>(std::min<uint64_t>(blockSize, mapped.size() - pos));
+      j->text = mapped.text() + pos;
+    } else {
+      if (j->cap < blockSize) j->in.reset(new char[blockSize]), j->cap = blockSize;
+      char* into = j->in.get();
+      while (got < blockSize) {
+        ssize_t n = ::pread(fd, into + got, blockSize - got, static_cast<off_t>(pos + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw kit::Failure("", "read error: " + kit::systemReason(errno));
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+      }
+      j->text = into;
     }
-    more = got == blockSize;
+    more = got == blockSize && (!mapped.mapped() || pos + got < mapped.size());
     size_t cut = got;
     if (more) {
-      const void* nl = ::memrchr(j->in.get(), '\n', got);
-      cut = nl ? static_cast<size_t>(static_cast<const char*>(nl) - j->in.get()) + 1 : 0;
+      const void* nl = ::memrchr(j->text, '\n', got);
+      cut = nl ? static_cast<size_t>(static_cast<const char*>(nl) - j->text) + 1 : 0;
     }
     if (cut == 0 && more) {  // a line longer than a block: the line reader takes it from here
       spare.push_back(j);
       writeOut(true);
-      if (!stopped) stopped = true, offset = pos, lines = linesSoFar;
+      if (!stopped) stopped = true, offset = pos, lines = lineCount.total() & ~kStopped;
       break;
     }
-    j->len = cut, j->pos = pos, j->firstLine = linesSoFar;
+    j->len = cut, j->pos = pos, j->seq = seq++;
     pos += cut;
-    linesSoFar += static_cast<uint64_t>(std::count(j->in.get(), j->in.get() + cut, '\n'));
     pool.queue(j);
     inFlight.push_back(j);
     writeOut(false);
@@ -309,11 +349,16 @@ bool formatInParallel(int fd, const Layout& layout, unsigned workers, const kit:
 }
 
 void formatFile(int fd, const Layout& layout, unsigned workers, const kit::Sink& sink,
-                size_t blockSize) {
+                size_t blockSize, bool placeIntoStdout) {
   uint64_t offset = 0, lines = 0;
   struct stat st;
   if (!layout.pages && workers > 1 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    if (formatInParallel(fd, layout, workers, sink, offset, lines, blockSize)) return;
+    // Into a regular file, every worker writes its own blocks.
+    std::unique_ptr<kit::PlacedOut> placed = placeIntoStdout ? kit::PlacedOut::open() : nullptr;
+    bool whole =
+        formatInParallel(fd, layout, workers, sink, offset, lines, blockSize, placed.get());
+    if (placed) placed->finish();
+    if (whole) return;
     if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0)
       throw kit::Failure("", "read error: " + kit::systemReason(errno));
   }
@@ -342,7 +387,7 @@ int runFoliox(const kit::Args& args) {
   layout.title = args.words[0];
   int fd = kit::openInput(args.words[0]);
   kit::Sink sink = kit::stdoutSink();
-  formatFile(fd, layout, kit::workerCount(), sink);
+  formatFile(fd, layout, kit::workerCount(), sink, size_t{256} << 10, true);
   ::close(fd);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/common/placed_out.h"
 #include "kit/common/tool.h"
 
 namespace foliox {
@@ -60,15 +61,18 @@ class Formatter {
 std::string pageHeader(const std::string& title, uint64_t page);
 
 // Formats the regular file fd without pages on `workers` threads: blocks of whole lines, each
-// numbered from the lines before it, written to sink in order. Stops before a line the reader
-// would hand out in parts, giving its offset and the lines before it: returns false then.
+// numbered from the lines before it, written to sink in order (or with `placed` put there by
+// the workers). Stops before a line the reader would hand out in parts, giving its offset and
+// the lines before it: returns false then.
 bool formatInParallel(int fd, const Layout& layout, unsigned workers, const kit::Sink& sink,
-                      uint64_t& offset, uint64_t& lines, size_t blockSize = size_t{256} << 10);
+                      uint64_t& offset, uint64_t& lines, size_t blockSize = size_t{256} << 10,
+                      kit::PlacedOut* placed = nullptr);
 
 // Formats the file fd into sink: on `workers` threads when it is a regular file without pages,
-// else (and from a line the reader cuts in parts on) line after line.
+// else (and from a line the reader cuts in parts on) line after line. With placeIntoStdout and
+// a regular file as standard output, the workers write their blocks into it themselves.
 void formatFile(int fd, const Layout& layout, unsigned workers, const kit::Sink& sink,
-                size_t blockSize = size_t{256} << 10);
+                size_t blockSize = size_t{256} << 10, bool placeIntoStdout = false);
 
 int runFoliox(const kit::Args& args);
 

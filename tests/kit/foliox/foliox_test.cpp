@@ -143,12 +143,25 @@ TEST(Foliox, HeaderWithALongTitleFitsThePage) {
 }
 
 // The file formatted by formatFile: the parallel path for a regular file, and what one thread
-// does with the same file read from a pipe.
+// does with the same file read from a pipe; or placed by the workers into a file that standard
+// output is.
 std::string formatted(const Layout& layout, const std::string& text, unsigned workers, size_t block,
-                      bool regular) {
+                      bool regular, bool placed = false) {
   std::string out;
   kit::Sink sink = [&](std::string_view s) { out.append(s); };
   int fd;
+  if (placed) {
+    int in = memFd(text), file = memFd("");
+    {
+      StdoutTo to(file);
+      foliox::formatFile(in, layout, workers, kit::stdoutSink(), block, true);
+      kit::Out::get().flush();
+    }
+    out = fdText(file);
+    ::close(in);
+    ::close(file);
+    return out;
+  }
   if (regular) {
     fd = memFd(text);
   } else {
@@ -181,7 +194,13 @@ TEST(Foliox, EveryThreadCountAndBlockSizeGivesTheOneThreadResult) {
              (i % 17 ? "" : "\n");
   std::string longLine = "before\n" + std::string(kit::kBlockSize + 5, 'a') + "\r\nafter\n" +
                          std::string(kit::kBlockSize, 'b') + "\nend";
-  const std::string texts[] = {mixed, mixed + "no line end", longLine, "", "\n", "\r\n\r\n"};
+  // A long line inside a large block, with blocks after it that must not be written.
+  std::string longInside;
+  for (int i = 0; i < 2000; ++i) longInside += "line " + std::to_string(i) + " of many\n";
+  longInside += std::string(kit::kBlockSize + 9, 'c') + "\n";
+  for (int i = 0; i < 100000; ++i) longInside += "line " + std::to_string(i) + " after\n";
+  const std::string texts[] = {mixed,     mixed + "no line end", longLine, longInside, "", "\n",
+                               "\r\n\r\n"};
   Layout layouts[3];
   layouts[0].number = true;
   layouts[1].margin = true;
@@ -192,9 +211,11 @@ TEST(Foliox, EveryThreadCountAndBlockSizeGivesTheOneThreadResult) {
       EXPECT_EQ(formatted(layout, text, 4, 1, false), want);  // a pipe goes line after line
       for (unsigned workers : {2u, 5u})
         for (size_t block : {1, 7, 100, 4096, 1 << 20})
-          ASSERT_EQ(formatted(layout, text, workers, block, true), want)
-              << workers << " workers, blocks of " << block << ", text of " << text.size()
-              << " bytes, /N " << layout.number << " /M " << layout.margin;
+          for (bool placed : {false, true})
+            ASSERT_EQ(formatted(layout, text, workers, block, true, placed), want)
+                << workers << " workers, blocks of " << block << ", text of " << text.size()
+                << " bytes, /N " << layout.number << " /M " << layout.margin
+                << (placed ? ", placed" : "");
     }
 }
 
