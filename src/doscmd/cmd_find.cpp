@@ -202,7 +202,7 @@ class PlacedFile {
       return nullptr;
     off_t at = ::lseek(fd, 0, SEEK_CUR);
     if (at < 0) return nullptr;
-    return std::unique_ptr<PlacedFile>(new PlacedFile(fd, at));
+    return std::unique_ptr<PlacedFile>(new PlacedFile(fd, at, info.st_size));
   }
 
   // The place of the next n bytes (in the order of the text, one thread at a time), with the
@@ -246,12 +246,13 @@ class PlacedFile {
     return true;
   }
 
-  // Every place filled: the file ends after the last byte, and what follows is written there.
-  // Otherwise (a failure) the file is cut back to where the output started.
+  // Every place filled: the file ends after the last byte (or where it ended, if that was
+  // further), and what follows is written there. Otherwise (a failure) the file is cut back to
+  // where the output started.
   void settle(bool complete) {
     off_t end = complete ? end_ : start_;
-    if (allocated_ > end || !complete) {
-      if (::ftruncate(fd_, end) != 0) {
+    if (allocated_ > std::max(end, oldSize_) || !complete) {
+      if (::ftruncate(fd_, std::max(end, oldSize_)) != 0) {
         // the reserved space stays past the end; the caller reports the failure
       }
     }
@@ -259,8 +260,9 @@ class PlacedFile {
   }
 
  private:
-  PlacedFile(int fd, off_t at)
+  PlacedFile(int fd, off_t at, off_t oldSize)
       : fd_(fd),
+        oldSize_(oldSize),
         start_(at),
         end_(at),
         allocated_(at),
@@ -280,7 +282,7 @@ class PlacedFile {
   }
 
   int fd_;
-  off_t start_, end_, allocated_;
+  off_t oldSize_, start_, end_, allocated_;
   size_t page_;
   std::atomic<bool> allocate_ = true;  // false where the file system cannot reserve space
 };
