@@ -352,9 +352,8 @@ void placeInOrder(size_t blocks, unsigned workers,
   if (error) out.setFailed(error);
 }
 
-// A large regular file is mapped and searched in stretches of lines on every worker, each
-// told the number of its first line; the selected lines leave in order. Anything else is
-// streamed on this thread.
+// A large regular file is mapped and searched in stretches of lines on every worker; the
+// selected lines leave in order. Anything else is streamed on this thread.
 uint64_t findIn(int fd, const FindOptions& o, Output& out) {
   struct stat info;
   unsigned workers = linesort::workerCount();
@@ -381,34 +380,34 @@ uint64_t findIn(int fd, const FindOptions& o, Output& out) {
     size_t nl = text.find('\n', std::min(text.size(), cut.back() + kStretch) - 1);
     cut.push_back(nl == std::string_view::npos ? text.size() : nl + 1);
   }
-  // One pass on every worker counts each stretch's lines and looks for a Ctrl-Z, which ends
-  // the text.
+  // Each worker counts its stretch's lines (and looks for a Ctrl-Z, which ends the text) before
+  // searching it; the stretch's first line is known once those before it have been counted.
   size_t stretches = cut.size() - 1;
-  std::vector<uint64_t> first(stretches + 1, 0);  // the lines before each stretch
-  std::vector<size_t> stop(stretches, SIZE_MAX);
-  size_t parts = std::max<size_t>(1, std::min<size_t>(workers, stretches));
-  linesort::parallel(parts, [&](size_t part) {
-    for (size_t b = stretches * part / parts; b < stretches * (part + 1) / parts; ++b) {
-      const char* from = text.data() + cut[b];
-      size_t n = cut[b + 1] - cut[b];
-      if (auto* z = static_cast<const char*>(std::memchr(from, 0x1A, n)))
-        stop[b] = cut[b] + static_cast<size_t>(z - from), n = static_cast<size_t>(z - from);
-      first[b + 1] = linesort::countByte(from, n, '\n');
-    }
-  });
-  for (size_t b = 0; b < stretches; ++b)
-    if (stop[b] != SIZE_MAX) {
-      stretches = b + 1, cut[b + 1] = stop[b];
-      break;
-    }
-  for (size_t b = 0; b < stretches; ++b) first[b + 1] += first[b];
+  std::mutex m;
+  std::condition_variable cv;
+  size_t counted = 0;   // the stretches counted, in order
+  uint64_t before = 0;  // the lines before stretch `counted`
+  bool ended = false;   // a Ctrl-Z came before stretch `counted`
   std::vector<uint64_t> found(stretches, 0);
   auto fill = [&](size_t b, std::string& buf) {
-    if (interrupted) return;
+    const char* from = text.data() + cut[b];
+    size_t n = cut[b + 1] - cut[b];
+    auto* z = static_cast<const char*>(std::memchr(from, 0x1A, n));
+    if (z) n = static_cast<size_t>(z - from);
+    uint64_t lines = o.number ? linesort::countByte(from, n, '\n') : 0, first;
+    bool past;
+    {
+      // Every stretch taken is counted in turn, so none waits for ever.
+      std::unique_lock lock(m);
+      cv.wait(lock, [&] { return counted == b; });
+      first = before, past = ended;
+      before += lines, ended = ended || z, ++counted;
+      cv.notify_all();
+    }
+    if (past || interrupted) return;
     // Room for every line of the stretch with its number, so the buffer is not regrown.
-    if (!o.count)
-      buf.reserve(cut[b + 1] - cut[b] + (o.number ? (first[b + 1] - first[b]) * 22 : 0));
-    found[b] = Finder(o, buf, first[b]).text(text.data() + cut[b], text.data() + cut[b + 1]);
+    if (!o.count) buf.reserve(n + 1 + lines * 22);
+    found[b] = Finder(o, buf, first).text(from, from + n);
   };
   // Copying into a mapping costs the kernel more than one write; it pays from four workers on.
   bool place = !o.count && workers >= 4;
