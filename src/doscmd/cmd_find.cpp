@@ -188,7 +188,7 @@ class Finder {
 
 // Standard output when it is a regular file open for reading and writing (the file a redirection
 // writes): each stretch's lines are given their place in the order of the text, and the worker
-// that found them copies them into a shared mapping of the file, so writing is not one thread's.
+// that found them puts them there, so writing is not one thread's.
 class PlacedFile {
  public:
   // Null when the output is not such a file; then it is written through out.
@@ -221,8 +221,15 @@ class PlacedFile {
   }
 
   // Copies bytes into their reserved place; any thread, many at once. False with errno set.
-  bool put(off_t at, std::string_view bytes) const {
+  bool put(off_t at, std::string_view bytes) {
     if (bytes.empty()) return true;
+    // One worker at a time writes its piece with a plain write, which costs the kernel least;
+    // the others copy theirs into a mapping meanwhile rather than wait for the file's lock.
+    if (!writing_.exchange(true)) {
+      bool ok = writeAt(at, bytes);
+      writing_ = false;
+      return ok;
+    }
     if (allocate_) {
       off_t base = at & ~static_cast<off_t>(page_ - 1);
       size_t span = static_cast<size_t>(at - base) + bytes.size();
@@ -233,6 +240,11 @@ class PlacedFile {
         return true;
       }
     }
+    return writeAt(at, bytes);
+  }
+
+  // Writes bytes at their place. False with errno set.
+  bool writeAt(off_t at, std::string_view bytes) const {
     for (size_t done = 0; done < bytes.size();) {
       ssize_t n =
           ::pwrite(fd_, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
@@ -285,6 +297,7 @@ class PlacedFile {
   off_t oldSize_, start_, end_, allocated_;
   size_t page_;
   std::atomic<bool> allocate_ = true;  // false where the file system cannot reserve space
+  std::atomic<bool> writing_ = false;  // a worker is writing its piece
 };
 
 // Fills blocks 0 .. blocks - 1 on up to `workers` threads (this one among them); each worker
@@ -409,9 +422,7 @@ uint64_t findIn(int fd, const FindOptions& o, Output& out) {
     if (!o.count) buf.reserve(n + 1 + lines * 22);
     found[b] = Finder(o, buf, first).text(from, from + n);
   };
-  // Copying into a mapping costs the kernel more than one write; it pays from four workers on.
-  bool place = !o.count && workers >= 4;
-  if (auto file = place ? PlacedFile::open(out) : nullptr) {
+  if (auto file = o.count ? nullptr : PlacedFile::open(out)) {
     placeInOrder(stretches, workers, fill, *file, out);
   } else {
     linesort::inOrder(stretches, workers, fill, [&](size_t, std::string& buf) {
