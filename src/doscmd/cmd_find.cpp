@@ -207,13 +207,15 @@ class PlacedFile {
 
   // The place of the next n bytes (in the order of the text, one thread at a time), with the
   // disk space reserved first, so that copying into the mapping cannot meet a full disk. The
-  // file is grown well ahead of the writing, in few large steps (just enough when the disk
-  // is nearly full). False with errno set when the space is not there.
+  // file is grown ahead of the writing by as much as has been written (1 to 64 MB), so the
+  // steps are few and a small result claims little; just enough when the disk is nearly full.
+  // False with errno set when the space is not there.
   bool reserve(size_t n, off_t& at) {
     at = end_;
     off_t need = end_ + static_cast<off_t>(n);
     if (allocate_ && need > allocated_) {
-      off_t ahead = std::max<off_t>(need, allocated_ + (64 << 20));
+      off_t step = std::clamp<off_t>(allocated_ - start_, 1 << 20, 64 << 20);
+      off_t ahead = std::max<off_t>(need, allocated_ + step);
       if (!allocate(ahead) && allocate_ && !allocate(need) && allocate_) return false;
     }
     end_ = need;
@@ -301,8 +303,8 @@ class PlacedFile {
 };
 
 // Fills blocks 0 .. blocks - 1 on up to `workers` threads (this one among them); each worker
-// takes its place in the file once the block before it has one, then copies its block in. A
-// failed write is recorded on out and stops the work; an exception is rethrown.
+// takes its block's place in the file once the block before it has one, then puts the block
+// there. A failed write is recorded on out and stops the work; an exception is rethrown.
 void placeInOrder(size_t blocks, unsigned workers,
                   const std::function<void(size_t, std::string&)>& fill, PlacedFile& file,
                   Output& out) {

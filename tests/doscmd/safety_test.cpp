@@ -369,14 +369,15 @@ TEST_F(DoscmdSafety, AFullDiskIsReportedAndKeepsTheOldFile) {
 }
 
 TEST_F(DoscmdSafety, FindFillsANearlyFullDiskExactly) {
-  // The found lines fit, though the room FIND reserves ahead of them does not.
+  // The found lines (two stretches of the text) fit, though the room FIND reserves ahead of the
+  // second does not.
   std::string lines, want = "\n---------- LINES.TXT\n";
-  for (int i = 0; i < 200000; ++i) {
+  for (int i = 0; i < 600000; ++i) {
     lines += "the line\n";
     want += "[" + std::to_string(i + 1) + "]the line\n";
   }
   put({{"LINES.TXT", lines}});
-  if (!mountSmallDrive("size=6m")) GTEST_SKIP() << "no tmpfs may be mounted here";
+  if (!mountSmallDrive("size=12m")) GTEST_SKIP() << "no tmpfs may be mounted here";
   std::ofstream(driveB_ + "/OUT.TXT") << "old\n\x1A";
   Outcome r = doscmd("FIND /N \"the\" LINES.TXT >> B:\\OUT.TXT");
   EXPECT_EQ(r.status, 0) << r.err;
