@@ -66,6 +66,7 @@ class Finder {
   Finder(const FindOptions& o, std::string& out, uint64_t firstLine = 0)
       : o_(o), out_(out), line_(firstLine) {
     pattern_ = o_.pattern;
+    oneLine_ = pattern_.find('\n') == std::string::npos;
     if (o_.ignoreCase)
       for (char& c : pattern_) c = lower(c);
   }
@@ -135,14 +136,28 @@ class Finder {
     ++selected_;
     if (o_.count) return;
     if (o_.number) {
-      char num[24];
-      num[0] = '[';
-      char* n = std::to_chars(num + 1, num + sizeof num - 1, line_ + 1).ptr;
-      *n++ = ']';
-      out_.append(num, static_cast<size_t>(n - num));
+      if (shown_ != line_) number();
+      out_.append(num_, numLen_);
     }
     out_.append(ls, static_cast<size_t>(le - ls));
     if (le == ls || le[-1] != '\n') out_ += '\n';
+  }
+
+  // Makes num_ "[n]" for this line: counted on from the last one when the lines follow each
+  // other, formatted afresh otherwise.
+  void number() {
+    bool next = numLen_ > 0 && shown_ + 1 == line_;
+    size_t i = next ? numLen_ - 2 : 0;  // from the last digit
+    while (i > 0 && num_[i] == '9') num_[i--] = '0';
+    if (next && i > 0) {
+      ++num_[i];
+    } else {  // a jump, or every digit a 9
+      num_[0] = '[';
+      char* n = std::to_chars(num_ + 1, num_ + sizeof num_ - 1, line_ + 1).ptr;
+      *n++ = ']';
+      numLen_ = static_cast<size_t>(n - num_);
+    }
+    shown_ = line_;
   }
 
   void scan(const char* p, const char* e) {
@@ -166,6 +181,16 @@ class Finder {
       emit(ls, le);
       ++line_;
       p = le;
+      // Where most lines hold the string, the lines after a hit are taken one at a time.
+      while (oneLine_ && p < e) {
+        nl = std::memchr(p, '\n', static_cast<size_t>(e - p));
+        le = nl ? static_cast<const char*>(nl) + 1 : e;
+        bool found = search(base, p, le) != nullptr;
+        if (found) emit(p, le);
+        ++line_;
+        p = le;
+        if (!found) break;
+      }
     }
   }
 
@@ -183,7 +208,11 @@ class Finder {
   const FindOptions& o_;
   std::string& out_;
   std::string pattern_, folded_;
+  bool oneLine_ = true;  // the string cannot span a line end
   uint64_t line_ = 0, selected_ = 0;
+  uint64_t shown_ = UINT64_MAX;  // the line whose number num_ holds
+  char num_[24] = {};
+  size_t numLen_ = 0;
 };
 
 // Standard output when it is a regular file open for reading and writing (the file a redirection

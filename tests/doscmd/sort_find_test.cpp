@@ -137,6 +137,15 @@ TEST_F(SortFind, FindIsTheSameOnEveryThreadCountFromFileOrPipe) {
   }
 }
 
+TEST_F(SortFind, FindNumbersLinesAcrossEveryCarry) {
+  // Runs of found lines through 9, 99, 999 and 9999, and lines not found just before a carry.
+  std::string text;
+  for (int i = 1; i <= 10050; ++i) text += (i == 98 || i == 99 || i == 9998 ? "no\n" : "the\n");
+  std::string want = findReference(text, "the", false, false, true, false);
+  EXPECT_TRUE(run("FIND /N \"the\"", text).out == want);
+  EXPECT_TRUE(run("FIND /N \"the\" /I", text).out == want);
+}
+
 TEST_F(SortFind, FindIntoAFileIsTheSameOnEveryThreadCount) {
   // Into the file a redirection makes or extends, after what it held (its final Ctrl-Z dropped),
   // two large files and a small one between them.
