@@ -1,8 +1,10 @@
 // FIND: the lines of files (or of standard input) that hold a string, with /V, /C, /N and /I;
 // exit status 0 when a line was selected, 1 when none was, 2 on an error.
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -231,7 +233,14 @@ class PlacedFile {
       return nullptr;
     off_t at = ::lseek(fd, 0, SEEK_CUR);
     if (at < 0) return nullptr;
-    return std::unique_ptr<PlacedFile>(new PlacedFile(fd, at, info.st_size));
+    auto file = std::unique_ptr<PlacedFile>(new PlacedFile(fd, at, info.st_size));
+    // Only where reserved space is all a mapped page needs: a file system that copies on write
+    // could fail a page of the mapping on a full disk, which would end the processor.
+    struct statfs fs;
+    file->map_ =
+        ::fstatfs(fd, &fs) == 0 &&
+        (fs.f_type == EXT4_SUPER_MAGIC || fs.f_type == XFS_SUPER_MAGIC || fs.f_type == TMPFS_MAGIC);
+    return file;
   }
 
   // The place of the next n bytes (in the order of the text, one thread at a time), with the
@@ -261,7 +270,7 @@ class PlacedFile {
       writing_ = false;
       return ok;
     }
-    if (allocate_) {
+    if (map_ && allocate_) {
       off_t base = at & ~static_cast<off_t>(page_ - 1);
       size_t span = static_cast<size_t>(at - base) + bytes.size();
       void* map = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, base);
@@ -327,6 +336,7 @@ class PlacedFile {
   int fd_;
   off_t oldSize_, start_, end_, allocated_;
   size_t page_;
+  bool map_ = false;                   // pieces may be copied into a mapping of the file
   std::atomic<bool> allocate_ = true;  // false where the file system cannot reserve space
   std::atomic<bool> writing_ = false;  // a worker is writing its piece
 };
