@@ -1,15 +1,28 @@
 // FIND: the lines of files (or of standard input) that hold a string, with /V, /C, /N and /I;
 // exit status 0 when a line was selected, 1 when none was, 2 on an error.
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "doscmd/commands.h"
 #include "doscmd/messages.h"
@@ -23,12 +36,39 @@ struct FindOptions {
   bool invert = false, count = false, number = false, ignoreCase = false;
 };
 
+// The first place of a pattern of two or more bytes in [p, e), or nullptr: the pattern's first
+// and last bytes are compared sixteen places at a time, and only where both agree is the rest.
+const char* firstPlace(const char* p, const char* e, std::string_view pat) {
+  size_t m = pat.size();
+  if (static_cast<size_t>(e - p) < m) return nullptr;
+#if defined(__SSE2__)
+  const __m128i head = _mm_set1_epi8(pat[0]), tail = _mm_set1_epi8(pat[m - 1]);
+  const char* at = p;
+  for (; e - at >= static_cast<ptrdiff_t>(m + 15); at += 16) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + m - 1));
+    auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, head), _mm_cmpeq_epi8(b, tail))));
+    for (; mask; mask &= mask - 1) {
+      const char* c = at + __builtin_ctz(mask);
+      size_t k = 1;
+      while (k + 1 < m && c[k] == pat[k]) ++k;
+      if (k + 1 >= m) return c;
+    }
+  }
+  p = at;
+#endif
+  const void* hit = ::memmem(p, static_cast<size_t>(e - p), pat.data(), m);
+  return static_cast<const char*>(hit);
+}
+
 // Searches a text, or a stretch of lines of it, adding the selected lines to out; counts them.
 class Finder {
  public:
   Finder(const FindOptions& o, std::string& out, uint64_t firstLine = 0)
       : o_(o), out_(out), line_(firstLine) {
     pattern_ = o_.pattern;
+    oneLine_ = pattern_.find('\n') == std::string::npos;
     if (o_.ignoreCase)
       for (char& c : pattern_) c = lower(c);
   }
@@ -80,8 +120,13 @@ class Finder {
   // runs over a lower-cased copy of the block made once.
   const char* search(const char* base, const char* p, const char* e) {
     const char* hay = o_.ignoreCase ? folded_.data() + (p - base) : p;
-    const void* hit = ::memmem(hay, static_cast<size_t>(e - p), pattern_.data(), pattern_.size());
-    return hit ? p + (static_cast<const char*>(hit) - hay) : nullptr;
+    const char* hit;
+    if (pattern_.size() < 2)
+      hit = static_cast<const char*>(
+          ::memmem(hay, static_cast<size_t>(e - p), pattern_.data(), pattern_.size()));
+    else
+      hit = firstPlace(hay, hay + (e - p), pattern_);
+    return hit ? p + (hit - hay) : nullptr;
   }
 
   void countLines(const char* p, const char* e) {
@@ -93,14 +138,28 @@ class Finder {
     ++selected_;
     if (o_.count) return;
     if (o_.number) {
-      char num[24];
-      num[0] = '[';
-      char* n = std::to_chars(num + 1, num + sizeof num - 1, line_ + 1).ptr;
-      *n++ = ']';
-      out_.append(num, static_cast<size_t>(n - num));
+      if (shown_ != line_) number();
+      out_.append(num_, numLen_);
     }
     out_.append(ls, static_cast<size_t>(le - ls));
     if (le == ls || le[-1] != '\n') out_ += '\n';
+  }
+
+  // Makes num_ "[n]" for this line: counted on from the last one when the lines follow each
+  // other, formatted afresh otherwise.
+  void number() {
+    bool next = numLen_ > 0 && shown_ + 1 == line_;
+    size_t i = next ? numLen_ - 2 : 0;  // from the last digit
+    while (i > 0 && num_[i] == '9') num_[i--] = '0';
+    if (next && i > 0) {
+      ++num_[i];
+    } else {  // a jump, or every digit a 9
+      num_[0] = '[';
+      char* n = std::to_chars(num_ + 1, num_ + sizeof num_ - 1, line_ + 1).ptr;
+      *n++ = ']';
+      numLen_ = static_cast<size_t>(n - num_);
+    }
+    shown_ = line_;
   }
 
   void scan(const char* p, const char* e) {
@@ -124,6 +183,16 @@ class Finder {
       emit(ls, le);
       ++line_;
       p = le;
+      // Where most lines hold the string, the lines after a hit are taken one at a time.
+      while (oneLine_ && p < e) {
+        nl = std::memchr(p, '\n', static_cast<size_t>(e - p));
+        le = nl ? static_cast<const char*>(nl) + 1 : e;
+        bool found = search(base, p, le) != nullptr;
+        if (found) emit(p, le);
+        ++line_;
+        p = le;
+        if (!found) break;
+      }
     }
   }
 
@@ -141,12 +210,204 @@ class Finder {
   const FindOptions& o_;
   std::string& out_;
   std::string pattern_, folded_;
+  bool oneLine_ = true;  // the string cannot span a line end
   uint64_t line_ = 0, selected_ = 0;
+  uint64_t shown_ = UINT64_MAX;  // the line whose number num_ holds
+  char num_[24] = {};
+  size_t numLen_ = 0;
 };
 
-// A large regular file is mapped and searched in stretches of lines on every worker, each
-// told the number of its first line; the selected lines leave in order. Anything else is
-// streamed on this thread.
+// Standard output when it is a regular file open for reading and writing (the file a redirection
+// writes): each stretch's lines are given their place in the order of the text, and the worker
+// that found them puts them there, so writing is not one thread's.
+class PlacedFile {
+ public:
+  // Null when the output is not such a file; then it is written through out.
+  static std::unique_ptr<PlacedFile> open(Output& out) {
+    out.flush();
+    int fd = out.fd();
+    struct stat info;
+    int flags = fd < 0 ? -1 : ::fcntl(fd, F_GETFL);
+    if (out.failed() || flags < 0 || (flags & O_ACCMODE) != O_RDWR || (flags & O_APPEND) ||
+        ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+      return nullptr;
+    off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (at < 0) return nullptr;
+    auto file = std::unique_ptr<PlacedFile>(new PlacedFile(fd, at, info.st_size));
+    // Only where reserved space is all a mapped page needs: a file system that copies on write
+    // could fail a page of the mapping on a full disk, which would end the processor.
+    struct statfs fs;
+    file->map_ =
+        ::fstatfs(fd, &fs) == 0 &&
+        (fs.f_type == EXT4_SUPER_MAGIC || fs.f_type == XFS_SUPER_MAGIC || fs.f_type == TMPFS_MAGIC);
+    return file;
+  }
+
+  // The place of the next n bytes (in the order of the text, one thread at a time), with the
+  // disk space reserved first, so that copying into the mapping cannot meet a full disk. The
+  // file is grown ahead of the writing by as much as has been written (1 to 64 MB), so the
+  // steps are few and a small result claims little; just enough when the disk is nearly full.
+  // False with errno set when the space is not there.
+  bool reserve(size_t n, off_t& at) {
+    at = end_;
+    off_t need = end_ + static_cast<off_t>(n);
+    if (allocate_ && need > allocated_) {
+      off_t step = std::clamp<off_t>(allocated_ - start_, 1 << 20, 64 << 20);
+      off_t ahead = std::max<off_t>(need, allocated_ + step);
+      if (!allocate(ahead) && allocate_ && !allocate(need) && allocate_) return false;
+    }
+    end_ = need;
+    return true;
+  }
+
+  // Copies bytes into their reserved place; any thread, many at once. False with errno set.
+  bool put(off_t at, std::string_view bytes) {
+    if (bytes.empty()) return true;
+    // One worker at a time writes its piece with a plain write, which costs the kernel least;
+    // the others copy theirs into a mapping meanwhile rather than wait for the file's lock.
+    if (!writing_.exchange(true)) {
+      bool ok = writeAt(at, bytes);
+      writing_ = false;
+      return ok;
+    }
+    if (map_ && allocate_) {
+      off_t base = at & ~static_cast<off_t>(page_ - 1);
+      size_t span = static_cast<size_t>(at - base) + bytes.size();
+      void* map = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, base);
+      if (map != MAP_FAILED) {
+        std::memcpy(static_cast<char*>(map) + (at - base), bytes.data(), bytes.size());
+        ::munmap(map, span);
+        return true;
+      }
+    }
+    return writeAt(at, bytes);
+  }
+
+  // Writes bytes at their place. False with errno set.
+  bool writeAt(off_t at, std::string_view bytes) const {
+    for (size_t done = 0; done < bytes.size();) {
+      ssize_t n =
+          ::pwrite(fd_, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n == 0) errno = ENOSPC;
+        return false;
+      }
+      done += static_cast<size_t>(n);
+    }
+    return true;
+  }
+
+  // Every place filled: the file ends after the last byte (or where it ended, if that was
+  // further), and what follows is written there. Otherwise (a failure) the file is cut back to
+  // where the output started.
+  void settle(bool complete) {
+    off_t end = complete ? end_ : start_;
+    if (allocated_ > std::max(end, oldSize_) || !complete) {
+      if (::ftruncate(fd_, std::max(end, oldSize_)) != 0) {
+        // the reserved space stays past the end; the caller reports the failure
+      }
+    }
+    ::lseek(fd_, end, SEEK_SET);
+  }
+
+ private:
+  PlacedFile(int fd, off_t at, off_t oldSize)
+      : fd_(fd),
+        oldSize_(oldSize),
+        start_(at),
+        end_(at),
+        allocated_(at),
+        page_(static_cast<size_t>(::sysconf(_SC_PAGESIZE))) {}
+
+  // Grows the reserved space to `to`; a file system without reservations turns to plain writes.
+  bool allocate(off_t to) {
+    int r;
+    while ((r = ::fallocate(fd_, 0, allocated_, to - allocated_)) != 0 && errno == EINTR) {
+    }
+    if (r == 0) {
+      allocated_ = to;
+      return true;
+    }
+    if (errno == EOPNOTSUPP || errno == ENOSYS) allocate_ = false;
+    return false;
+  }
+
+  int fd_;
+  off_t oldSize_, start_, end_, allocated_;
+  size_t page_;
+  bool map_ = false;                   // pieces may be copied into a mapping of the file
+  std::atomic<bool> allocate_ = true;  // false where the file system cannot reserve space
+  std::atomic<bool> writing_ = false;  // a worker is writing its piece
+};
+
+// Fills blocks 0 .. blocks - 1 on up to `workers` threads (this one among them); each worker
+// takes its block's place in the file once the block before it has one, then puts the block
+// there. A failed write is recorded on out and stops the work; an exception is rethrown.
+void placeInOrder(size_t blocks, unsigned workers,
+                  const std::function<void(size_t, std::string&)>& fill, PlacedFile& file,
+                  Output& out) {
+  std::mutex m;
+  std::condition_variable cv;
+  size_t next = 0, placed = 0;  // the next block to take; blocks that have their place
+  bool stop = false;
+  int error = 0;
+  std::exception_ptr thrown;
+  auto work = [&] {
+    std::string buf;
+    for (;;) {
+      size_t b;
+      {
+        std::lock_guard lock(m);
+        if (stop || next >= blocks) return;
+        b = next++;
+      }
+      try {
+        buf.clear();
+        fill(b, buf);
+      } catch (...) {
+        std::lock_guard lock(m);
+        if (!thrown) thrown = std::current_exception();
+        stop = true;
+        cv.notify_all();
+        return;
+      }
+      off_t at = 0;
+      {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return stop || placed == b; });
+        if (stop) return;
+        if (interrupted || !file.reserve(buf.size(), at)) {
+          if (!interrupted) error = errno;
+          stop = true;
+          cv.notify_all();
+          return;
+        }
+        placed = b + 1;
+        cv.notify_all();
+      }
+      if (!file.put(at, buf)) {
+        std::lock_guard lock(m);
+        if (!error) error = errno;
+        stop = true;
+        cv.notify_all();
+        return;
+      }
+      if (buf.capacity() > (32 << 20)) std::string().swap(buf);
+    }
+  };
+  workers = static_cast<unsigned>(std::max<size_t>(1, std::min<size_t>(workers, blocks)));
+  std::vector<std::thread> threads;
+  for (unsigned i = 1; i < workers; ++i) threads.emplace_back(work);
+  work();
+  for (auto& th : threads) th.join();
+  file.settle(!stop);
+  if (thrown) std::rethrow_exception(thrown);
+  if (error) out.setFailed(error);
+}
+
+// A large regular file is mapped and searched in stretches of lines on every worker; the
+// selected lines leave in order. Anything else is streamed on this thread.
 uint64_t findIn(int fd, const FindOptions& o, Output& out) {
   struct stat info;
   unsigned workers = linesort::workerCount();
@@ -173,40 +434,42 @@ uint64_t findIn(int fd, const FindOptions& o, Output& out) {
     size_t nl = text.find('\n', std::min(text.size(), cut.back() + kStretch) - 1);
     cut.push_back(nl == std::string_view::npos ? text.size() : nl + 1);
   }
-  // One pass on every worker counts each stretch's lines and looks for a Ctrl-Z, which ends
-  // the text.
+  // Each worker counts its stretch's lines (and looks for a Ctrl-Z, which ends the text) before
+  // searching it; the stretch's first line is known once those before it have been counted.
   size_t stretches = cut.size() - 1;
-  std::vector<uint64_t> first(stretches + 1, 0);  // the lines before each stretch
-  std::vector<size_t> stop(stretches, SIZE_MAX);
-  size_t parts = std::max<size_t>(1, std::min<size_t>(workers, stretches));
-  linesort::parallel(parts, [&](size_t part) {
-    for (size_t b = stretches * part / parts; b < stretches * (part + 1) / parts; ++b) {
-      const char* from = text.data() + cut[b];
-      size_t n = cut[b + 1] - cut[b];
-      if (auto* z = static_cast<const char*>(std::memchr(from, 0x1A, n)))
-        stop[b] = cut[b] + static_cast<size_t>(z - from), n = static_cast<size_t>(z - from);
-      first[b + 1] = linesort::countByte(from, n, '\n');
-    }
-  });
-  for (size_t b = 0; b < stretches; ++b)
-    if (stop[b] != SIZE_MAX) {
-      stretches = b + 1, cut[b + 1] = stop[b];
-      break;
-    }
-  for (size_t b = 0; b < stretches; ++b) first[b + 1] += first[b];
+  std::mutex m;
+  std::condition_variable cv;
+  size_t counted = 0;   // the stretches counted, in order
+  uint64_t before = 0;  // the lines before stretch `counted`
+  bool ended = false;   // a Ctrl-Z came before stretch `counted`
   std::vector<uint64_t> found(stretches, 0);
-  linesort::inOrder(
-      stretches, workers,
-      [&](size_t b, std::string& buf) {
-        if (interrupted) return;
-        // Room for every line of the stretch with its number, so the buffer is not regrown.
-        if (!o.count)
-          buf.reserve(cut[b + 1] - cut[b] + (o.number ? (first[b + 1] - first[b]) * 22 : 0));
-        found[b] = Finder(o, buf, first[b]).text(text.data() + cut[b], text.data() + cut[b + 1]);
-      },
-      [&](size_t, std::string& buf) {
-        if (!interrupted) out.write(buf);
-      });
+  auto fill = [&](size_t b, std::string& buf) {
+    const char* from = text.data() + cut[b];
+    size_t n = cut[b + 1] - cut[b];
+    auto* z = static_cast<const char*>(std::memchr(from, 0x1A, n));
+    if (z) n = static_cast<size_t>(z - from);
+    uint64_t lines = o.number ? linesort::countByte(from, n, '\n') : 0, first;
+    bool past;
+    {
+      // Every stretch taken is counted in turn, so none waits for ever.
+      std::unique_lock lock(m);
+      cv.wait(lock, [&] { return counted == b; });
+      first = before, past = ended;
+      before += lines, ended = ended || z, ++counted;
+      cv.notify_all();
+    }
+    if (past || interrupted) return;
+    // Room for every line of the stretch with its number, so the buffer is not regrown.
+    if (!o.count) buf.reserve(n + 1 + lines * 22);
+    found[b] = Finder(o, buf, first).text(from, from + n);
+  };
+  if (auto file = o.count ? nullptr : PlacedFile::open(out)) {
+    placeInOrder(stretches, workers, fill, *file, out);
+  } else {
+    linesort::inOrder(stretches, workers, fill, [&](size_t, std::string& buf) {
+      if (!interrupted) out.write(buf);
+    });
+  }
   uint64_t total = 0;
   for (uint64_t n : found) total += n;
   return total;

@@ -321,8 +321,13 @@ bool Output::materialize() {
 }
 
 void Output::write(std::string_view s) {
-  buf_.append(s);
-  if (buf_.size() >= (256 << 10)) flush();
+  if (s.size() < (256 << 10)) {
+    buf_.append(s);
+    if (buf_.size() >= (256 << 10)) flush();
+    return;
+  }
+  flush();  // a large piece goes out as it is, not copied into the buffer first
+  if (open()) send(s);
 }
 
 void Output::flush() {
@@ -330,8 +335,13 @@ void Output::flush() {
     buf_.clear();
     return;
   }
-  const char* p = buf_.data();
-  size_t left = buf_.size();
+  send(buf_);
+  buf_.clear();
+}
+
+void Output::send(std::string_view s) {
+  const char* p = s.data();
+  size_t left = s.size();
   while (left > 0) {
     ssize_t n = ::write(fd_, p, left);
     if (n < 0 && errno == EINTR) continue;
@@ -343,7 +353,6 @@ void Output::flush() {
     p += n;
     left -= static_cast<size_t>(n);
   }
-  buf_.clear();
 }
 
 std::optional<std::string> readLine(int fd) {

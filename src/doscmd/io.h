@@ -34,10 +34,16 @@ class Output {
   bool materialize();
   bool failed() const { return failed_; }
   int error() const { return errno_; }  // errno of the failed open or write
+  // Records a failed write made beside the buffer, straight into the file.
+  void setFailed(int error) {
+    failed_ = true;
+    errno_ = error;
+  }
   int fd() const { return fd_; }
 
  private:
   bool open();
+  void send(std::string_view s);  // writes s to the open descriptor
   int fd_ = -1;
   bool owned_ = false;
   bool failed_ = false;

@@ -149,11 +149,11 @@ class DoscmdSafety : public ::testing::Test {
     return {status, contents(out), contents(err)};
   }
 
-  // A small full-able drive B: a 64 KiB tmpfs where mounting is allowed.
-  bool mountSmallDrive() {
+  // A small full-able drive B: a 64 KiB tmpfs (or of the given size) where mounting is allowed.
+  bool mountSmallDrive(const char* size = "size=64k") {
     std::string dir = root_ + "-small";
     fs::create_directories(dir);
-    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, size) != 0) {
       fs::remove_all(dir);
       return false;
     }
@@ -342,15 +342,18 @@ TEST_F(DoscmdSafety, DevicesAreWrittenInPlace) {
 }
 
 TEST_F(DoscmdSafety, AFullDiskIsReportedAndKeepsTheOldFile) {
-  std::string big(200 << 10, 'x');
-  put({{"BIG.TXT", big}});
+  std::string big(200 << 10, 'x'), lines;
+  // FIND reserves the space of a large file's found lines before copying them in.
+  for (int i = 0; i < 200000; ++i) lines += "the line\n";
+  put({{"BIG.TXT", big}, {"LINES.TXT", lines}});
   if (!mountSmallDrive())
     GTEST_SKIP() << "no tmpfs may be mounted here; the full device case stands in";
   std::ofstream(driveB_ + "/KEEP.TXT") << "keep\n";
   const Files kept = {{"KEEP.TXT", "keep\n"}};
-  for (const char* line : {"TYPE BIG.TXT > B:\\KEEP.TXT", "TYPE BIG.TXT | SORT > B:\\KEEP.TXT",
-                           "TYPE BIG.TXT >> B:\\KEEP.TXT", "COPY /Y BIG.TXT B:\\KEEP.TXT",
-                           "COPY BIG.TXT B:\\NEW.TXT"}) {
+  for (const char* line :
+       {"TYPE BIG.TXT > B:\\KEEP.TXT", "TYPE BIG.TXT | SORT > B:\\KEEP.TXT",
+        "TYPE BIG.TXT >> B:\\KEEP.TXT", "COPY /Y BIG.TXT B:\\KEEP.TXT", "COPY BIG.TXT B:\\NEW.TXT",
+        "FIND /N \"the\" LINES.TXT > B:\\KEEP.TXT", "FIND \"the\" LINES.TXT >> B:\\KEEP.TXT"}) {
     Outcome r = doscmd(line);
     EXPECT_NE(r.status, 0) << line;
     EXPECT_NE(r.err.find("Insufficient disk space"), std::string::npos) << line << r.err;
@@ -363,6 +366,25 @@ TEST_F(DoscmdSafety, AFullDiskIsReportedAndKeepsTheOldFile) {
     }
     EXPECT_EQ(after, kept) << line;
   }
+}
+
+TEST_F(DoscmdSafety, FindFillsANearlyFullDiskExactly) {
+  // The found lines (two stretches of the text) fit, though the room FIND reserves ahead of the
+  // second does not.
+  std::string lines, want = "\n---------- LINES.TXT\n";
+  for (int i = 0; i < 600000; ++i) {
+    lines += "the line\n";
+    want += "[" + std::to_string(i + 1) + "]the line\n";
+  }
+  put({{"LINES.TXT", lines}});
+  if (!mountSmallDrive("size=12m")) GTEST_SKIP() << "no tmpfs may be mounted here";
+  std::ofstream(driveB_ + "/OUT.TXT") << "old\n\x1A";
+  Outcome r = doscmd("FIND /N \"the\" LINES.TXT >> B:\\OUT.TXT");
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::ifstream f(driveB_ + "/OUT.TXT", std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  EXPECT_TRUE(ss.str() == "old\n" + want) << ss.str().size();
 }
 
 TEST_F(DoscmdSafety, InterruptedLinesWriteNothing) {

@@ -137,4 +137,40 @@ TEST_F(SortFind, FindIsTheSameOnEveryThreadCountFromFileOrPipe) {
   }
 }
 
+TEST_F(SortFind, FindNumbersLinesAcrossEveryCarry) {
+  // Runs of found lines through 9, 99, 999 and 9999, and lines not found just before a carry.
+  std::string text;
+  for (int i = 1; i <= 10050; ++i) text += (i == 98 || i == 99 || i == 9998 ? "no\n" : "the\n");
+  std::string want = findReference(text, "the", false, false, true, false);
+  EXPECT_TRUE(run("FIND /N \"the\"", text).out == want);
+  EXPECT_TRUE(run("FIND /N \"the\" /I", text).out == want);
+}
+
+TEST_F(SortFind, FindIntoAFileIsTheSameOnEveryThreadCount) {
+  // Into the file a redirection makes or extends, after what it held (its final Ctrl-Z dropped),
+  // two large files and a small one between them.
+  std::string one = mixedText(400000, 8), two = mixedText(200000, 9) + "the last line";
+  write("one.txt", one);
+  write("two.txt", two);
+  write("small.txt", "the\n");
+  for (auto [sw, invert, number, ignoreCase] : {std::tuple{"/N", false, true, false},
+                                                {"/V", true, false, false},
+                                                {"/N /I", false, true, true}}) {
+    std::string want;
+    for (auto [name, text] : {std::pair{"ONE.TXT", one}, {"SMALL.TXT", "the\n"}, {"TWO.TXT", two}})
+      want += "\n---------- " + std::string(name) + "\n" +
+              findReference(text, "the", invert, false, number, ignoreCase);
+    for (const std::string& threads : threadCounts()) {
+      setenv("QUARLEX_THREADS", threads.c_str(), 1);
+      std::string files = std::string(sw) + " \"the\" one.txt small.txt two.txt";
+      write("out.txt", "stale text, longer than nothing\n");
+      EXPECT_EQ(run("FIND " + files + " > out.txt").status, 0);
+      EXPECT_TRUE(read("out.txt") == want) << sw << ", threads " << threads;
+      write("app.txt", "before\n\x1A");
+      EXPECT_EQ(run("FIND " + files + " >> app.txt").status, 0);
+      EXPECT_TRUE(read("app.txt") == "before\n" + want) << sw << ", threads " << threads;
+    }
+  }
+}
+
 }  // namespace
