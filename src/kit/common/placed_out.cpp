@@ -74,7 +74,8 @@ PlacedOut::PlacedOut(int fd, size_t start, size_t oldSize)
     : fd_(fd), start_(start), oldSize_(oldSize), end_(start), allocated_(start) {}
 
 PlacedOut::~PlacedOut() {
-  for (auto& [index, seg] : segments_) ::munmap(seg.map, kSegment);
+  for (auto& [index, seg] : segments_)
+    if (seg.map) ::munmap(seg.map, kSegment);
   if (!finished_) {
     int r = ::ftruncate(fd_, static_cast<off_t>(std::max(start_, oldSize_)));
     (void)r;
@@ -154,12 +155,42 @@ void PlacedOut::dropIfComplete(size_t index) {
   auto it = segments_.find(index);
   if (it == segments_.end() || end_ < (index + 1) * kSegment) return;
   if (it->second.put < expectedIn(index)) return;
-  ::munmap(it->second.map, kSegment);
+  if (it->second.map) ::munmap(it->second.map, kSegment);
   segments_.erase(it);
+}
+
+void PlacedOut::counted(size_t pos, size_t n) {
+  while (n > 0) {
+    size_t index = pos / kSegment, k = std::min(n, kSegment - pos % kSegment);
+    segments_[index].put += k;
+    dropIfComplete(index);
+    pos += k, n -= k;
+  }
 }
 
 void PlacedOut::put(size_t at, std::string_view bytes) {
   size_t pos = start_ + at;
+  // One thread at a time writes its piece the ordinary way, which costs the kernel least; the
+  // others copy theirs into the mapping meanwhile instead of waiting for the file.
+  if (!writing_.exchange(true)) {
+    struct Done {
+      std::atomic<bool>& w;
+      ~Done() { w = false; }
+    } done{writing_};
+    while (!bytes.empty()) {
+      ssize_t w = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(pos));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) writeError(w < 0 ? errno : ENOSPC);
+      size_t n = static_cast<size_t>(w);
+      {
+        std::lock_guard<std::mutex> lk(m_);
+        counted(pos, n);
+      }
+      pos += n;
+      bytes.remove_prefix(n);
+    }
+    return;
+  }
   while (!bytes.empty()) {
     size_t index = pos / kSegment, within = pos % kSegment;
     size_t n = std::min(bytes.size(), kSegment - within);
@@ -173,8 +204,7 @@ void PlacedOut::put(size_t at, std::string_view bytes) {
     std::memcpy(map + within, bytes.data(), n);  // the segment stays until these bytes count
     {
       std::lock_guard<std::mutex> lk(m_);
-      segments_[index].put += n;
-      dropIfComplete(index);
+      counted(pos, n);
     }
     pos += n;
     bytes.remove_prefix(n);
@@ -183,7 +213,8 @@ void PlacedOut::put(size_t at, std::string_view bytes) {
 
 void PlacedOut::finish() {
   std::lock_guard<std::mutex> lk(m_);
-  for (auto& [index, seg] : segments_) ::munmap(seg.map, kSegment);
+  for (auto& [index, seg] : segments_)
+    if (seg.map) ::munmap(seg.map, kSegment);
   segments_.clear();
   if (::ftruncate(fd_, static_cast<off_t>(std::max(end_, oldSize_))) != 0) writeError(errno);
   ::lseek(1, static_cast<off_t>(end_), SEEK_SET);

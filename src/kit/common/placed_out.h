@@ -3,6 +3,7 @@
 // file, so that writing a large result is not the work of one thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -32,8 +33,9 @@ class PlacedOut {
   // workers that finish out of order still place their pieces in the order of the text. After
   // a reserve failed, every waiting and later call throws that failure.
   size_t reserveInTurn(uint64_t seq, size_t n);
-  // Copies bytes into reserved space; any thread, many at once. The mapping of a stretch is
-  // dropped as soon as every byte of it has been put, so the memory a tool shows stays small.
+  // Copies bytes into reserved space; any thread, many at once (one of them at a time writes
+  // the ordinary way, the others through a mapping). The mapping of a stretch is dropped as
+  // soon as every byte of it has been put, so the memory a tool shows stays small.
   void put(size_t at, std::string_view bytes);
   // The tool is failing: pieces waiting for their turn give up (a failure) instead of waiting
   // for pieces that will never come.
@@ -47,18 +49,20 @@ class PlacedOut {
  private:
   PlacedOut(int fd, size_t start, size_t oldSize);
   struct Segment {
-    char* map = nullptr;
-    size_t put = 0;  // bytes of the output put into it so far
+    char* map = nullptr;  // null while only written the ordinary way
+    size_t put = 0;       // bytes of the output put into it so far
   };
-  char* segmentFor(size_t index);     // with m_ held
-  size_t expectedIn(size_t index);    // output bytes the segment holds once all is put; m_ held
-  void dropIfComplete(size_t index);  // m_ held
+  char* segmentFor(size_t index);      // with m_ held
+  size_t expectedIn(size_t index);     // output bytes the segment holds once all is put; m_ held
+  void dropIfComplete(size_t index);   // m_ held
+  void counted(size_t pos, size_t n);  // bytes from file offset pos are in place; m_ held
   int fd_;
   size_t start_, oldSize_;  // file offsets: where the output starts, the file's size before
   size_t end_;              // the end of the reserved output
   size_t allocated_;        // the file's disk space reaches this far
   bool finished_ = false;
-  int failed_ = 0;  // the error that ended a reserve: every later one fails too
+  std::atomic<bool> writing_{false};  // a thread is writing its piece the ordinary way
+  int failed_ = 0;                    // the error that ended a reserve: every later one fails too
   std::mutex m_;
   Turns turns_;  // of reserveInTurn
   std::map<size_t, Segment> segments_;
