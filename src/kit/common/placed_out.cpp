@@ -4,12 +4,14 @@
 #include "kit/common/placed_out.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -28,6 +30,42 @@ constexpr size_t kReserveMin = size_t(1) << 20, kReserveMax = size_t(64) << 20;
 
 [[noreturn]] void writeError(int err) {
   throw Failure("standard output", "write error: " + systemReason(err));
+}
+
+// While pieces are being placed, an interrupted run (Ctrl-C, a kill, a hang-up) cuts the file
+// back to where the output started, as a failure does, instead of leaving the space not yet
+// filled in as zeros. A thread still copying into the cut-back file faults: the run ends all the
+// same, with the interrupting signal's status.
+std::atomic<long long> gCutTo{-1};
+std::atomic<int> gCutFd{-1}, gInterrupt{0};
+
+void onFaultAfterCut(int) {
+  ::_exit(128 + gInterrupt.load());
+}
+
+void onInterrupt(int sig) {
+  long long to = gCutTo.load();
+  if (to >= 0) {
+    gInterrupt = sig;
+    ::signal(SIGBUS, onFaultAfterCut);
+    int r = ::ftruncate(gCutFd.load(), static_cast<off_t>(to));
+    (void)r;
+  }
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void cutBackWhenInterrupted(int fd, size_t to) {
+  static std::once_flag installed;
+  std::call_once(installed, [] {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+      struct sigaction old;
+      if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
+        ::signal(sig, onInterrupt);
+    }
+  });
+  gCutFd = fd;
+  gCutTo = static_cast<long long>(to);
 }
 
 // File systems where the space fallocate reserves is all a written page needs, so that a
@@ -71,7 +109,9 @@ std::unique_ptr<PlacedOut> PlacedOut::open() {
 }
 
 PlacedOut::PlacedOut(int fd, size_t start, size_t oldSize)
-    : fd_(fd), start_(start), oldSize_(oldSize), end_(start), allocated_(start) {}
+    : fd_(fd), start_(start), oldSize_(oldSize), end_(start), allocated_(start) {
+  cutBackWhenInterrupted(fd, std::max(start, oldSize));
+}
 
 PlacedOut::~PlacedOut() {
   for (auto& [index, seg] : segments_)
@@ -81,6 +121,7 @@ PlacedOut::~PlacedOut() {
     (void)r;
     ::lseek(1, static_cast<off_t>(start_), SEEK_SET);
   }
+  gCutTo = -1;
   ::close(fd_);
 }
 
@@ -219,6 +260,7 @@ void PlacedOut::finish() {
   if (::ftruncate(fd_, static_cast<off_t>(std::max(end_, oldSize_))) != 0) writeError(errno);
   ::lseek(1, static_cast<off_t>(end_), SEEK_SET);
   finished_ = true;
+  gCutTo = -1;
 }
 
 }  // namespace kit

@@ -1,13 +1,16 @@
 // Standard output written in place by several threads: the pieces end up in the order of their
 // places whatever order they are put in, after what was written before, appends keep the old
-// text, a failure leaves nothing half-made, and a full disk is an error, not a fault.
+// text, a failure or an interruption leaves nothing half-made, and a full disk is an error, not
+// a fault.
 #include "kit/common/placed_out.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -106,6 +109,25 @@ TEST_F(PlacedOutTest, AFailureBeforeTheFinishLeavesNothingHalfMade) {
     placed->reserve(100);  // never put: the tool failed
   }
   EXPECT_EQ(fs::file_size(path("out.txt")), 0u);
+}
+
+TEST_F(PlacedOutTest, AnInterruptedRunCutsTheFileBackToItsOldText) {
+  std::ofstream(path("log.txt")) << "old text\n";
+  pid_t child = ::fork();
+  if (child == 0) {
+    StdoutTo out(path("log.txt"), O_WRONLY | O_APPEND);
+    auto placed = kit::PlacedOut::open();
+    if (!placed) ::_exit(3);
+    placed->put(placed->reserve(5), "12345");
+    placed->reserve(100 << 10);  // never filled in: the run is killed first
+    ::raise(SIGTERM);
+    ::_exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(contents(path("log.txt")), "old text\n");
 }
 
 TEST_F(PlacedOutTest, OnlyARegularFileIsPlaced) {
