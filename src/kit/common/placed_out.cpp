@@ -240,8 +240,11 @@ void PlacedOut::put(size_t at, std::string_view bytes) {
       std::lock_guard<std::mutex> lk(m_);
       map = segmentFor(index);
     }
-    // The pages are made writable in one call first: a fault for each costs far more.
-    ::madvise(map + within, n, MADV_POPULATE_WRITE);
+    // The pages are made writable in one call first (from the start of the first page): a fault
+    // for each costs far more.
+    static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    size_t from = within / page * page;
+    ::madvise(map + from, within + n - from, MADV_POPULATE_WRITE);
     std::memcpy(map + within, bytes.data(), n);  // the segment stays until these bytes count
     {
       std::lock_guard<std::mutex> lk(m_);
