@@ -150,9 +150,9 @@ int cmdSort(ShellState& sh, const Stage& st, Io& io) {
   if (reverse)
     linesort::sortAndWrite(
         less.text, lines, workers, 1 << 20,
-        [&less](const auto& a, const auto& b) { return less(b, a); }, sink);
+        [&less](const auto& a, const auto& b) { return less(b, a); }, true, sink);
   else
-    linesort::sortAndWrite(less.text, lines, workers, 1 << 20, less, sink);
+    linesort::sortAndWrite(less.text, lines, workers, 1 << 20, less, false, sink);
   return 0;
 }
 

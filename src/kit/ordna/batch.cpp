@@ -24,7 +24,8 @@ size_t blockBytes(const Options& opt) {
   return std::clamp<size_t>(opt.memory / (16 * (opt.workers + 2)), 64 << 10, 1 << 20);
 }
 
-void sortBatch(std::string_view text, const Options& opt, const kit::Sink& sink) {
+void sortBatch(std::string_view text, const Options& opt, const kit::Sink& sink,
+               const linesort::Placer* placer) {
   linesort::Table t = linesort::buildTable(text, opt.workers, keyOf);
   linesort::Text in{text.data(), text.size()};
   // Bytes first, then the shorter line: the key holds the first eight, zero-padded.
@@ -40,9 +41,9 @@ void sortBatch(std::string_view text, const Options& opt, const kit::Sink& sink)
   if (opt.reverse)
     linesort::sortAndWrite(
         in, t, opt.workers, blockBytes(opt),
-        [&less](const auto& a, const auto& b) { return less(b, a); }, sink);
+        [&less](const auto& a, const auto& b) { return less(b, a); }, true, sink, placer);
   else
-    linesort::sortAndWrite(in, t, opt.workers, blockBytes(opt), less, sink);
+    linesort::sortAndWrite(in, t, opt.workers, blockBytes(opt), less, false, sink, placer);
 }
 
 }  // namespace ordna

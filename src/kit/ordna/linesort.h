@@ -1,6 +1,6 @@
 // Sorting the lines of a text in memory on several threads, shared by ORDNA and the command
-// processor's SORT: a 16-byte line table built in parallel, a stable parallel merge sort, and
-// the sorted lines gathered into blocks by several threads and handed on in order.
+// processor's SORT: a 16-byte line table built in parallel, cut into buckets by sampled
+// splitters, each bucket sorted and copied out by any thread, the blocks handed on in order.
 #pragma once
 
 #include <sched.h>
@@ -169,23 +169,19 @@ void merge(Line* a, Line* aEnd, Line* b, Line* bEnd, Line* out, size_t parts, Le
 
 }  // namespace detail
 
-// Sorts the table stably on up to `workers` threads: pieces sorted on their own threads, then
-// merged pairwise with every thread taking part in each round. Takes one more table's memory.
-// With lastTwo the last round is left out: the table then holds two sorted runs, split where
-// the returned index says (the end of the table when it is one run).
+// Sorts v[0 .. n) stably on up to `workers` threads: pieces sorted on their own threads, then
+// merged pairwise with every thread taking part in each round. Takes n more lines' memory.
 template <class Less>
-size_t sort(Table& t, unsigned workers, Less less, bool lastTwo = false) {
-  size_t n = t.count;
+void sort(Line* v, size_t n, unsigned workers, Less less) {
   size_t pieces = std::max<size_t>(1, std::min<size_t>(workers, n / 4096));
   std::vector<size_t> bounds;
   for (size_t i = 0; i <= pieces; ++i) bounds.push_back(n * i / pieces);
-  Line* v = t.lines.get();
   parallel(pieces, [&](size_t i) { std::stable_sort(v + bounds[i], v + bounds[i + 1], less); });
-  if (pieces == 1) return n;
+  if (pieces == 1) return;
   std::unique_ptr<Line[]> tmp(new Line[n]);
   Line* from = v;
   Line* to = tmp.get();
-  while (bounds.size() > (lastTwo ? 3 : 2)) {
+  while (bounds.size() > 2) {
     std::vector<size_t> next;
     size_t pairs = (bounds.size() - 1) / 2;
     for (size_t i = 0; i + 1 < bounds.size(); i += 2) {
@@ -202,8 +198,12 @@ size_t sort(Table& t, unsigned workers, Less less, bool lastTwo = false) {
     std::swap(from, to);
     bounds.swap(next);
   }
-  if (from != v) t.lines.swap(tmp);
-  return bounds.size() > 2 ? bounds[1] : n;
+  if (from != v) {
+    size_t parts = std::max<size_t>(1, std::min<size_t>(workers, n >> 16));
+    parallel(parts, [&](size_t i) {
+      std::copy(from + n * i / parts, from + n * (i + 1) / parts, v + n * i / parts);
+    });
+  }
 }
 
 // Fills blocks 0 .. blocks - 1 with fill(b, buf) on up to `workers` threads (the calling one
@@ -275,94 +275,180 @@ inline void inOrder(size_t blocks, unsigned workers,
   if (error) std::rethrow_exception(error);
 }
 
-// Hands the lines of a sorted table to sink in order, each with "\n", in blocks of about
-// blockBytes gathered on up to `workers` threads. A line longer than a block goes out by itself
-// as a view of the text.
-inline void write(const Text& text, Table& t, unsigned workers, size_t blockBytes,
-                  const std::function<void(std::string_view)>& sink) {
-  const Line* lines = t.lines.get();
-  // The blocks: [start[b], start[b + 1]) lines, cut where the bytes would pass blockBytes.
-  std::vector<size_t> start{0};
-  size_t bytes = 0;
-  for (size_t i = 0; i < t.count; ++i) {
-    size_t len = text.length(lines[i]) + 1;
-    if (i > start.back() && bytes + len > blockBytes) start.push_back(i), bytes = 0;
-    bytes += len;
+// Where sorted output may go in pieces at places known in advance: place(n) gives the place of
+// the next n bytes (called in order, from one thread), put(at, bytes) copies bytes there and may
+// be called from any number of threads at once.
+struct Placer {
+  std::function<size_t(size_t)> place;
+  std::function<void(size_t, std::string_view)> put;
+};
+
+namespace detail {
+
+// How many of the sorted a[0 .. n) are below k (orEqual: at most k), without branches to
+// mispredict.
+inline size_t countBelow(const uint64_t* a, size_t n, uint64_t k, bool orEqual) {
+  if (n == 0) return 0;
+  const uint64_t* base = a;
+  while (n > 1) {
+    size_t half = n / 2;
+    base = (orEqual ? base[half - 1] <= k : base[half - 1] < k) ? base + half : base;
+    n -= half;
   }
-  start.push_back(t.count);
-  auto alone = [&](size_t b) {
-    return start[b + 1] - start[b] == 1 && text.length(lines[start[b]]) + 1 > blockBytes;
-  };
-  inOrder(
-      t.count == 0 ? 0 : start.size() - 1, t.count < 4096 ? 1 : workers,
-      [&](size_t b, std::string& s) {
-        if (alone(b)) return;
-        for (size_t i = start[b]; i < start[b + 1]; ++i) {
-          std::string_view l = text.line(lines[i]);
-          s.append(l);
-          s += '\n';
-        }
-      },
-      [&](size_t b, std::string& s) {
-        if (alone(b))
-          sink(text.line(lines[start[b]])), sink("\n");
-        else
-          sink(s);
-      });
+  return static_cast<size_t>(base - a) + (orEqual ? *base <= k : *base < k);
 }
 
-// Sorts the table as sort() does and hands its lines to sink in order as write() does, with
-// the last merge done while the output is gathered: each block merges its share of the two
-// runs (found by binary search, ties to the first run, so the order stays stable), and the
-// first blocks leave while later ones are still merged.
+// Sorts a bucket stably: by the key alone first, then each run of equal keys by the whole line
+// unless it is in order already (as runs of equal lines are).
+template <class Less>
+void sortBucket(Line* v, size_t n, Less less, bool keyDown) {
+  auto byKey = [keyDown](const Line& a, const Line& b) {
+    return keyDown ? a.key > b.key : a.key < b.key;
+  };
+  if (!std::is_sorted(v, v + n, byKey)) std::stable_sort(v, v + n, byKey);
+  for (size_t i = 0; i < n;) {
+    size_t j = i + 1;
+    while (j < n && v[j].key == v[i].key) ++j;
+    if (j - i > 1 && !std::is_sorted(v + i, v + j, less)) std::stable_sort(v + i, v + j, less);
+    i = j;
+  }
+}
+
+}  // namespace detail
+
+// Sorts the table stably by less and hands its lines, each with "\n", to sink in order, or to
+// placer when there is one. keyDown says which way less orders the keys: a smaller key first
+// (false) or a larger one (true). The lines are cut into buckets by splitters taken from a
+// sample, each bucket sorted and copied out on its own by any worker: the order of the buckets
+// and their sizes fix where every line goes, so nothing is merged at the end. A bucket that
+// holds a large share of the text (many equal lines) is sorted on every worker first.
 template <class Less>
 void sortAndWrite(const Text& text, Table& t, unsigned workers, size_t blockBytes, Less less,
-                  const std::function<void(std::string_view)>& sink) {
-  size_t mid = sort(t, workers, less, true);
-  size_t n = t.count;
-  if (mid >= n) return write(text, t, workers, blockBytes, sink);
-  const Line* a = t.lines.get();
-  const Line* b = a + mid;
-  size_t na = mid, nb = n - mid;
-  // How many lines of the first run come among the first k of the merge.
-  auto fromFirst = [&](size_t k) {
-    size_t lo = k > nb ? k - nb : 0, hi = std::min(k, na);
-    while (lo < hi) {
-      size_t m = lo + (hi - lo) / 2;
-      if (!less(b[k - m - 1], a[m]))
-        lo = m + 1;
-      else
-        hi = m;
-    }
-    return lo;
+                  bool keyDown, const std::function<void(std::string_view)>& sink,
+                  const Placer* placer = nullptr) {
+  const size_t n = t.count;
+  if (n == 0) return;
+  workers = std::max(1u, workers);
+  size_t buckets = std::clamp<size_t>(n / 8192, 1, 65535);
+  if (n >= size_t{8192} * workers) buckets = std::max<size_t>(buckets, 4 * workers);
+  // The splitters: every 16th of an evenly spread sample, in order.
+  std::vector<Line> splitters;
+  if (buckets > 1) {
+    size_t over = 16, samples = std::min(n, buckets * over);
+    std::vector<Line> sample(samples);
+    for (size_t i = 0; i < samples; ++i) sample[i] = t.lines[(2 * i + 1) * n / (2 * samples)];
+    std::sort(sample.begin(), sample.end(), less);
+    for (size_t b = 1; b < buckets; ++b) splitters.push_back(sample[b * samples / buckets]);
+  }
+  std::vector<uint64_t> keys;  // the splitters' keys, rising
+  for (const Line& s : splitters) keys.push_back(keyDown ? ~s.key : s.key);
+  // A line's bucket: how many splitters it does not come before; ties on the key are settled
+  // by the whole line.
+  auto bucketOf = [&](const Line& l) -> size_t {
+    uint64_t k = keyDown ? ~l.key : l.key;
+    size_t lo = detail::countBelow(keys.data(), keys.size(), k, false);
+    size_t hi = detail::countBelow(keys.data() + lo, keys.size() - lo, k, true) + lo;
+    if (lo == hi) return lo;
+    return static_cast<size_t>(std::upper_bound(splitters.begin() + static_cast<ptrdiff_t>(lo),
+                                                splitters.begin() + static_cast<ptrdiff_t>(hi), l,
+                                                less) -
+                               splitters.begin());
   };
-  size_t average = std::max<size_t>(1, text.size / n);
-  size_t per = std::clamp<size_t>(blockBytes / average, 64, 1 << 16);
-  size_t blocks = (n + per - 1) / per;
-  std::vector<std::vector<Line>> large(blocks);  // blocks too large to copy: written line by line
+  // Each part of the table notes its lines' buckets and counts their lines and bytes.
+  size_t parts = std::max<size_t>(1, std::min<size_t>(workers, n / 4096));
+  std::vector<size_t> cut(parts + 1);
+  for (size_t p = 0; p <= parts; ++p) cut[p] = n * p / parts;
+  std::unique_ptr<uint16_t[]> id(new uint16_t[n]);
+  std::vector<size_t> count(parts * buckets), bytes(parts * buckets);
+  parallel(parts, [&](size_t p) {
+    size_t* c = count.data() + p * buckets;
+    size_t* sz = bytes.data() + p * buckets;
+    for (size_t i = cut[p]; i < cut[p + 1]; ++i) {
+      size_t b = bucketOf(t.lines[i]);
+      id[i] = static_cast<uint16_t>(b);
+      ++c[b];
+      sz[b] += text.length(t.lines[i]) + 1;
+    }
+  });
+  // Where each part's lines of each bucket go, and where each bucket starts.
+  std::vector<size_t> first(buckets + 1), place(buckets + 1), at(parts * buckets);
+  for (size_t b = 0; b < buckets; ++b) {
+    size_t lines = 0, size = 0;
+    for (size_t p = 0; p < parts; ++p) {
+      at[p * buckets + b] = first[b] + lines;
+      lines += count[p * buckets + b];
+      size += bytes[p * buckets + b];
+    }
+    first[b + 1] = first[b] + lines;
+    place[b + 1] = place[b] + size;
+  }
+  {
+    std::unique_ptr<Line[]> into(new Line[n]);
+    parallel(parts, [&](size_t p) {
+      size_t* to = at.data() + p * buckets;
+      for (size_t i = cut[p]; i < cut[p + 1]; ++i) into[to[id[i]]++] = t.lines[i];
+    });
+    id.reset();
+    t.lines.swap(into);
+  }
+  Line* v = t.lines.get();
+  // The pieces handed out: a bucket, or a slice of a large bucket that is sorted already.
+  struct Piece {
+    size_t from, to, place;
+    bool sorted;
+  };
+  std::vector<Piece> pieces;
+  size_t large = std::max<size_t>(65536, 2 * n / buckets);
+  for (size_t b = 0; b < buckets; ++b) {
+    size_t m = first[b + 1] - first[b];
+    if (workers == 1 || m <= large) {
+      pieces.push_back({first[b], first[b + 1], place[b], false});
+      continue;
+    }
+    sort(v + first[b], m, workers, less);
+    size_t from = first[b], spot = place[b];
+    while (from < first[b + 1]) {
+      size_t to = std::min(first[b + 1], from + large / 4), size = 0;
+      for (size_t i = from; i < to; ++i) size += text.length(v[i]) + 1;
+      pieces.push_back({from, to, spot, true});
+      from = to, spot += size;
+    }
+  }
+  size_t start = placer ? placer->place(place[buckets]) : 0;
+  std::vector<char> alone(pieces.size());  // pieces too large to gather: written line by line
   inOrder(
-      blocks, workers,
+      pieces.size(), workers,
       [&](size_t k, std::string& buf) {
-        size_t k0 = k * per, k1 = std::min(n, k0 + per);
-        size_t i0 = fromFirst(k0), i1 = fromFirst(k1);
-        std::vector<Line> merged(k1 - k0);
-        std::merge(a + i0, a + i1, b + (k0 - i0), b + (k1 - i1), merged.begin(), less);
-        size_t bytes = 0;
-        for (const Line& l : merged) bytes += text.length(l) + 1;
-        if (bytes > 2 * blockBytes) {
-          large[k] = std::move(merged);
-          return;
-        }
-        buf.reserve(bytes);
-        for (const Line& l : merged) {
-          buf.append(text.line(l));
+        const Piece& pc = pieces[k];
+        if (!pc.sorted) detail::sortBucket(v + pc.from, pc.to - pc.from, less, keyDown);
+        size_t put = start + pc.place;
+        for (size_t i = pc.from; i < pc.to; ++i) {
+          std::string_view l = text.line(v[i]);
+          if (!placer && buf.size() + l.size() + 1 > 2 * blockBytes) {
+            alone[k] = 1;
+            buf.clear();
+            return;
+          }
+          if (placer && buf.size() + l.size() + 1 > blockBytes && !buf.empty()) {
+            placer->put(put, buf);
+            put += buf.size();
+            buf.clear();
+          }
+          if (placer && l.size() + 1 > blockBytes) {
+            placer->put(put, l);
+            placer->put(put + l.size(), "\n");
+            put += l.size() + 1;
+            continue;
+          }
+          buf.append(l);
           buf += '\n';
         }
+        if (placer && !buf.empty()) placer->put(put, buf), buf.clear();
       },
       [&](size_t k, std::string& buf) {
-        if (large[k].empty()) return sink(buf);
-        for (const Line& l : large[k]) sink(text.line(l)), sink("\n");
-        std::vector<Line>().swap(large[k]);
+        if (placer) return;
+        if (!alone[k]) return sink(buf);
+        for (size_t i = pieces[k].from; i < pieces[k].to; ++i) sink(text.line(v[i])), sink("\n");
       });
 }
 

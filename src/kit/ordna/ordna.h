@@ -9,6 +9,10 @@
 
 #include "kit/common/tool.h"
 
+namespace linesort {
+struct Placer;
+}
+
 namespace ordna {
 
 extern const kit::ToolInfo kInfo;
@@ -31,8 +35,9 @@ size_t parseSize(std::string_view s);
 size_t sortStream(int fd, const Options& opt, const kit::Sink& out);
 
 // Sorts the lines of one batch of text (the last may lack its "\n") on opt.workers threads into
-// sink, each with "\n"; equal lines keep their order.
-void sortBatch(std::string_view text, const Options& opt, const kit::Sink& sink);
+// sink, each with "\n", or into placer's places when there is one; equal lines keep their order.
+void sortBatch(std::string_view text, const Options& opt, const kit::Sink& sink,
+               const linesort::Placer* placer = nullptr);
 // The memory a line takes while its batch is sorted: its entry and the merge's copy of it.
 inline constexpr size_t kLineCost = 32;
 // The size of the output blocks that the workers gather.
