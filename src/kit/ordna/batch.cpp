@@ -26,7 +26,6 @@ size_t blockBytes(const Options& opt) {
 
 void sortBatch(std::string_view text, const Options& opt, const kit::Sink& sink,
                const linesort::Placer* placer) {
-  linesort::Table t = linesort::buildTable(text, opt.workers, keyOf);
   linesort::Text in{text.data(), text.size()};
   // Bytes first, then the shorter line: the key holds the first eight, zero-padded.
   auto less = [in](const linesort::Line& a, const linesort::Line& b) {
@@ -40,10 +39,10 @@ void sortBatch(std::string_view text, const Options& opt, const kit::Sink& sink,
   };
   if (opt.reverse)
     linesort::sortAndWrite(
-        in, t, opt.workers, blockBytes(opt),
+        text, opt.workers, blockBytes(opt), keyOf,
         [&less](const auto& a, const auto& b) { return less(b, a); }, true, sink, placer);
   else
-    linesort::sortAndWrite(in, t, opt.workers, blockBytes(opt), less, false, sink, placer);
+    linesort::sortAndWrite(text, opt.workers, blockBytes(opt), keyOf, less, false, sink, placer);
 }
 
 }  // namespace ordna

@@ -1,6 +1,6 @@
 // Sorting the lines of a text in memory on several threads, shared by ORDNA and the command
-// processor's SORT: a 16-byte line table built in parallel, cut into buckets by sampled
-// splitters, each bucket sorted and copied out by any thread, the blocks handed on in order.
+// processor's SORT: a table of where the lines are, built in parallel and cut into buckets by
+// sampled splitters as it is built, each bucket sorted and copied out by any thread.
 #pragma once
 
 #include <sched.h>
@@ -46,14 +46,6 @@ struct Text {
     return nl ? static_cast<size_t>(nl - at(l)) : size - (l.spot >> 24);
   }
   std::string_view line(const Line& l) const { return {at(l), length(l)}; }
-};
-
-// A line table that leaves its entries uninitialised until the workers fill them.
-struct Table {
-  std::unique_ptr<Line[]> lines;
-  size_t count = 0;
-  Line* begin() { return lines.get(); }
-  Line* end() { return lines.get() + count; }
 };
 
 // Runs fn(0) ... fn(parts - 1) on their own threads (the last on the calling one) and rethrows
@@ -104,44 +96,6 @@ inline std::string_view before(std::string_view t, char stop, unsigned workers) 
     if (z) found[i] = static_cast<size_t>(z - t.data());
   });
   return t.substr(0, *std::min_element(found.begin(), found.end()));
-}
-
-// The line table of a text (a last line without "\n" counts), keyed by keyOf(p, len), built on
-// up to `workers` threads: each counts the lines of its part, then fills its share.
-template <class KeyOf>
-Table buildTable(std::string_view text, unsigned workers, KeyOf keyOf) {
-  if (text.size() >= kMaxText) throw std::length_error("text too large to sort in memory");
-  size_t parts = std::max<size_t>(1, std::min<size_t>(workers, text.size() >> 20));
-  std::vector<size_t> cut(parts + 1, text.size());
-  cut[0] = 0;
-  for (size_t i = 1; i < parts; ++i) {
-    size_t nl = text.find('\n', std::max(cut[i - 1], text.size() / parts * i));
-    cut[i] = nl == std::string_view::npos ? text.size() : nl + 1;
-  }
-  std::vector<size_t> first(parts + 1, 0);
-  parallel(parts, [&](size_t i) {
-    size_t n = countByte(text.data() + cut[i], cut[i + 1] - cut[i], '\n');
-    if (cut[i + 1] == text.size() && cut[i + 1] > cut[i] && text.back() != '\n') ++n;
-    first[i + 1] = n;
-  });
-  for (size_t i = 0; i < parts; ++i) first[i + 1] += first[i];
-  Table t;
-  t.count = first[parts];
-  t.lines.reset(new Line[t.count]);
-  parallel(parts, [&](size_t i) {
-    const char* p = text.data() + cut[i];
-    const char* end = text.data() + cut[i + 1];
-    Line* out = t.lines.get() + first[i];
-    while (p < end) {
-      auto* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-      if (!nl) nl = end;
-      auto len = static_cast<size_t>(nl - p);
-      auto off = static_cast<uint64_t>(p - text.data());
-      *out++ = Line{keyOf(p, len), off << 24 | std::min<uint64_t>(len, kLong)};
-      p = nl + 1;
-    }
-  });
-  return t;
 }
 
 namespace detail {
@@ -316,82 +270,132 @@ void sortBucket(Line* v, size_t n, Less less, bool keyDown) {
 
 }  // namespace detail
 
-// Sorts the table stably by less and hands its lines, each with "\n", to sink in order, or to
-// placer when there is one. keyDown says which way less orders the keys: a smaller key first
-// (false) or a larger one (true). The lines are cut into buckets by splitters taken from a
-// sample, each bucket sorted and copied out on its own by any worker: the order of the buckets
-// and their sizes fix where every line goes, so nothing is merged at the end. A bucket that
-// holds a large share of the text (many equal lines) is sorted on every worker first.
-template <class Less>
-void sortAndWrite(const Text& text, Table& t, unsigned workers, size_t blockBytes, Less less,
+// Sorts the lines of a text (a last line without "\n" counts) stably by less and hands them,
+// each with "\n", to sink in order, or to placer when there is one. keyOf(p, len) is a line's
+// key, and keyDown says which way less orders keys: a smaller key first (false) or a larger
+// one (true). Splitters taken from a sample of the text cut the lines into buckets as the line
+// table is built; each bucket is then sorted and copied out on its own by any worker: the order
+// of the buckets and their sizes fix where every line goes, so nothing is merged at the end. A
+// bucket that holds a large share of the lines (many equal ones) is sorted on every worker first.
+template <class KeyOf, class Less>
+void sortAndWrite(std::string_view all, unsigned workers, size_t blockBytes, KeyOf keyOf, Less less,
                   bool keyDown, const std::function<void(std::string_view)>& sink,
                   const Placer* placer = nullptr) {
-  const size_t n = t.count;
-  if (n == 0) return;
+  if (all.empty()) return;
+  if (all.size() >= kMaxText) throw std::length_error("text too large to sort in memory");
+  const Text text{all.data(), all.size()};
+  const char* base = all.data();
+  const size_t size = all.size();
   workers = std::max(1u, workers);
+  auto lineAt = [&](size_t start) {  // the line that starts there, with its length noted
+    auto* nl = static_cast<const char*>(std::memchr(base + start, '\n', size - start));
+    size_t len = nl ? static_cast<size_t>(nl - base) - start : size - start;
+    return Line{keyOf(base + start, len), uint64_t{start} << 24 | std::min<uint64_t>(len, kLong)};
+  };
+  // The text in parts cut at line ends, and how many lines each holds (a first pass that also
+  // brings the text in on every worker).
+  size_t parts = std::max<size_t>(1, std::min<size_t>(workers, size >> 20));
+  std::vector<size_t> cut(parts + 1, size);
+  cut[0] = 0;
+  for (size_t i = 1; i < parts; ++i) {
+    size_t from = std::max(cut[i - 1], size / parts * i);
+    auto* nl = static_cast<const char*>(std::memchr(base + from, '\n', size - from));
+    cut[i] = nl ? static_cast<size_t>(nl - base) + 1 : size;
+  }
+  std::vector<size_t> firstOf(parts + 1, 0);
+  parallel(parts, [&](size_t i) {
+    size_t k = countByte(base + cut[i], cut[i + 1] - cut[i], '\n');
+    if (cut[i + 1] == size && cut[i + 1] > cut[i] && base[size - 1] != '\n') ++k;
+    firstOf[i + 1] = k;
+  });
+  for (size_t i = 0; i < parts; ++i) firstOf[i + 1] += firstOf[i];
+  const size_t n = firstOf[parts];
   size_t buckets = std::clamp<size_t>(n / 8192, 1, 65535);
-  if (n >= size_t{8192} * workers) buckets = std::max<size_t>(buckets, 4 * workers);
-  // The splitters: every 16th of an evenly spread sample, in order.
+  if (n >= size_t{8192} * workers) buckets = std::clamp<size_t>(buckets, 4 * workers, 65535);
+  // The splitters: lines found at evenly spread places (each place looked at within its own
+  // stretch, so a long line is not searched again and again), sorted, every 16th kept.
   std::vector<Line> splitters;
   if (buckets > 1) {
-    size_t over = 16, samples = std::min(n, buckets * over);
-    std::vector<Line> sample(samples);
-    for (size_t i = 0; i < samples; ++i) sample[i] = t.lines[(2 * i + 1) * n / (2 * samples)];
+    size_t want = buckets * 16, stretch = std::max<size_t>(1, size / want);
+    std::vector<Line> sample;
+    for (size_t i = 0; i < want; ++i) {
+      size_t at = i * (size / want), start = 0;
+      if (at > 0) {
+        auto* nl = static_cast<const char*>(
+            std::memchr(base + at - 1, '\n', std::min(stretch, size - at + 1)));
+        if (!nl) continue;
+        start = static_cast<size_t>(nl - base) + 1;
+      }
+      if (start >= size || (!sample.empty() && sample.back().spot >> 24 == start)) continue;
+      sample.push_back(lineAt(start));
+    }
     std::sort(sample.begin(), sample.end(), less);
-    for (size_t b = 1; b < buckets; ++b) splitters.push_back(sample[b * samples / buckets]);
+    buckets = std::min(buckets, std::max<size_t>(1, sample.size() / 4));
+    for (size_t b = 1; b < buckets; ++b) splitters.push_back(sample[b * sample.size() / buckets]);
   }
   std::vector<uint64_t> keys;  // the splitters' keys, rising
-  for (const Line& s : splitters) keys.push_back(keyDown ? ~s.key : s.key);
+  for (const Line& l : splitters) keys.push_back(keyDown ? ~l.key : l.key);
   // A line's bucket: how many splitters it does not come before; ties on the key are settled
   // by the whole line.
   auto bucketOf = [&](const Line& l) -> size_t {
     uint64_t k = keyDown ? ~l.key : l.key;
     size_t lo = detail::countBelow(keys.data(), keys.size(), k, false);
-    size_t hi = detail::countBelow(keys.data() + lo, keys.size() - lo, k, true) + lo;
-    if (lo == hi) return lo;
+    if (lo == keys.size() || keys[lo] != k) return lo;
+    size_t hi = lo + detail::countBelow(keys.data() + lo, keys.size() - lo, k, true);
     return static_cast<size_t>(std::upper_bound(splitters.begin() + static_cast<ptrdiff_t>(lo),
                                                 splitters.begin() + static_cast<ptrdiff_t>(hi), l,
                                                 less) -
                                splitters.begin());
   };
-  // Each part of the table notes its lines' buckets and counts their lines and bytes.
-  size_t parts = std::max<size_t>(1, std::min<size_t>(workers, n / 4096));
-  std::vector<size_t> cut(parts + 1);
-  for (size_t p = 0; p <= parts; ++p) cut[p] = n * p / parts;
-  std::unique_ptr<uint16_t[]> id(new uint16_t[n]);
+  // Each part notes where its lines are and their buckets, and counts each bucket's lines and
+  // bytes.
+  std::unique_ptr<uint64_t[]> spots(new uint64_t[n]);
+  std::unique_ptr<uint16_t[]> ids(new uint16_t[n]);
   std::vector<size_t> count(parts * buckets), bytes(parts * buckets);
-  parallel(parts, [&](size_t p) {
-    size_t* c = count.data() + p * buckets;
-    size_t* sz = bytes.data() + p * buckets;
-    for (size_t i = cut[p]; i < cut[p + 1]; ++i) {
-      size_t b = bucketOf(t.lines[i]);
-      id[i] = static_cast<uint16_t>(b);
+  parallel(parts, [&](size_t i) {
+    size_t* c = count.data() + i * buckets;
+    size_t* sz = bytes.data() + i * buckets;
+    uint64_t* sp = spots.get() + firstOf[i];
+    uint16_t* id = ids.get() + firstOf[i];
+    const char* p = base + cut[i];
+    const char* end = base + cut[i + 1];
+    for (; p < end; ++sp, ++id) {
+      auto* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+      if (!nl) nl = end;
+      auto len = static_cast<size_t>(nl - p);
+      Line l{keyOf(p, len), static_cast<uint64_t>(p - base) << 24 | std::min<uint64_t>(len, kLong)};
+      size_t b = buckets > 1 ? bucketOf(l) : 0;
+      *sp = l.spot;
+      *id = static_cast<uint16_t>(b);
       ++c[b];
-      sz[b] += text.length(t.lines[i]) + 1;
+      sz[b] += len + 1;
+      p = nl + 1;
     }
   });
   // Where each part's lines of each bucket go, and where each bucket starts.
   std::vector<size_t> first(buckets + 1), place(buckets + 1), at(parts * buckets);
   for (size_t b = 0; b < buckets; ++b) {
-    size_t lines = 0, size = 0;
-    for (size_t p = 0; p < parts; ++p) {
-      at[p * buckets + b] = first[b] + lines;
-      lines += count[p * buckets + b];
-      size += bytes[p * buckets + b];
+    size_t lines = 0, sum = 0;
+    for (size_t i = 0; i < parts; ++i) {
+      at[i * buckets + b] = first[b] + lines;
+      lines += count[i * buckets + b];
+      sum += bytes[i * buckets + b];
     }
     first[b + 1] = first[b] + lines;
-    place[b + 1] = place[b] + size;
+    place[b + 1] = place[b] + sum;
   }
-  {
-    std::unique_ptr<Line[]> into(new Line[n]);
-    parallel(parts, [&](size_t p) {
-      size_t* to = at.data() + p * buckets;
-      for (size_t i = cut[p]; i < cut[p + 1]; ++i) into[to[id[i]]++] = t.lines[i];
-    });
-    id.reset();
-    t.lines.swap(into);
-  }
-  Line* v = t.lines.get();
+  std::unique_ptr<uint64_t[]> v(new uint64_t[n]);
+  parallel(parts, [&](size_t i) {
+    size_t* to = at.data() + i * buckets;
+    for (size_t k = firstOf[i]; k < firstOf[i + 1]; ++k) v[to[ids[k]]++] = spots[k];
+  });
+  ids.reset();
+  spots.reset();
+  auto lineOf = [&](uint64_t spot) {
+    Line l{0, spot};
+    l.key = keyOf(text.at(l), text.length(l));
+    return l;
+  };
   // The pieces handed out: a bucket, or a slice of a large bucket that is sorted already.
   struct Piece {
     size_t from, to, place;
@@ -405,50 +409,75 @@ void sortAndWrite(const Text& text, Table& t, unsigned workers, size_t blockByte
       pieces.push_back({first[b], first[b + 1], place[b], false});
       continue;
     }
-    sort(v + first[b], m, workers, less);
+    uint64_t* w = v.get() + first[b];
+    std::unique_ptr<Line[]> lines(new Line[m]);
+    size_t slices = std::min<size_t>(workers, m / 4096);
+    std::vector<char> ascending(slices, 1);
+    parallel(slices, [&](size_t i) {
+      size_t from = m * i / slices, to = m * (i + 1) / slices;
+      for (size_t k = from; k < to; ++k) lines[k] = lineOf(w[k]);
+      for (size_t k = std::max<size_t>(from, 1); k < to && ascending[i]; ++k)
+        if (less(lines[k], lines[k - 1])) ascending[i] = 0;
+    });
+    bool sorted = std::all_of(ascending.begin(), ascending.end(), [](char c) { return c; });
+    for (size_t i = 1; i < slices && sorted; ++i)
+      sorted = !less(lines[m * i / slices], lines[m * i / slices - 1]);
+    if (!sorted) {
+      sort(lines.get(), m, workers, less);
+      for (size_t k = 0; k < m; ++k) w[k] = lines[k].spot;
+    }
+    lines.reset();
     size_t from = first[b], spot = place[b];
     while (from < first[b + 1]) {
-      size_t to = std::min(first[b + 1], from + large / 4), size = 0;
-      for (size_t i = from; i < to; ++i) size += text.length(v[i]) + 1;
+      size_t to = std::min(first[b + 1], from + large / 4), sum = 0;
+      for (size_t k = from; k < to; ++k) sum += text.length(Line{0, v[k]}) + 1;
       pieces.push_back({from, to, spot, true});
-      from = to, spot += size;
+      from = to, spot += sum;
     }
   }
   size_t start = placer ? placer->place(place[buckets]) : 0;
   std::vector<char> alone(pieces.size());  // pieces too large to gather: written line by line
+  std::vector<std::vector<Line>> order(pieces.size());  // their lines, in order
   inOrder(
       pieces.size(), workers,
       [&](size_t k, std::string& buf) {
         const Piece& pc = pieces[k];
-        if (!pc.sorted) detail::sortBucket(v + pc.from, pc.to - pc.from, less, keyDown);
+        thread_local std::vector<Line> lines;
+        lines.clear();
+        for (size_t i = pc.from; i < pc.to; ++i)
+          lines.push_back(pc.sorted ? Line{0, v[i]} : lineOf(v[i]));
+        if (!pc.sorted) detail::sortBucket(lines.data(), lines.size(), less, keyDown);
         size_t put = start + pc.place;
-        for (size_t i = pc.from; i < pc.to; ++i) {
-          std::string_view l = text.line(v[i]);
-          if (!placer && buf.size() + l.size() + 1 > 2 * blockBytes) {
+        for (const Line& l : lines) {
+          std::string_view s = text.line(l);
+          if (!placer && buf.size() + s.size() + 1 > 2 * blockBytes) {
             alone[k] = 1;
+            order[k] = lines;
             buf.clear();
             return;
           }
-          if (placer && buf.size() + l.size() + 1 > blockBytes && !buf.empty()) {
+          if (placer && buf.size() + s.size() + 1 > blockBytes && !buf.empty()) {
             placer->put(put, buf);
             put += buf.size();
             buf.clear();
           }
-          if (placer && l.size() + 1 > blockBytes) {
-            placer->put(put, l);
-            placer->put(put + l.size(), "\n");
-            put += l.size() + 1;
+          if (placer && s.size() + 1 > blockBytes) {
+            placer->put(put, s);
+            placer->put(put + s.size(), "\n");
+            put += s.size() + 1;
             continue;
           }
-          buf.append(l);
+          buf.append(s);
           buf += '\n';
         }
         if (placer && !buf.empty()) placer->put(put, buf), buf.clear();
+        if (lines.capacity() > (size_t{1} << 20)) std::vector<Line>().swap(lines);
       },
       [&](size_t k, std::string& buf) {
         if (placer) return;
         if (!alone[k]) return sink(buf);
-        for (size_t i = pieces[k].from; i < pieces[k].to; ++i) sink(text.line(v[i])), sink("\n");
+        for (const Line& l : order[k]) sink(text.line(l)), sink("\n");
+        std::vector<Line>().swap(order[k]);
       });
 }
 

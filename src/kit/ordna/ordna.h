@@ -38,7 +38,7 @@ size_t sortStream(int fd, const Options& opt, const kit::Sink& out);
 // sink, each with "\n", or into placer's places when there is one; equal lines keep their order.
 void sortBatch(std::string_view text, const Options& opt, const kit::Sink& sink,
                const linesort::Placer* placer = nullptr);
-// The memory a line takes while its batch is sorted: its entry and the merge's copy of it.
+// The memory a line may take while its batch is sorted (its places in the line tables).
 inline constexpr size_t kLineCost = 32;
 // The size of the output blocks that the workers gather.
 size_t blockBytes(const Options& opt);
