@@ -310,26 +310,31 @@ void sortAndWrite(std::string_view all, unsigned workers, size_t blockBytes, Key
   });
   for (size_t i = 0; i < parts; ++i) firstOf[i + 1] += firstOf[i];
   const size_t n = firstOf[parts];
-  size_t buckets = std::clamp<size_t>(n / 8192, 1, 65535);
-  if (n >= size_t{8192} * workers) buckets = std::clamp<size_t>(buckets, 4 * workers, 65535);
+  size_t buckets = std::clamp<size_t>(n / 4096, 1, 65535);
+  if (n >= size_t{4096} * workers) buckets = std::clamp<size_t>(buckets, 4 * workers, 65535);
   // The splitters: lines found at evenly spread places (each place looked at within its own
   // stretch, so a long line is not searched again and again), sorted, every 16th kept.
   std::vector<Line> splitters;
   if (buckets > 1) {
     size_t want = buckets * 16, stretch = std::max<size_t>(1, size / want);
-    std::vector<Line> sample;
-    for (size_t i = 0; i < want; ++i) {
-      size_t at = i * (size / want), start = 0;
-      if (at > 0) {
-        auto* nl = static_cast<const char*>(
-            std::memchr(base + at - 1, '\n', std::min(stretch, size - at + 1)));
-        if (!nl) continue;
-        start = static_cast<size_t>(nl - base) + 1;
+    std::vector<std::vector<Line>> found(parts);
+    parallel(parts, [&](size_t part) {
+      std::vector<Line>& mine = found[part];
+      for (size_t i = want * part / parts; i < want * (part + 1) / parts; ++i) {
+        size_t at = i * (size / want), start = 0;
+        if (at > 0) {
+          auto* nl = static_cast<const char*>(
+              std::memchr(base + at - 1, '\n', std::min(stretch, size - at + 1)));
+          if (!nl) continue;
+          start = static_cast<size_t>(nl - base) + 1;
+        }
+        if (start >= size || (!mine.empty() && mine.back().spot >> 24 == start)) continue;
+        mine.push_back(lineAt(start));
       }
-      if (start >= size || (!sample.empty() && sample.back().spot >> 24 == start)) continue;
-      sample.push_back(lineAt(start));
-    }
-    std::sort(sample.begin(), sample.end(), less);
+    });
+    std::vector<Line> sample;
+    for (auto& f : found) sample.insert(sample.end(), f.begin(), f.end());
+    sort(sample.data(), sample.size(), workers, less);
     buckets = std::min(buckets, std::max<size_t>(1, sample.size() / 4));
     for (size_t b = 1; b < buckets; ++b) splitters.push_back(sample[b * sample.size() / buckets]);
   }
