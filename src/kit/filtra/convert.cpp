@@ -2,6 +2,8 @@
 // with its slow path for replacements, UTF-8, code page 437 bytes, case and plain ASCII.
 #include "kit/filtra/convert.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utf8proc.h>
 
@@ -9,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <memory>
 
 #include "dosfs/cp437.h"
@@ -529,10 +532,13 @@ bool Converter::cutsAtLineEnds() const {
 
 namespace {
 
-// A block of the text on its way through a worker.
+// A block of the text on its way through a worker: read into its own buffer, or a stretch of a
+// mapped file.
 struct Job {
   std::unique_ptr<char[]> in;
   size_t cap = 0, len = 0;
+  const char* text = nullptr;
+  uint64_t seq = 0;  // its place among the pieces of the output
   std::string out;
   bool final = false;
   bool done = false;
@@ -551,29 +557,95 @@ bool readFull(int fd, char* buf, size_t want, size_t& got) {
   return true;
 }
 
+// A regular input file mapped whole, so that blocks are cut in place instead of read; the pages
+// already converted are let go, so the memory the tool shows stays small.
+class MappedInput {
+ public:
+  explicit MappedInput(int fd) : fd_(fd) {
+    struct stat st;
+    off_t pos = ::lseek(fd, 0, SEEK_CUR);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || pos < 0 || st.st_size <= pos) return;
+    size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    base_ = static_cast<size_t>(pos) / page * page;
+    mapLen_ = static_cast<size_t>(st.st_size) - base_;
+    void* m = ::mmap(nullptr, mapLen_, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(base_));
+    if (m == MAP_FAILED) return;
+    map_ = static_cast<char*>(m);
+    ::madvise(map_, mapLen_, MADV_SEQUENTIAL);
+    text_ = map_ + (static_cast<size_t>(pos) - base_);
+    size_ = static_cast<size_t>(st.st_size - pos);
+    page_ = page;
+  }
+  ~MappedInput() {
+    if (!map_) return;
+    ::munmap(map_, mapLen_);
+    ::lseek(fd_, static_cast<off_t>(base_ + mapLen_), SEEK_SET);  // the text was read to its end
+  }
+  MappedInput(const MappedInput&) = delete;
+  MappedInput& operator=(const MappedInput&) = delete;
+  bool mapped() const { return map_ != nullptr; }
+  const char* text() const { return text_; }
+  size_t size() const { return size_; }
+  // Everything before text() + end is done with; let go in large steps, since each costs every
+  // thread a flush of its address translations.
+  void release(size_t end) {
+    size_t upTo = static_cast<size_t>(text_ + end - map_) / page_ * page_;
+    if (upTo < released_ + kReleaseStep) return;
+    ::madvise(map_ + released_, upTo - released_, MADV_DONTNEED);
+    released_ = upTo;
+  }
+  static constexpr size_t kReleaseStep = size_t(32) << 20;
+
+ private:
+  int fd_;
+  char* map_ = nullptr;
+  const char* text_ = nullptr;
+  size_t base_ = 0, mapLen_ = 0, size_ = 0, page_ = 4096, released_ = 0;
+};
+
 }  // namespace
 
 void convertInParallel(int fd, const Table* table, bool ascii, bool wordstar, unsigned workers,
-                       const std::function<void(std::string_view)>& sink, size_t blockSize) {
+                       const ParallelOut& to, size_t blockSize) {
+  kit::PlacedOut* placed = to.placed;
+  const auto& sink = to.sink;
   blockSize = std::max<size_t>(blockSize, 1);
   const size_t inFlightMax = 2 * static_cast<size_t>(workers) + 2;
+  MappedInput mapped(fd);
   std::vector<std::unique_ptr<Job>> jobs;  // every job made; free ones are reused
   std::vector<Job*> spare;
   std::deque<Job*> inFlight;  // in the order of the text
   kit::JobPool<Job> pool(workers, [&]() -> kit::JobPool<Job>::Work {
     auto conv = std::make_shared<Converter>(table, ascii, wordstar);
-    return [conv](Job& j) {
+    return [conv, placed](Job& j) {
       j.out.clear();
-      conv->convert(std::string_view(j.in.get(), j.len), j.final, j.out);
+      conv->convert(std::string_view(j.text, j.len), j.final, j.out);
+      if (placed) placed->put(placed->reserveInTurn(j.seq, j.out.size()), j.out);
     };
   });
+  // On a failure, workers waiting for the turn of a piece that will never come give up, so
+  // that the pool's threads can end.
+  struct Abandon {
+    kit::PlacedOut* placed;
+    ~Abandon() {
+      if (placed && std::uncaught_exceptions()) placed->abandon();
+    }
+  } abandon{placed};
+  uint64_t seq = 0;
+  auto emit = [&](std::string_view piece) {  // output made in order by this thread
+    if (placed)
+      placed->put(placed->reserveInTurn(seq++, piece.size()), piece);
+    else
+      sink(piece);
+  };
   // Writes the finished jobs at the front; with `all`, waits for every one.
   auto writeOut = [&](bool all) {
     while (!inFlight.empty()) {
       Job* j = inFlight.front();
       if (!all && inFlight.size() < inFlightMax && !pool.isDone(j)) return;
       pool.wait(j);
-      sink(j->out);
+      if (!placed) sink(j->out);
+      if (mapped.mapped()) mapped.release(static_cast<size_t>(j->text - mapped.text()) + j->len);
       inFlight.pop_front();
       spare.push_back(j);
     }
@@ -587,13 +659,55 @@ void convertInParallel(int fd, const Table* table, bool ascii, bool wordstar, un
       j = spare.back();
       spare.pop_back();
     }
-    if (j->cap < need) j->in.reset(new char[need]), j->cap = need;
+    if (need && j->cap < need) j->in.reset(new char[need]), j->cap = need;
     j->len = 0;
     return j;
   };
+  auto queue = [&](Job* j) {
+    j->seq = seq++;
+    pool.queue(j);
+    inFlight.push_back(j);
+    writeOut(false);
+  };
   Converter inOrder(table, ascii, wordstar);  // for the stretches without a line end
   bool midLine = false;                       // inOrder holds the start of the current line
-  std::string tail, out;                      // the line the last block did not end
+  std::string out;
+
+  if (mapped.mapped()) {
+    const char* text = mapped.text();
+    size_t pos = 0, size = mapped.size();
+    while (pos < size) {
+      size_t end = std::min(size, pos + blockSize);
+      bool more = end < size;
+      size_t cut = end - pos;
+      if (more) {
+        const void* nl = ::memrchr(text + pos, '\n', end - pos);
+        cut = nl ? static_cast<size_t>(static_cast<const char*>(nl) - (text + pos)) + 1 : 0;
+      }
+      if (midLine || cut == 0) {
+        // A line longer than a block: what is before it is written, then it goes through in order.
+        writeOut(true);
+        size_t n = cut ? cut : end - pos;
+        out.clear();
+        inOrder.convert(std::string_view(text + pos, n), !more, out);
+        emit(out);
+        midLine = cut == 0;
+        pos += n;
+        mapped.release(pos);
+        continue;
+      }
+      Job* j = takeJob(0);
+      j->text = text + pos;
+      j->len = cut;
+      j->final = !more;
+      pos += cut;
+      queue(j);
+    }
+    writeOut(true);
+    return;
+  }
+
+  std::string tail;  // the line the last block did not end
   bool more = true;
   while (more) {
     Job* j = takeJob(tail.size() + blockSize);
@@ -601,7 +715,7 @@ void convertInParallel(int fd, const Table* table, bool ascii, bool wordstar, un
     size_t got = 0;
     more = readFull(fd, j->in.get() + tail.size(), blockSize, got);
     j->len = tail.size() + got;
-    const char* text = j->in.get();
+    const char* text = j->text = j->in.get();
     size_t cut = j->len;
     if (more) {
       const void* nl = j->len ? ::memrchr(text, '\n', j->len) : nullptr;
@@ -616,14 +730,12 @@ void convertInParallel(int fd, const Table* table, bool ascii, bool wordstar, un
       inOrder.convert(std::string_view(text, cut), !more, out);
       if (cut == 0) inOrder.convert(tail, false, out), tail.clear();
       midLine = cut == 0;
-      sink(out);
+      emit(out);
       spare.push_back(j);
       continue;
     }
     j->final = !more;
-    pool.queue(j);
-    inFlight.push_back(j);
-    writeOut(false);
+    queue(j);
   }
   writeOut(true);
 }

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kit/common/placed_out.h"
 #include "kit/filtra/table.h"
 
 namespace filtra {
@@ -99,12 +100,18 @@ class Converter {
   bool prevCased_ = false;  // the last character not case-ignorable was cased (final sigma)
 };
 
-// Converts everything read from fd on `workers` threads and hands the result to sink in the
-// order of the text, the same bytes as one converter would give. The text is cut into blocks of
-// about blockSize at line ends; a stretch without a line end as long as a block goes through one
-// converter in order. Needs a table for which Converter::cutsAtLineEnds() holds.
+// Where convertInParallel puts the result: handed to sink in the order of the text, or with
+// `placed` put into that regular file by the workers themselves.
+struct ParallelOut {
+  std::function<void(std::string_view)> sink;
+  kit::PlacedOut* placed = nullptr;
+};
+
+// Converts everything read from fd on `workers` threads, the same bytes as one converter would
+// give. The text is cut into blocks of about blockSize at line ends; a stretch without a line
+// end as long as a block goes through one converter in order. Needs a table for which
+// Converter::cutsAtLineEnds() holds. A regular file is mapped and cut in place.
 void convertInParallel(int fd, const Table* table, bool ascii, bool wordstar, unsigned workers,
-                       const std::function<void(std::string_view)>& sink,
-                       size_t blockSize = size_t{256} << 10);
+                       const ParallelOut& to, size_t blockSize = size_t{256} << 10);
 
 }  // namespace filtra

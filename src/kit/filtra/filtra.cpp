@@ -107,8 +107,12 @@ void runFilter(const std::string& tableName, const Options& o) {
   const Table* t = table ? &*table : nullptr;
   Filter filter(t, o.ascii, o.wordstar, kit::stdoutSink());
   unsigned workers = kit::workerCount();
-  if (workers > 1 && filter.splitsByLines())
-    return convertInParallel(0, t, o.ascii, o.wordstar, workers, kit::stdoutSink());
+  if (workers > 1 && filter.splitsByLines()) {
+    std::unique_ptr<kit::PlacedOut> placed = kit::PlacedOut::open();  // a file: every worker writes
+    convertInParallel(0, t, o.ascii, o.wordstar, workers, {kit::stdoutSink(), placed.get()});
+    if (placed) placed->finish();
+    return;
+  }
   // Conversions take blocks as they come, so a text without line ends stays in bounded memory.
   kit::LineReader reader(0);
   for (std::string_view block; !(block = reader.nextBlock()).empty();) filter.feed(block, false);

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include "filtra_support.h"
+#include "kit/common/placed_out.h"
 
 namespace {
 
@@ -211,9 +213,10 @@ TEST(Lists, EveryWordKeptOncePastAnyCount) {
 
 namespace {
 
-// What convertInParallel gives for a text read from a pipe (written by a thread) or a file.
+// What convertInParallel gives for a text read from a pipe (written by a thread) or a file,
+// handed to a sink or placed by the workers into a file that standard output is.
 std::string inParallel(const filtra::Table* t, bool ascii, const std::string& in, unsigned workers,
-                       size_t block, bool fromPipe) {
+                       size_t block, bool fromPipe, bool placed = false) {
   int fds[2];
   std::thread writer;
   if (fromPipe) {
@@ -235,8 +238,24 @@ std::string inParallel(const filtra::Table* t, bool ascii, const std::string& in
     ::lseek(fds[0], 0, SEEK_SET);
   }
   std::string out;
-  filtra::convertInParallel(
-      fds[0], t, ascii, false, workers, [&](std::string_view s) { out.append(s); }, block);
+  auto sink = [&](std::string_view s) { out.append(s); };
+  if (placed) {
+    std::fflush(stdout);
+    int saved = ::dup(1);
+    FILE* f = std::tmpfile();
+    ::dup2(fileno(f), 1);
+    std::unique_ptr<kit::PlacedOut> p = kit::PlacedOut::open();
+    EXPECT_TRUE(p);
+    if (p) filtra::convertInParallel(fds[0], t, ascii, false, workers, {sink, p.get()}, block);
+    if (p) p->finish();
+    ::dup2(saved, 1);
+    ::close(saved);
+    out.resize(static_cast<size_t>(::lseek(fileno(f), 0, SEEK_END)));
+    EXPECT_EQ(::pread(fileno(f), out.data(), out.size(), 0), static_cast<ssize_t>(out.size()));
+    std::fclose(f);
+  } else {
+    filtra::convertInParallel(fds[0], t, ascii, false, workers, {sink}, block);
+  }
   if (writer.joinable()) writer.join();
   ::close(fds[0]);
   return out;
@@ -273,10 +292,11 @@ TEST(Parallel, EveryThreadCountAndBlockSizeGivesTheOneThreadResult) {
       for (unsigned workers : {1u, 2u, 5u})
         for (size_t block : {1, 7, 100, 256, 65536})
           for (bool pipe : {false, true})
-            ASSERT_EQ(inParallel(c.table, c.ascii, text, workers, block, pipe), want)
-                << (c.table ? c.table->name : "NUL") << " ascii " << c.ascii << ", " << workers
-                << " workers, blocks of " << block << (pipe ? " from a pipe" : " from a file")
-                << ", text of " << text.size() << " bytes";
+            for (bool placed : {false, true})
+              ASSERT_EQ(inParallel(c.table, c.ascii, text, workers, block, pipe, placed), want)
+                  << (c.table ? c.table->name : "NUL") << " ascii " << c.ascii << ", " << workers
+                  << " workers, blocks of " << block << (pipe ? " from a pipe" : " from a file")
+                  << (placed ? ", placed" : "") << ", text of " << text.size() << " bytes";
     }
   }
 }
