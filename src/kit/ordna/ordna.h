@@ -22,6 +22,7 @@ struct Options {
   size_t memory = 0;     // bytes the text and its line table may take before runs go to disk
   unsigned workers = 1;  // threads sorting a batch
   std::string tempDir;   // where runs go
+  bool placed = false;   // a text sorted at once goes straight into standard output's file
 };
 
 // The memory allowed: "/M:size" when given, else ORDNA_MEMORY, else a quarter of the physical
