@@ -449,8 +449,15 @@ void sortAndWrite(std::string_view all, unsigned workers, size_t blockBytes, Key
         const Piece& pc = pieces[k];
         thread_local std::vector<Line> lines;
         lines.clear();
-        for (size_t i = pc.from; i < pc.to; ++i)
+        for (size_t i = pc.from; i < pc.to; ++i) {
+          if (i + 16 < pc.to) {  // the lines are all over the text: ask for them early
+            const char* ahead = base + (v[i + 16] >> 24);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(ahead + 128);
+          }
           lines.push_back(pc.sorted ? Line{0, v[i]} : lineOf(v[i]));
+        }
         if (!pc.sorted) detail::sortBucket(lines.data(), lines.size(), less, keyDown);
         size_t put = start + pc.place;
         for (const Line& l : lines) {
