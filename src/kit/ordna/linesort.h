@@ -246,7 +246,8 @@ inline size_t countBelow(const uint64_t* a, size_t n, uint64_t k, bool orEqual) 
   const uint64_t* base = a;
   while (n > 1) {
     size_t half = n / 2;
-    base = (orEqual ? base[half - 1] <= k : base[half - 1] < k) ? base + half : base;
+    bool past = orEqual ? base[half - 1] <= k : base[half - 1] < k;
+    base += half & (size_t{0} - static_cast<size_t>(past));  // a mask, not a branch
     n -= half;
   }
   return static_cast<size_t>(base - a) + (orEqual ? *base <= k : *base < k);
