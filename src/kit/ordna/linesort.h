@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sched.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -305,6 +306,10 @@ void sortAndWrite(std::string_view all, unsigned workers, size_t blockBytes, Key
   }
   std::vector<size_t> firstOf(parts + 1, 0);
   parallel(parts, [&](size_t i) {
+    // A mapped text's pages are mapped in one call per part, not one fault per few pages.
+    auto page = reinterpret_cast<uintptr_t>(base + cut[i]) & ~uintptr_t{4095};
+    ::madvise(reinterpret_cast<void*>(page), reinterpret_cast<uintptr_t>(base + cut[i + 1]) - page,
+              MADV_POPULATE_READ);
     size_t k = countByte(base + cut[i], cut[i + 1] - cut[i], '\n');
     if (cut[i + 1] == size && cut[i + 1] > cut[i] && base[size - 1] != '\n') ++k;
     firstOf[i + 1] = k;
