@@ -141,18 +141,18 @@ int cmdSort(ShellState& sh, const Stage& st, Io& io) {
   if (fd != io.in) ::close(fd);
   if (!ok) return io.fail(std::string(msg::kSortPrefix) + std::string(msg::kAccessDenied));
   std::string_view text = input.text();
-  linesort::Table lines = linesort::buildTable(text, workers, [column](const char* p, size_t len) {
+  auto keyOf = [column](const char* p, size_t len) {
     size_t skip = std::min(column, len);
     return prefixKey(p + skip, len - skip);
-  });
+  };
   KeyLess less{linesort::Text{text.data(), text.size()}, column};
   auto sink = [&io](std::string_view s) { io.out->write(s); };
   if (reverse)
     linesort::sortAndWrite(
-        less.text, lines, workers, 1 << 20,
-        [&less](const auto& a, const auto& b) { return less(b, a); }, sink);
+        text, workers, 1 << 20, keyOf, [&less](const auto& a, const auto& b) { return less(b, a); },
+        true, sink);
   else
-    linesort::sortAndWrite(less.text, lines, workers, 1 << 20, less, sink);
+    linesort::sortAndWrite(text, workers, 1 << 20, keyOf, less, false, sink);
   return 0;
 }
 

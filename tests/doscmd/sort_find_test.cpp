@@ -86,6 +86,26 @@ TEST_F(SortFind, SortIsTheSameOnEveryThreadCountFromFileOrPipe) {
   }
 }
 
+// Most lines equal but for case: their share is sorted on every worker and handed out in
+// slices, and their order must stay the order of the text.
+TEST_F(SortFind, SortKeepsTheOrderOfManyLinesEqualButForCase) {
+  const std::string variants[] = {"alpha", "Alpha", "ALPHA", "alphA", "AlPhA"};
+  std::string text = mixedText(20000, 8);
+  for (size_t i = 0; i < 150000; ++i) {
+    text += variants[i * 7 % 5] + (i % 3 ? "" : " ") + "\n";
+    if (i % 50 == 0) text += mixedText(1, static_cast<unsigned>(i));
+  }
+  write("many.txt", text);
+  for (auto [sw, reverse] : {std::pair{"", false}, {"/R", true}}) {
+    std::string want = sortReference(text, reverse, 0);
+    for (const std::string& threads : threadCounts()) {
+      setenv("QUARLEX_THREADS", threads.c_str(), 1);
+      EXPECT_TRUE(run("SORT " + std::string(sw) + " many.txt").out == want)
+          << sw << ", threads " << threads;
+    }
+  }
+}
+
 TEST_F(SortFind, SortStopsAtCtrlZInALargeFile) {
   std::string head = mixedText(80000, 4);
   write("z.txt", head + "\x1A" + "after the end\n" + mixedText(1000, 5));

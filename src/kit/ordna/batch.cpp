@@ -1,6 +1,7 @@
 // Sorting one batch in memory: a line table keyed by the first eight bytes, sorted and written
 // out on every worker thread.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "kit/ordna/linesort.h"
@@ -10,13 +11,17 @@ namespace ordna {
 
 namespace {
 
-uint64_t keyOf(const char* p, size_t len) {
-  unsigned char b[8] = {};
-  std::memcpy(b, p, std::min<size_t>(len, 8));
-  uint64_t k = 0;
-  for (unsigned char c : b) k = (k << 8) | c;
-  return k;
-}
+// The first eight bytes as a big-endian number, zero-padded.
+struct KeyOf {
+  uint64_t operator()(const char* p, size_t len) const {
+    unsigned char b[8] = {};
+    std::memcpy(b, p, std::min<size_t>(len, 8));
+    uint64_t k;
+    std::memcpy(&k, b, 8);
+    if constexpr (std::endian::native == std::endian::little) k = __builtin_bswap64(k);
+    return k;
+  }
+};
 
 }  // namespace
 
@@ -24,8 +29,8 @@ size_t blockBytes(const Options& opt) {
   return std::clamp<size_t>(opt.memory / (16 * (opt.workers + 2)), 64 << 10, 1 << 20);
 }
 
-void sortBatch(std::string_view text, const Options& opt, const kit::Sink& sink) {
-  linesort::Table t = linesort::buildTable(text, opt.workers, keyOf);
+void sortBatch(std::string_view text, const Options& opt, const kit::Sink& sink,
+               const linesort::Placer* placer) {
   linesort::Text in{text.data(), text.size()};
   // Bytes first, then the shorter line: the key holds the first eight, zero-padded.
   auto less = [in](const linesort::Line& a, const linesort::Line& b) {
@@ -39,10 +44,10 @@ void sortBatch(std::string_view text, const Options& opt, const kit::Sink& sink)
   };
   if (opt.reverse)
     linesort::sortAndWrite(
-        in, t, opt.workers, blockBytes(opt),
-        [&less](const auto& a, const auto& b) { return less(b, a); }, sink);
+        text, opt.workers, blockBytes(opt), KeyOf{},
+        [&less](const auto& a, const auto& b) { return less(b, a); }, true, sink, placer);
   else
-    linesort::sortAndWrite(in, t, opt.workers, blockBytes(opt), less, sink);
+    linesort::sortAndWrite(text, opt.workers, blockBytes(opt), KeyOf{}, less, false, sink, placer);
 }
 
 }  // namespace ordna

@@ -69,6 +69,7 @@ int main(const kit::Args& args) {
   opt.workers = kit::workerCount();
   const char* tmp = std::getenv("TMPDIR");
   opt.tempDir = tmp && *tmp ? tmp : "/tmp";
+  opt.placed = true;
   sortStream(0, opt, kit::stdoutSink());
   return 0;
 }

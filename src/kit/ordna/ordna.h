@@ -9,6 +9,10 @@
 
 #include "kit/common/tool.h"
 
+namespace linesort {
+struct Placer;
+}
+
 namespace ordna {
 
 extern const kit::ToolInfo kInfo;
@@ -18,6 +22,7 @@ struct Options {
   size_t memory = 0;     // bytes the text and its line table may take before runs go to disk
   unsigned workers = 1;  // threads sorting a batch
   std::string tempDir;   // where runs go
+  bool placed = false;   // a text sorted at once goes straight into standard output's file
 };
 
 // The memory allowed: "/M:size" when given, else ORDNA_MEMORY, else a quarter of the physical
@@ -31,9 +36,10 @@ size_t parseSize(std::string_view s);
 size_t sortStream(int fd, const Options& opt, const kit::Sink& out);
 
 // Sorts the lines of one batch of text (the last may lack its "\n") on opt.workers threads into
-// sink, each with "\n"; equal lines keep their order.
-void sortBatch(std::string_view text, const Options& opt, const kit::Sink& sink);
-// The memory a line takes while its batch is sorted: its entry and the merge's copy of it.
+// sink, each with "\n", or into placer's places when there is one; equal lines keep their order.
+void sortBatch(std::string_view text, const Options& opt, const kit::Sink& sink,
+               const linesort::Placer* placer = nullptr);
+// The memory a line may take while its batch is sorted (its places in the line tables).
 inline constexpr size_t kLineCost = 32;
 // The size of the output blocks that the workers gather.
 size_t blockBytes(const Options& opt);

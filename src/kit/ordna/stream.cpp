@@ -13,6 +13,7 @@
 #include <queue>
 
 #include "kit/common/chunks.h"
+#include "kit/common/placed_out.h"
 #include "kit/ordna/linesort.h"
 #include "kit/ordna/ordna.h"
 
@@ -242,23 +243,6 @@ bool readBatch(int fd, const Options& opt, Buffer& batch, std::string& carry, bo
   return true;
 }
 
-size_t sortRead(int fd, const Options& opt, const kit::Sink& out) {
-  Buffer batch;
-  std::string carry;
-  bool eof = false;
-  Runs runs(opt);
-  bool first = true;
-  while (readBatch(fd, opt, batch, carry, eof)) {
-    if (first && eof && carry.empty()) {
-      sortBatch(batch.view(), opt, out);
-      return 0;
-    }
-    first = false;
-    runs.add(batch.view());
-  }
-  return runs.finish(out);
-}
-
 // How many bytes of a text make a batch that, with its line table, fits the memory allowed;
 // the line length is judged from the first megabyte.
 size_t batchBytes(std::string_view text, const Options& opt) {
@@ -270,11 +254,42 @@ size_t batchBytes(std::string_view text, const Options& opt) {
   return std::max<size_t>(1, static_cast<size_t>(most * share));
 }
 
+// Sorts a text that fits in memory into out, or, when standard output is a regular file and
+// the memory allowed leaves room for the stretches of it mapped at a time, straight into it on
+// every worker.
+void sortWhole(std::string_view text, const Options& opt, const kit::Sink& out) {
+  std::unique_ptr<kit::PlacedOut> placed;
+  if (opt.placed && text.size() + 3 * kit::PlacedOut::kSegment <= batchBytes(text, opt))
+    placed = kit::PlacedOut::open();
+  if (!placed) return sortBatch(text, opt, out);
+  linesort::Placer into{[&placed](size_t n) { return placed->reserve(n); },
+                        [&placed](size_t at, std::string_view s) { placed->put(at, s); }};
+  sortBatch(text, opt, out, &into);
+  placed->finish();
+}
+
+size_t sortRead(int fd, const Options& opt, const kit::Sink& out) {
+  Buffer batch;
+  std::string carry;
+  bool eof = false;
+  Runs runs(opt);
+  bool first = true;
+  while (readBatch(fd, opt, batch, carry, eof)) {
+    if (first && eof && carry.empty()) {
+      sortWhole(batch.view(), opt, out);
+      return 0;
+    }
+    first = false;
+    runs.add(batch.view());
+  }
+  return runs.finish(out);
+}
+
 // A regular file is mapped: batches are views of it, and nothing is copied.
 size_t sortMapped(std::string_view text, const Options& opt, const kit::Sink& out) {
   size_t per = batchBytes(text, opt);
   if (text.size() <= per) {
-    sortBatch(text, opt, out);
+    sortWhole(text, opt, out);
     return 0;
   }
   Runs runs(opt);

@@ -25,6 +25,41 @@ for f in kjv edge random; do
 done
 : | "$ordna" | cmp - /dev/null
 
+# Into a regular file the workers copy their buckets in place: the same bytes on any thread
+# count, after what a file opened for appending holds, before the tail of a longer file opened
+# without truncation; a full disk is an error that leaves the file as it was.
+for i in $(seq 30); do cat "$work/kjv.txt"; done >"$work/kjv30.txt"
+for f in kjv30 random edge; do
+  sort -s "$work/$f.txt" >"$work/want"
+  sort -s -r "$work/$f.txt" >"$work/want.r"
+  for threads in 1 2 7; do
+    QUARLEX_THREADS=$threads "$ordna" <"$work/$f.txt" >"$work/placed"
+    cmp "$work/placed" "$work/want" || { echo "ordna into a file, $threads threads, differs on $f"; exit 1; }
+    QUARLEX_THREADS=$threads "$ordna" /R <"$work/$f.txt" >"$work/placed"
+    cmp "$work/placed" "$work/want.r" || { echo "ordna /R into a file, $threads threads, differs on $f"; exit 1; }
+  done
+done
+sort -s "$work/kjv30.txt" >"$work/want"
+printf 'before\n' >"$work/placed"
+"$ordna" <"$work/kjv30.txt" >>"$work/placed"
+{ printf 'before\n'; cat "$work/want"; } | cmp - "$work/placed" || { echo "ordna >> differs"; exit 1; }
+size=$(stat -c %s "$work/want")
+head -c $((size + 1000)) /dev/zero | tr '\0' x >"$work/placed"
+"$ordna" <"$work/kjv30.txt" 1<>"$work/placed"
+{ cat "$work/want"; head -c 1000 /dev/zero | tr '\0' x; } | cmp - "$work/placed" ||
+  { echo "ordna over a longer file differs"; exit 1; }
+mkdir "$work/full"
+if unshare -m true 2>/dev/null; then
+  set +e
+  unshare -m bash -c "mount -t tmpfs -o size=1m tmpfs '$work/full' && printf 'kept\n' >'$work/full/out' &&
+    '$ordna' <'$work/kjv30.txt' >>'$work/full/out' 2>'$work/err'; rc=\$?; cat '$work/full/out' >'$work/left'; exit \$rc"
+  rc=$?
+  set -e
+  [ $rc = 1 ] && [ "$(cat "$work/err")" = 'ordna: standard output: write error: no space left on device' ] &&
+    [ "$(cat "$work/left")" = kept ] ||
+    { echo "full disk: status $rc, error '$(cat "$work/err")', left '$(head -c 100 "$work/left")'"; exit 1; }
+fi
+
 expect_fail() {  # status, stderr pattern, command...
   local want=$1 pattern=$2 rc
   shift 2

@@ -152,6 +152,22 @@ TEST(Ordna, SameOutputOnEveryThreadCount) {
   }
 }
 
+// Most lines the same: their share is sorted on every worker and handed out in slices.
+TEST(Ordna, ManyEqualLinesOnEveryThreadCount) {
+  std::string text = randomText(30000, 5);
+  for (size_t i = 0; i < 200000; ++i) text += i % 40 ? "the same line\n" : "the same lint\n";
+  text += randomText(30000, 6);
+  unsigned all = std::max(3u, std::thread::hardware_concurrency());
+  for (bool reverse : {false, true}) {
+    std::string want = reference(text, reverse);
+    for (unsigned workers : {1u, 2u, all}) {
+      ordna::Options opt{reverse, size_t{1} << 30, workers, "/tmp"};
+      EXPECT_TRUE(sortText(text, opt, false).out == want)
+          << (reverse ? "reverse" : "forward") << ", workers " << workers;
+    }
+  }
+}
+
 TEST(Ordna, RunsNeedAWritableTemporaryDirectory) {
   ordna::Options opt{false, 16, 1, "/nonexistent-dir"};
   EXPECT_THROW(sortText(randomText(100, 1), opt, false), kit::Failure);
