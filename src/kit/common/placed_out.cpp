@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -48,6 +49,13 @@ void onInterrupt(int sig) {
   if (to >= 0) {
     gInterrupt = sig;
     ::signal(SIGBUS, onFaultAfterCut);
+    // No thread may make the file longer again before the run ends: space reserved now fails.
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim;
+    if (::getrlimit(RLIMIT_FSIZE, &lim) == 0) {
+      lim.rlim_cur = static_cast<rlim_t>(to);
+      ::setrlimit(RLIMIT_FSIZE, &lim);
+    }
     int r = ::ftruncate(gCutFd.load(), static_cast<off_t>(to));
     (void)r;
   }
