@@ -2,9 +2,13 @@
 // small differences, in segments marked with the chunk they come from; merging sorts the
 // segments of a word by chunk and adds each chunk's first line number.
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
+#include "kit/common/placed_out.h"
 #include "kit/common/text.h"
 #include "kit/common/varint.h"
 #include "kit/ordna/linesort.h"
@@ -186,9 +190,48 @@ struct Run {
   size_t bytes = 0;  // of postings, to judge the size of the text it makes
 };
 
-}  // namespace
+// Lays out runs 0 .. runs - 1 on `workers` threads and copies each into its place in the output
+// file: places are taken in the order of the runs, the copying of one overlaps the others.
+void placeInOrder(size_t runs, unsigned workers,
+                  const std::function<void(size_t, std::string&)>& fill, kit::PlacedOut& out) {
+  std::atomic<size_t> next{0};
+  std::mutex m;
+  std::condition_variable cv;
+  size_t turn = 0;  // the run whose place is taken next
+  std::exception_ptr error;
+  auto work = [&](size_t) {
+    std::string buf;
+    for (size_t r; (r = next++) < runs;) {
+      try {
+        buf.clear();
+        fill(r, buf);
+        {
+          std::unique_lock lock(m);
+          cv.wait(lock, [&] { return error || turn == r; });
+          if (error) return;
+        }
+        size_t at = out.reserve(buf.size());
+        {
+          std::lock_guard lock(m);
+          ++turn;
+        }
+        cv.notify_all();
+        out.put(at, buf);
+      } catch (...) {
+        std::lock_guard lock(m);
+        if (!error) error = std::current_exception();
+        cv.notify_all();
+        return;
+      }
+    }
+  };
+  linesort::parallel(std::max<size_t>(1, std::min<size_t>(workers, runs)), work);
+  if (error) std::rethrow_exception(error);
+}
 
-void wordIndex(kit::ChunkSource& text, unsigned workers, const kit::Sink& sink) {
+// The index to the sink, or into its places when `placed` is given.
+void indexTo(kit::ChunkSource& text, unsigned workers, const kit::Sink& sink,
+             kit::PlacedOut* placed) {
   std::vector<Postings> per(std::max(1u, workers));
   kit::forEachChunk(text, workers,
                     [&per](const kit::Chunk& ch, unsigned w) { per[w].indexChunk(ch); });
@@ -308,12 +351,23 @@ void wordIndex(kit::ChunkSource& text, unsigned workers, const kit::Sink& sink) 
       if (last) out.end();
     }
   };
+  if (placed) return placeInOrder(runs.size(), workers, layOut, *placed);
   // Handed on in slices: on this machine a 2 GB index is written a third faster in writes of
   // 128 KB than in the megabytes a run makes.
   linesort::inOrder(runs.size(), workers, layOut, [&sink](size_t, std::string& buf) {
     std::string_view v(buf);
     for (size_t at = 0; at < v.size(); at += kWriteSlice) sink(v.substr(at, kWriteSlice));
   });
+}
+
+}  // namespace
+
+void wordIndex(kit::ChunkSource& text, unsigned workers, const kit::Sink& out) {
+  indexTo(text, workers, out, nullptr);
+}
+
+void placedWordIndex(kit::ChunkSource& text, unsigned workers, kit::PlacedOut& out) {
+  indexTo(text, workers, kit::Sink(), &out);
 }
 
 }  // namespace rankix

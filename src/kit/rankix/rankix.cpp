@@ -90,9 +90,14 @@ int main(const kit::Args& args) {
   if (args.words.size() > 1) kit::usageError("one file name expected");
   kit::ChunkSource text(kit::openAll(args.words.empty() ? "-" : args.words[0]));
   unsigned workers = kit::workerCount();
-  if (index)
-    wordIndex(text, workers, kit::stdoutSink());
-  else
+  if (index) {
+    if (std::unique_ptr<kit::PlacedOut> placed = kit::PlacedOut::open()) {  // a regular file
+      placedWordIndex(text, workers, *placed);
+      placed->finish();
+    } else {
+      wordIndex(text, workers, kit::stdoutSink());
+    }
+  } else
     frequencyList(text, workers, kit::stdoutSink());
   return 0;
 }
