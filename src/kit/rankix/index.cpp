@@ -5,8 +5,10 @@
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "kit/common/placed_out.h"
 #include "kit/common/text.h"
@@ -19,35 +21,46 @@ namespace rankix {
 namespace {
 
 using kit::getVarint;
-using kit::putVarint;
 
 // One worker's index. A word's postings are segments: a 0 byte, the chunk number, then the
 // differences between its line numbers inside that chunk (each at least 1, counted from 0).
-struct Postings {
-  WordTable table;
-  std::vector<std::string> post;
-  std::vector<uint64_t> lastChunk, lastLine;
-  std::vector<std::pair<size_t, uint64_t>> chunkLines;  // (chunk, lines in it)
-
-  void add(std::string_view w, size_t chunk, uint64_t line) {
-    uint32_t e = table.add(w);
-    if (e == post.size())
-      post.emplace_back(), lastChunk.push_back(UINT64_MAX), lastLine.push_back(0);
-    std::string& p = post[e];
-    if (lastChunk[e] != chunk) {
-      p += '\0';
-      putVarint(p, chunk);
-      lastChunk[e] = chunk, lastLine[e] = 0;
-    }
-    if (line == lastLine[e]) return;
-    putVarint(p, line - lastLine[e]);
-    lastLine[e] = line;
+// Its own open-addressing table keeps what a word's occurrence needs in two places: a slot with
+// the word's length and first eight bytes (all of most words), and the word's postings state.
+class Postings {
+ public:
+  Postings() : slots_(1024), mask_(1023) {}
+  ~Postings() {
+    for (Word& w : words_) std::free(w.data);
   }
+  Postings(const Postings&) = delete;
+  Postings& operator=(const Postings&) = delete;
+
+  uint32_t size() const { return static_cast<uint32_t>(words_.size()); }
+  std::string_view word(uint32_t e) const {
+    return {arena_.data() + spots_[e].offset, spots_[e].length};
+  }
+  std::string_view post(uint32_t e) const { return {words_[e].data, words_[e].size}; }
+  // The entry number of a word, or WordTable::kNone.
+  uint32_t find(std::string_view w) const {
+    const uint64_t head = headOf(w.data(), w.size());
+    for (uint64_t i = hashOf(w, head) & mask_;; i = (i + 1) & mask_) {
+      const Slot& s = slots_[i];
+      if (s.id == 0) return WordTable::kNone;
+      if (s.head == head && s.length == w.size() && word(s.id - 1) == w) return s.id - 1;
+    }
+  }
+
+  void add(std::string_view w, size_t chunk, uint32_t line) {
+    const uint64_t head = headOf(w.data(), w.size());
+    addTo(words_[entry(w, head, hashOf(w, head))], chunk, line);
+  }
+
+  std::vector<std::pair<size_t, uint64_t>> chunkLines;  // (chunk, lines in it)
 
   void indexChunk(const kit::Chunk& ch) {
     const char* p = ch.text.data();
     const char* end = p + ch.text.size();
-    uint64_t line = 0;
+    uint32_t line = 0;
     while (p < end) {
       auto* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
       const char* stop = nl ? nl : end;
@@ -58,6 +71,116 @@ struct Postings {
     }
     chunkLines.emplace_back(ch.index, ch.openEnd ? line - 1 : line);  // a cut line goes on
   }
+
+ private:
+  struct Slot {
+    uint64_t head;    // the word's first bytes, as headOf makes them
+    uint32_t length;  // of the word
+    uint32_t id;      // entry number + 1; 0 is empty
+  };
+  struct Word {
+    uint64_t lastChunk = UINT64_MAX;
+    size_t size = 0;       // of the postings
+    char* data = nullptr;  // the postings, in room for 1 << capLog bytes
+    uint32_t lastLine = 0;
+    uint8_t capLog = 0;
+  };
+  struct Spot {
+    uint64_t offset;
+    uint32_t length;
+  };
+
+  static uint64_t load64(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  }
+  static uint64_t load32(const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
+  // The first eight bytes of a word, or all of a shorter one read without going past its end
+  // (two overlapping loads, or three bytes); with the length, a shorter word is told apart.
+  static uint64_t headOf(const char* p, size_t n) {
+    if (n >= 8) return load64(p);
+    if (n >= 4) return load32(p) | (load32(p + n - 4) << 32);
+    if (n == 0) return 0;
+    return static_cast<uint64_t>(static_cast<uint8_t>(p[0])) |
+           (static_cast<uint64_t>(static_cast<uint8_t>(p[n / 2])) << 8) |
+           (static_cast<uint64_t>(static_cast<uint8_t>(p[n - 1])) << 16);
+  }
+  static uint64_t hashOf(std::string_view w, uint64_t head) {
+    if (w.size() > 8) return hashWord(w);
+    uint64_t h = (head ^ (w.size() << 59)) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 32);
+  }
+
+  static void addTo(Word& d, size_t chunk, uint32_t line) {
+    if (d.lastChunk != chunk) {
+      reserve(d, 1 + 10);
+      d.data[d.size++] = '\0';
+      put(d, chunk);
+      d.lastChunk = chunk, d.lastLine = 0;
+    }
+    if (line == d.lastLine) return;
+    reserve(d, 5);
+    put(d, line - d.lastLine);
+    d.lastLine = line;
+  }
+
+  uint32_t entry(std::string_view w, uint64_t head, uint64_t hash) {
+    for (uint64_t i = hash & mask_;; i = (i + 1) & mask_) {
+      Slot& s = slots_[i];
+      if (s.id == 0) return insert(s, w, head);
+      if (s.head == head && s.length == w.size() &&
+          (w.size() <= 8 || std::memcmp(arena_.data() + spots_[s.id - 1].offset + 8, w.data() + 8,
+                                        w.size() - 8) == 0))
+        return s.id - 1;
+    }
+  }
+  uint32_t insert(Slot& s, std::string_view w, uint64_t head) {
+    auto e = static_cast<uint32_t>(words_.size());
+    s = Slot{head, static_cast<uint32_t>(w.size()), e + 1};
+    spots_.push_back(Spot{arena_.size(), static_cast<uint32_t>(w.size())});
+    arena_.append(w);
+    words_.emplace_back();
+    if (words_.size() * 2 > slots_.size()) grow();
+    return e;
+  }
+  void grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    mask_ = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (s.id == 0) continue;
+      uint64_t i = hashOf(word(s.id - 1), s.head) & mask_;
+      while (slots_[i].id != 0) i = (i + 1) & mask_;
+      slots_[i] = s;
+    }
+  }
+  static void reserve(Word& d, size_t n) {
+    if (d.data && d.size + n <= size_t{1} << d.capLog) return;
+    uint8_t capLog = std::max<uint8_t>(5, static_cast<uint8_t>(d.capLog + 1));
+    auto* p = static_cast<char*>(std::realloc(d.data, size_t{1} << capLog));
+    if (!p) throw std::bad_alloc();
+    d.data = p, d.capLog = capLog;
+  }
+  static void put(Word& d, uint64_t v) {
+    while (v >= 0x80) {
+      d.data[d.size++] = static_cast<char>(0x80 | (v & 0x7F));
+      v >>= 7;
+    }
+    d.data[d.size++] = static_cast<char>(v);
+  }
+
+  std::vector<Slot> slots_;
+  uint64_t mask_;
+  std::vector<Word> words_;
+  std::vector<Spot> spots_;
+  std::string arena_;
 };
 
 // A segment of one word's postings: the chunk and the bytes of its differences.
@@ -67,7 +190,7 @@ struct Segment {
   const char* end;
 };
 
-void collectSegments(const std::string& post, std::vector<Segment>& out) {
+void collectSegments(std::string_view post, std::vector<Segment>& out) {
   const char* p = post.data();
   const char* end = p + post.size();
   while (p < end) {
@@ -238,13 +361,13 @@ void indexTo(kit::ChunkSource& text, unsigned workers, const kit::Sink& sink,
   std::vector<uint64_t> starts = chunkStarts(per);
   WordTable all;
   for (const auto& p : per)
-    for (uint32_t e = 0; e < p.table.size(); ++e) all.add(p.table.word(e));
+    for (uint32_t e = 0; e < p.size(); ++e) all.add(p.word(e));
   std::vector<uint32_t> order = all.sorted();
   auto segmentsOf = [&](std::string_view word, std::vector<Segment>& segments) {
     segments.clear();
     for (const auto& p : per) {
-      uint32_t mine = p.table.find(word);
-      if (mine != WordTable::kNone) collectSegments(p.post[mine], segments);
+      uint32_t mine = p.find(word);
+      if (mine != WordTable::kNone) collectSegments(p.post(mine), segments);
     }
     std::sort(segments.begin(), segments.end(),
               [](const Segment& a, const Segment& b) { return a.chunk < b.chunk; });
@@ -257,8 +380,8 @@ void indexTo(kit::ChunkSource& text, unsigned workers, const kit::Sink& sink,
   linesort::parallel(parts, [&](size_t part) {
     for (size_t i = order.size() * part / parts; i < order.size() * (part + 1) / parts; ++i)
       for (const auto& p : per) {
-        uint32_t mine = p.table.find(all.word(order[i]));
-        if (mine != WordTable::kNone) size[i] += p.post[mine].size() + 16;
+        uint32_t mine = p.find(all.word(order[i]));
+        if (mine != WordTable::kNone) size[i] += p.post(mine).size() + 16;
       }
   });
   std::vector<BigWord> bigs;
