@@ -3,17 +3,20 @@
 // segments of a word by chunk and adds each chunk's first line number.
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 
 #include "kit/common/placed_out.h"
 #include "kit/common/text.h"
 #include "kit/common/varint.h"
 #include "kit/ordna/linesort.h"
+#include "kit/rankix/ascii_words.h"
 #include "kit/rankix/rankix.h"
 #include "kit/rankix/word_table.h"
 
@@ -24,8 +27,9 @@ using kit::getVarint;
 
 // One worker's index. A word's postings are segments: a 0 byte, the chunk number, then the
 // differences between its line numbers inside that chunk (each at least 1, counted from 0).
-// Its own open-addressing table keeps what a word's occurrence needs in two places: a slot with
-// the word's length and first eight bytes (all of most words), and the word's postings state.
+// Its own open-addressing table keeps what an occurrence needs in two places: a small slot with
+// part of the word's hash and its length, and an entry with the word's first eight bytes (all of
+// most words) beside its postings state.
 class Postings {
  public:
   Postings() : slots_(1024), mask_(1023) {}
@@ -42,31 +46,40 @@ class Postings {
   std::string_view post(uint32_t e) const { return {words_[e].data, words_[e].size}; }
   // The entry number of a word, or WordTable::kNone.
   uint32_t find(std::string_view w) const {
-    const uint64_t head = headOf(w.data(), w.size());
-    for (uint64_t i = hashOf(w, head) & mask_;; i = (i + 1) & mask_) {
+    const uint64_t head = headOf(w.data(), w.size()), hash = hashOf(w, head);
+    for (uint64_t i = hash & mask_;; i = (i + 1) & mask_) {
       const Slot& s = slots_[i];
       if (s.id == 0) return WordTable::kNone;
-      if (s.head == head && s.length == w.size() && word(s.id - 1) == w) return s.id - 1;
+      if (s.tag == tagOf(hash) && word(s.id - 1) == w) return s.id - 1;
     }
   }
 
-  void add(std::string_view w, size_t chunk, uint32_t line) {
-    const uint64_t head = headOf(w.data(), w.size());
+  // Adds an occurrence of w on a line of the chunk whose text is [from, to).
+  void add(std::string_view w, size_t chunk, uint32_t line, const char* from, const char* to) {
+    const uint64_t head = headOf(w.data(), w.size(), from, to);
     addTo(words_[entry(w, head, hashOf(w, head))], chunk, line);
   }
 
   std::vector<std::pair<size_t, uint64_t>> chunkLines;  // (chunk, lines in it)
 
   void indexChunk(const kit::Chunk& ch) {
-    const char* p = ch.text.data();
+    const char* begin = ch.text.data();
+    const char* p = begin;
     const char* end = p + ch.text.size();
+    if (allAscii(ch.text)) {
+      uint64_t lines = forEachAsciiWord(ch.text, [&](std::string_view w, uint64_t line) {
+        add(w, ch.index, static_cast<uint32_t>(line), begin, end);
+      });
+      chunkLines.emplace_back(ch.index, ch.openEnd ? lines - 1 : lines);
+      return;
+    }
     uint32_t line = 0;
     while (p < end) {
       auto* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
       const char* stop = nl ? nl : end;
       ++line;
       kit::forEachWord(std::string_view(p, static_cast<size_t>(stop - p)),
-                       [&](std::string_view w, size_t) { add(w, ch.index, line); });
+                       [&](std::string_view w, size_t) { add(w, ch.index, line, begin, end); });
       p = nl ? nl + 1 : end;
     }
     chunkLines.emplace_back(ch.index, ch.openEnd ? line - 1 : line);  // a cut line goes on
@@ -74,16 +87,17 @@ class Postings {
 
  private:
   struct Slot {
-    uint64_t head;    // the word's first bytes, as headOf makes them
-    uint32_t length;  // of the word
     uint32_t id;      // entry number + 1; 0 is empty
+    uint16_t tag;     // the top of the word's hash
+    uint16_t length;  // of the word, kLong for a longer one
   };
+  static constexpr uint16_t kLong = UINT16_MAX;
   struct Word {
+    uint64_t head = 0;  // the word's first bytes, as headOf makes them
     uint64_t lastChunk = UINT64_MAX;
-    size_t size = 0;       // of the postings
-    char* data = nullptr;  // the postings, in room for 1 << capLog bytes
+    char* data = nullptr;  // the postings, in room for capacity(size) bytes
+    uint32_t size = 0;
     uint32_t lastLine = 0;
-    uint8_t capLog = 0;
   };
   struct Spot {
     uint64_t offset;
@@ -95,20 +109,19 @@ class Postings {
     std::memcpy(&v, p, 8);
     return v;
   }
-  static uint64_t load32(const char* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
+  // The first eight bytes of a word, a shorter one padded with zeros.
+  static uint64_t headOf(const char* p, size_t n) {
+    uint64_t v = 0;
+    std::memcpy(&v, p, std::min<size_t>(n, 8));
     return v;
   }
-  // The first eight bytes of a word, or all of a shorter one read without going past its end
-  // (two overlapping loads, or three bytes); with the length, a shorter word is told apart.
-  static uint64_t headOf(const char* p, size_t n) {
-    if (n >= 8) return load64(p);
-    if (n >= 4) return load32(p) | (load32(p + n - 4) << 32);
-    if (n == 0) return 0;
-    return static_cast<uint64_t>(static_cast<uint8_t>(p[0])) |
-           (static_cast<uint64_t>(static_cast<uint8_t>(p[n / 2])) << 8) |
-           (static_cast<uint64_t>(static_cast<uint8_t>(p[n - 1])) << 16);
+  // The same, read in one load when eight bytes from p lie inside [from, to).
+  static uint64_t headOf(const char* p, size_t n, const char* from, const char* to) {
+    auto at = reinterpret_cast<uintptr_t>(p);
+    if (at < reinterpret_cast<uintptr_t>(from) || at + 8 > reinterpret_cast<uintptr_t>(to))
+      return headOf(p, n);
+    uint64_t v = load64(p);
+    return n >= 8 ? v : v & ((uint64_t{1} << (n * 8)) - 1);
   }
   static uint64_t hashOf(std::string_view w, uint64_t head) {
     if (w.size() > 8) return hashWord(w);
@@ -117,6 +130,9 @@ class Postings {
     h *= 0xBF58476D1CE4E5B9ull;
     return h ^ (h >> 32);
   }
+
+  static uint16_t tagOf(uint64_t hash) { return static_cast<uint16_t>(hash >> 48); }
+  static uint16_t lengthOf(size_t n) { return n < kLong ? static_cast<uint16_t>(n) : kLong; }
 
   static void addTo(Word& d, size_t chunk, uint32_t line) {
     if (d.lastChunk != chunk) {
@@ -132,21 +148,24 @@ class Postings {
   }
 
   uint32_t entry(std::string_view w, uint64_t head, uint64_t hash) {
+    const uint16_t tag = tagOf(hash), length = lengthOf(w.size());
     for (uint64_t i = hash & mask_;; i = (i + 1) & mask_) {
       Slot& s = slots_[i];
-      if (s.id == 0) return insert(s, w, head);
-      if (s.head == head && s.length == w.size() &&
-          (w.size() <= 8 || std::memcmp(arena_.data() + spots_[s.id - 1].offset + 8, w.data() + 8,
-                                        w.size() - 8) == 0))
+      if (s.id == 0) return insert(s, w, head, tag);
+      if (s.tag != tag || s.length != length || words_[s.id - 1].head != head) continue;
+      if (w.size() <= 8) return s.id - 1;
+      const Spot& at = spots_[s.id - 1];
+      if (at.length == w.size() &&
+          std::memcmp(arena_.data() + at.offset + 8, w.data() + 8, w.size() - 8) == 0)
         return s.id - 1;
     }
   }
-  uint32_t insert(Slot& s, std::string_view w, uint64_t head) {
+  uint32_t insert(Slot& s, std::string_view w, uint64_t head, uint16_t tag) {
     auto e = static_cast<uint32_t>(words_.size());
-    s = Slot{head, static_cast<uint32_t>(w.size()), e + 1};
+    s = Slot{e + 1, tag, lengthOf(w.size())};
     spots_.push_back(Spot{arena_.size(), static_cast<uint32_t>(w.size())});
     arena_.append(w);
-    words_.emplace_back();
+    words_.emplace_back().head = head;
     if (words_.size() * 2 > slots_.size()) grow();
     return e;
   }
@@ -156,17 +175,19 @@ class Postings {
     mask_ = slots_.size() - 1;
     for (const Slot& s : old) {
       if (s.id == 0) continue;
-      uint64_t i = hashOf(word(s.id - 1), s.head) & mask_;
+      uint64_t i = hashOf(word(s.id - 1), words_[s.id - 1].head) & mask_;
       while (slots_[i].id != 0) i = (i + 1) & mask_;
       slots_[i] = s;
     }
   }
+  // The room a word's postings have: a power of two, at least 32 bytes.
+  static size_t capacity(size_t size) { return std::max<size_t>(32, std::bit_ceil(size)); }
   static void reserve(Word& d, size_t n) {
-    if (d.data && d.size + n <= size_t{1} << d.capLog) return;
-    uint8_t capLog = std::max<uint8_t>(5, static_cast<uint8_t>(d.capLog + 1));
-    auto* p = static_cast<char*>(std::realloc(d.data, size_t{1} << capLog));
+    if (d.data && d.size + n <= capacity(d.size)) return;
+    if (d.size + n > UINT32_MAX) throw std::length_error("text too large to index");
+    auto* p = static_cast<char*>(std::realloc(d.data, capacity(d.size + n)));
     if (!p) throw std::bad_alloc();
-    d.data = p, d.capLog = capLog;
+    d.data = p;
   }
   static void put(Word& d, uint64_t v) {
     while (v >= 0x80) {
