@@ -91,7 +91,9 @@ int main(const kit::Args& args) {
   kit::ChunkSource text(kit::openAll(args.words.empty() ? "-" : args.words[0]));
   unsigned workers = kit::workerCount();
   if (index) {
-    if (std::unique_ptr<kit::PlacedOut> placed = kit::PlacedOut::open()) {  // a regular file
+    // Into a regular file several workers copy the index in themselves; one writes it faster.
+    std::unique_ptr<kit::PlacedOut> placed = workers > 1 ? kit::PlacedOut::open() : nullptr;
+    if (placed) {
       placedWordIndex(text, workers, *placed);
       placed->finish();
     } else {

@@ -39,16 +39,19 @@ if command -v setpriv >/dev/null; then
   cmp -s wonly.ndx want.ndx || fail "write-only file differs"
 fi
 
-# A full disk: status 1, one error line, and the file cut back to what was there before.
+# A full disk: status 1 and one error line; where the workers place the index, the file is cut
+# back to what was there before.
 mkdir small
 if mount -t tmpfs -o size=2m tmpfs small 2>/dev/null; then
   mounted=1
-  printf 'kept\n' >small/out.ndx
-  "$rankix" /I text.txt >>small/out.ndx 2>err
-  status=$?
-  [ $status = 1 ] || fail "full disk: status $status"
-  [ "$(cat err)" = "rankix: standard output: write error: no space left on device" ] ||
-    fail "full disk: '$(cat err)'"
+  for threads in 1 2; do
+    printf 'kept\n' >small/out.ndx
+    QUARLEX_THREADS=$threads "$rankix" /I text.txt >>small/out.ndx 2>err
+    status=$?
+    [ $status = 1 ] || fail "full disk, $threads threads: status $status"
+    [ "$(cat err)" = "rankix: standard output: write error: no space left on device" ] ||
+      fail "full disk, $threads threads: '$(cat err)'"
+  done
   [ "$(cat small/out.ndx)" = kept ] || fail "full disk: $(wc -c <small/out.ndx) bytes left"
 fi
 
