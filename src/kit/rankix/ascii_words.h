@@ -81,10 +81,10 @@ uint64_t forEachAsciiWord(std::string_view text, F&& f) {
     return detail::masksOf(pad);
   };
   detail::Masks cur = block(0);
-  bool prevWord = false;    // the byte before this block is a letter or digit
-  bool prevInWord = false;  // ... and inside a word
-  size_t start = 0;         // where the word being read starts
-  uint64_t line = 1, startLine = 1;
+  bool prevWord = false;             // the byte before this block is a letter or digit
+  bool prevInWord = false;           // ... and inside a word
+  size_t start = 0;                  // where the word being read starts
+  uint64_t line = 1, startLine = 1;  // the line at the byte reached, the word's line
   for (size_t at = 0; at < size; at += 64) {
     detail::Masks next = block(at + 64);
     // A joiner between two letters or digits is inside the word.
@@ -93,17 +93,17 @@ uint64_t forEachAsciiWord(std::string_view text, F&& f) {
     uint64_t in = cur.word | (cur.join & before & after);
     uint64_t starts = in & ~((in << 1) | uint64_t{prevInWord});
     uint64_t ends = ~in & ((in << 1) | uint64_t{prevInWord});
-    for (uint64_t edges = starts | ends; edges; edges &= edges - 1) {
+    // Word starts, word ends and line ends in order (a line end may also end a word: that first).
+    for (uint64_t edges = starts | ends | cur.line; edges; edges &= edges - 1) {
       int bit = std::countr_zero(edges);
-      uint64_t below = (uint64_t{1} << bit) - 1;
       if (starts >> bit & 1) {
-        start = at + static_cast<size_t>(bit);
-        startLine = line + static_cast<uint64_t>(std::popcount(cur.line & below));
-      } else {
-        f(std::string_view(base + start, at + static_cast<size_t>(bit) - start), startLine);
+        start = at + static_cast<size_t>(bit), startLine = line;
+        continue;
       }
+      if (ends >> bit & 1)
+        f(std::string_view(base + start, at + static_cast<size_t>(bit) - start), startLine);
+      if (cur.line >> bit & 1) ++line;
     }
-    line += static_cast<uint64_t>(std::popcount(cur.line));
     prevWord = cur.word >> 63;
     prevInWord = in >> 63;
     cur = next;
