@@ -211,6 +211,8 @@ struct Segment {
   const char* end;
 };
 
+// No byte of a difference is 0 (each is at least 1, and only a number's last byte lacks the high
+// bit), so the next segment is found by looking for its 0 byte.
 void collectSegments(std::string_view post, std::vector<Segment>& out) {
   const char* p = post.data();
   const char* end = p + post.size();
@@ -218,7 +220,8 @@ void collectSegments(std::string_view post, std::vector<Segment>& out) {
     ++p;  // the 0 byte
     size_t chunk = getVarint(p);
     const char* start = p;
-    while (p < end && *p != '\0') getVarint(p);
+    p = static_cast<const char*>(std::memchr(p, '\0', static_cast<size_t>(end - p)));
+    if (!p) p = end;
     out.push_back(Segment{chunk, start, p});
   }
 }
@@ -405,21 +408,29 @@ void indexTo(kit::ChunkSource& text, unsigned workers, const kit::Sink& sink,
         if (mine != WordTable::kNone) size[i] += p.post(mine).size() + 16;
       }
   });
-  std::vector<BigWord> bigs;
+  // The segments of the words with many postings, gathered on every worker.
+  std::vector<size_t> bigAt;
+  for (size_t i = 0; i < order.size(); ++i)
+    if (size[i] >= kRunBytes) bigAt.push_back(i);
+  std::vector<BigWord> bigs(bigAt.size());
+  size_t bigParts = std::max<size_t>(1, std::min<size_t>(workers, bigs.size()));
+  linesort::parallel(bigParts, [&](size_t part) {
+    for (size_t b = bigs.size() * part / bigParts; b < bigs.size() * (part + 1) / bigParts; ++b)
+      segmentsOf(all.word(order[bigAt[b]]), bigs[b].segments);
+  });
   std::vector<Run> runs;
-  for (size_t i = 0, bytes = 0; i < order.size(); ++i) {
+  for (size_t i = 0, bytes = 0, big = 0; i < order.size(); ++i) {
     if (size[i] < kRunBytes) {
       if (runs.empty() || runs.back().big != SIZE_MAX || bytes >= kRunBytes)
         runs.push_back(Run{i, i}), bytes = 0;
       runs.back().to = i + 1, bytes += size[i], runs.back().bytes = bytes;
       continue;
     }
-    BigWord& b = bigs.emplace_back();
-    segmentsOf(all.word(order[i]), b.segments);
+    BigWord& b = bigs[big++];
     for (size_t s = 0, bytes = 0; s < b.segments.size(); ++s) {
       if (b.pieces.empty() || bytes >= kRunBytes) {
         b.pieces.emplace_back().segFrom = s, bytes = 0;
-        runs.push_back(Run{i, i + 1, bigs.size() - 1, b.pieces.size() - 1});
+        runs.push_back(Run{i, i + 1, big - 1, b.pieces.size() - 1});
       }
       b.pieces.back().segTo = s + 1;
       bytes += static_cast<size_t>(b.segments[s].end - b.segments[s].begin);
