@@ -27,42 +27,44 @@ using kit::getVarint;
 
 // One worker's index. A word's postings are segments: a 0 byte, the chunk number, then the
 // differences between its line numbers inside that chunk (each at least 1, counted from 0).
-// Its own open-addressing table keeps what an occurrence needs in two places: a small slot with
-// part of the word's hash and its length, and an entry with the word's first eight bytes (all of
-// most words) beside its postings state.
+// Its own open-addressing table holds in one cell all that an occurrence needs: part of the
+// word's hash, its length and first eight bytes (all of most words) and its postings state.
 class Postings {
  public:
-  Postings() : slots_(1024), mask_(1023) {}
+  Postings() : cells_(1024), spots_(1024), mask_(1023) {}
   ~Postings() {
-    for (Word& w : words_) std::free(w.data);
+    for (Cell& c : cells_) std::free(c.data);
   }
   Postings(const Postings&) = delete;
   Postings& operator=(const Postings&) = delete;
 
-  uint32_t size() const { return static_cast<uint32_t>(words_.size()); }
-  std::string_view word(uint32_t e) const {
-    return {arena_.data() + spots_[e].offset, spots_[e].length};
-  }
-  std::string_view post(uint32_t e) const { return {words_[e].data, words_[e].size}; }
-  // The entry number of a word, or WordTable::kNone.
+  // The words, numbered 0 .. size() - 1.
+  uint32_t size() const { return static_cast<uint32_t>(filled_.size()); }
+  std::string_view wordAt(uint32_t e) const { return word(filled_[e]); }
+  // The place of a word, or WordTable::kNone; and the postings of the word at a place.
   uint32_t find(std::string_view w) const {
     const uint64_t head = headOf(w.data(), w.size()), hash = hashOf(w, head);
     for (uint64_t i = hash & mask_;; i = (i + 1) & mask_) {
-      const Slot& s = slots_[i];
-      if (s.id == 0) return WordTable::kNone;
-      if (s.tag == tagOf(hash) && word(s.id - 1) == w) return s.id - 1;
+      const Cell& c = cells_[i];
+      if (c.length == 0) return WordTable::kNone;
+      if (c.tag == tagOf(hash) && c.head == head && word(i) == w) return static_cast<uint32_t>(i);
     }
   }
+  std::string_view post(uint32_t at) const { return {cells_[at].data, cells_[at].size}; }
 
   // Adds an occurrence of w on a line of the chunk whose text is [from, to).
   void add(std::string_view w, size_t chunk, uint32_t line, const char* from, const char* to) {
     const uint64_t head = headOf(w.data(), w.size(), from, to);
-    addTo(words_[entry(w, head, hashOf(w, head))], chunk, line);
+    addTo(cell(w, head, hashOf(w, head)), chunk, line);
   }
 
   std::vector<std::pair<size_t, uint64_t>> chunkLines;  // (chunk, lines in it)
 
   void indexChunk(const kit::Chunk& ch) {
+    if (++round_ == UINT32_MAX) {  // rounds numbered anew: no word is in the current one
+      for (Cell& c : cells_) c.lastRound = 0;
+      round_ = 1;
+    }
     const char* begin = ch.text.data();
     const char* p = begin;
     const char* end = p + ch.text.size();
@@ -86,23 +88,24 @@ class Postings {
   }
 
  private:
-  struct Slot {
-    uint32_t id;      // entry number + 1; 0 is empty
-    uint16_t tag;     // the top of the word's hash
-    uint16_t length;  // of the word, kLong for a longer one
-  };
-  static constexpr uint16_t kLong = UINT16_MAX;
-  struct Word {
-    uint64_t head = 0;  // the word's first bytes, as headOf makes them
-    uint64_t lastChunk = UINT64_MAX;
+  struct Cell {
+    uint64_t head = 0;     // the word's first bytes, as headOf makes them
     char* data = nullptr;  // the postings, in room for capacity(size) bytes
     uint32_t size = 0;
     uint32_t lastLine = 0;
+    uint32_t lastRound = 0;  // the worker's chunk round the word last occurred in
+    uint16_t tag = 0;        // the top of the word's hash
+    uint16_t length = 0;     // of the word, kLong for a longer one; 0 is an empty cell
   };
+  static constexpr uint16_t kLong = UINT16_MAX;
   struct Spot {
-    uint64_t offset;
-    uint32_t length;
+    uint64_t offset = 0;
+    uint32_t length = 0;
   };
+
+  std::string_view word(uint64_t at) const {
+    return {arena_.data() + spots_[at].offset, spots_[at].length};
+  }
 
   static uint64_t load64(const char* p) {
     uint64_t v;
@@ -118,7 +121,8 @@ class Postings {
   // The same, read in one load when eight bytes from p lie inside [from, to).
   static uint64_t headOf(const char* p, size_t n, const char* from, const char* to) {
     auto at = reinterpret_cast<uintptr_t>(p);
-    if (at < reinterpret_cast<uintptr_t>(from) || at + 8 > reinterpret_cast<uintptr_t>(to))
+    if (std::endian::native != std::endian::little || at < reinterpret_cast<uintptr_t>(from) ||
+        at + 8 > reinterpret_cast<uintptr_t>(to))
       return headOf(p, n);
     uint64_t v = load64(p);
     return n >= 8 ? v : v & ((uint64_t{1} << (n * 8)) - 1);
@@ -134,73 +138,78 @@ class Postings {
   static uint16_t tagOf(uint64_t hash) { return static_cast<uint16_t>(hash >> 48); }
   static uint16_t lengthOf(size_t n) { return n < kLong ? static_cast<uint16_t>(n) : kLong; }
 
-  static void addTo(Word& d, size_t chunk, uint32_t line) {
-    if (d.lastChunk != chunk) {
-      reserve(d, 1 + 10);
-      d.data[d.size++] = '\0';
-      put(d, chunk);
-      d.lastChunk = chunk, d.lastLine = 0;
+  void addTo(Cell& c, size_t chunk, uint32_t line) {
+    if (c.lastRound != round_) {
+      reserve(c, 1 + 10);
+      c.data[c.size++] = '\0';
+      put(c, chunk);
+      c.lastRound = round_, c.lastLine = 0;
     }
-    if (line == d.lastLine) return;
-    reserve(d, 5);
-    put(d, line - d.lastLine);
-    d.lastLine = line;
+    if (line == c.lastLine) return;
+    reserve(c, 5);
+    put(c, line - c.lastLine);
+    c.lastLine = line;
   }
 
-  uint32_t entry(std::string_view w, uint64_t head, uint64_t hash) {
+  Cell& cell(std::string_view w, uint64_t head, uint64_t hash) {
     const uint16_t tag = tagOf(hash), length = lengthOf(w.size());
     for (uint64_t i = hash & mask_;; i = (i + 1) & mask_) {
-      Slot& s = slots_[i];
-      if (s.id == 0) return insert(s, w, head, tag);
-      if (s.tag != tag || s.length != length || words_[s.id - 1].head != head) continue;
-      if (w.size() <= 8) return s.id - 1;
-      const Spot& at = spots_[s.id - 1];
+      Cell& c = cells_[i];
+      if (c.length == 0) return insert(i, w, head, tag);
+      if (c.tag != tag || c.length != length || c.head != head) continue;
+      if (w.size() <= 8) return c;
+      const Spot& at = spots_[i];
       if (at.length == w.size() &&
           std::memcmp(arena_.data() + at.offset + 8, w.data() + 8, w.size() - 8) == 0)
-        return s.id - 1;
+        return c;
     }
   }
-  uint32_t insert(Slot& s, std::string_view w, uint64_t head, uint16_t tag) {
-    auto e = static_cast<uint32_t>(words_.size());
-    s = Slot{e + 1, tag, lengthOf(w.size())};
-    spots_.push_back(Spot{arena_.size(), static_cast<uint32_t>(w.size())});
+  Cell& insert(uint64_t i, std::string_view w, uint64_t head, uint16_t tag) {
+    cells_[i].head = head, cells_[i].tag = tag, cells_[i].length = lengthOf(w.size());
+    spots_[i] = Spot{arena_.size(), static_cast<uint32_t>(w.size())};
     arena_.append(w);
-    words_.emplace_back().head = head;
-    if (words_.size() * 2 > slots_.size()) grow();
-    return e;
+    filled_.push_back(static_cast<uint32_t>(i));
+    if (filled_.size() * 2 <= cells_.size()) return cells_[i];
+    grow();
+    return cells_[find(w)];
   }
   void grow() {
-    std::vector<Slot> old(slots_.size() * 2);
-    old.swap(slots_);
-    mask_ = slots_.size() - 1;
-    for (const Slot& s : old) {
-      if (s.id == 0) continue;
-      uint64_t i = hashOf(word(s.id - 1), words_[s.id - 1].head) & mask_;
-      while (slots_[i].id != 0) i = (i + 1) & mask_;
-      slots_[i] = s;
+    std::vector<Cell> cells(cells_.size() * 2);
+    std::vector<Spot> spots(cells.size());
+    cells.swap(cells_), spots.swap(spots_);
+    mask_ = cells_.size() - 1;
+    filled_.clear();
+    for (size_t j = 0; j < cells.size(); ++j) {
+      if (cells[j].length == 0) continue;
+      std::string_view w(arena_.data() + spots[j].offset, spots[j].length);
+      uint64_t i = hashOf(w, cells[j].head) & mask_;
+      while (cells_[i].length != 0) i = (i + 1) & mask_;
+      cells_[i] = cells[j], spots_[i] = spots[j];
+      filled_.push_back(static_cast<uint32_t>(i));
     }
   }
   // The room a word's postings have: a power of two, at least 32 bytes.
   static size_t capacity(size_t size) { return std::max<size_t>(32, std::bit_ceil(size)); }
-  static void reserve(Word& d, size_t n) {
-    if (d.data && d.size + n <= capacity(d.size)) return;
-    if (d.size + n > UINT32_MAX) throw std::length_error("text too large to index");
-    auto* p = static_cast<char*>(std::realloc(d.data, capacity(d.size + n)));
+  static void reserve(Cell& c, size_t n) {
+    if (c.data && c.size + n <= capacity(c.size)) return;
+    if (c.size + n > UINT32_MAX) throw std::length_error("text too large to index");
+    auto* p = static_cast<char*>(std::realloc(c.data, capacity(c.size + n)));
     if (!p) throw std::bad_alloc();
-    d.data = p;
+    c.data = p;
   }
-  static void put(Word& d, uint64_t v) {
+  static void put(Cell& c, uint64_t v) {
     while (v >= 0x80) {
-      d.data[d.size++] = static_cast<char>(0x80 | (v & 0x7F));
+      c.data[c.size++] = static_cast<char>(0x80 | (v & 0x7F));
       v >>= 7;
     }
-    d.data[d.size++] = static_cast<char>(v);
+    c.data[c.size++] = static_cast<char>(v);
   }
 
-  std::vector<Slot> slots_;
-  uint64_t mask_;
-  std::vector<Word> words_;
+  std::vector<Cell> cells_;
   std::vector<Spot> spots_;
+  std::vector<uint32_t> filled_;  // the places of the words
+  uint64_t mask_;
+  uint32_t round_ = 0;
   std::string arena_;
 };
 
@@ -385,7 +394,7 @@ void indexTo(kit::ChunkSource& text, unsigned workers, const kit::Sink& sink,
   std::vector<uint64_t> starts = chunkStarts(per);
   WordTable all;
   for (const auto& p : per)
-    for (uint32_t e = 0; e < p.size(); ++e) all.add(p.word(e));
+    for (uint32_t e = 0; e < p.size(); ++e) all.add(p.wordAt(e));
   std::vector<uint32_t> order = all.sorted();
   auto segmentsOf = [&](std::string_view word, std::vector<Segment>& segments) {
     segments.clear();
