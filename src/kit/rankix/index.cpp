@@ -385,6 +385,37 @@ void placeInOrder(size_t runs, unsigned workers,
   if (error) std::rethrow_exception(error);
 }
 
+// Every distinct word of the workers' tables in byte order: the first worker's words and those
+// only others have, found on every worker, then sorted by first byte on every worker.
+std::vector<std::string_view> allWords(const std::vector<Postings>& per, unsigned workers) {
+  std::vector<std::vector<std::string_view>> only(per.size());
+  linesort::parallel(per.size(), [&](size_t w) {
+    if (w == 0) return;
+    for (uint32_t e = 0; e < per[w].size(); ++e)
+      if (per[0].find(per[w].wordAt(e)) == WordTable::kNone) only[w].push_back(per[w].wordAt(e));
+  });
+  std::vector<std::string_view> words;
+  for (uint32_t e = 0; e < per[0].size(); ++e) words.push_back(per[0].wordAt(e));
+  WordTable others;
+  for (const auto& list : only)
+    for (std::string_view w : list)
+      if (others.find(w) == WordTable::kNone) others.add(w), words.push_back(w);
+  // Grouped by first byte (a counting sort), then each group sorted.
+  std::vector<size_t> from(257, 0);
+  for (std::string_view w : words) ++from[static_cast<uint8_t>(w[0]) + 1];
+  for (size_t b = 1; b < from.size(); ++b) from[b] += from[b - 1];
+  std::vector<std::string_view> sorted(words.size());
+  std::vector<size_t> at(from.begin(), from.end() - 1);
+  for (std::string_view w : words) sorted[at[static_cast<uint8_t>(w[0])]++] = w;
+  size_t parts = std::max<size_t>(1, std::min<size_t>(workers, words.size() / 1024));
+  linesort::parallel(parts, [&](size_t part) {
+    for (size_t b = part; b < 256; b += parts)
+      std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(from[b]),
+                sorted.begin() + static_cast<std::ptrdiff_t>(from[b + 1]));
+  });
+  return sorted;
+}
+
 // The index to the sink, or into its places when `placed` is given.
 void indexTo(kit::ChunkSource& text, unsigned workers, const kit::Sink& sink,
              kit::PlacedOut* placed) {
@@ -392,10 +423,7 @@ void indexTo(kit::ChunkSource& text, unsigned workers, const kit::Sink& sink,
   kit::forEachChunk(text, workers,
                     [&per](const kit::Chunk& ch, unsigned w) { per[w].indexChunk(ch); });
   std::vector<uint64_t> starts = chunkStarts(per);
-  WordTable all;
-  for (const auto& p : per)
-    for (uint32_t e = 0; e < p.size(); ++e) all.add(p.wordAt(e));
-  std::vector<uint32_t> order = all.sorted();
+  std::vector<std::string_view> order = allWords(per, workers);
   auto segmentsOf = [&](std::string_view word, std::vector<Segment>& segments) {
     segments.clear();
     for (const auto& p : per) {
@@ -413,7 +441,7 @@ void indexTo(kit::ChunkSource& text, unsigned workers, const kit::Sink& sink,
   linesort::parallel(parts, [&](size_t part) {
     for (size_t i = order.size() * part / parts; i < order.size() * (part + 1) / parts; ++i)
       for (const auto& p : per) {
-        uint32_t mine = p.find(all.word(order[i]));
+        uint32_t mine = p.find(order[i]);
         if (mine != WordTable::kNone) size[i] += p.post(mine).size() + 16;
       }
   });
@@ -425,7 +453,7 @@ void indexTo(kit::ChunkSource& text, unsigned workers, const kit::Sink& sink,
   size_t bigParts = std::max<size_t>(1, std::min<size_t>(workers, bigs.size()));
   linesort::parallel(bigParts, [&](size_t part) {
     for (size_t b = bigs.size() * part / bigParts; b < bigs.size() * (part + 1) / bigParts; ++b)
-      segmentsOf(all.word(order[bigAt[b]]), bigs[b].segments);
+      segmentsOf(order[bigAt[b]], bigs[b].segments);
   });
   std::vector<Run> runs;
   for (size_t i = 0, bytes = 0, big = 0; i < order.size(); ++i) {
@@ -486,7 +514,7 @@ void indexTo(kit::ChunkSource& text, unsigned workers, const kit::Sink& sink,
     IndexWriter out(buf);
     std::vector<Segment> own;
     for (size_t i = run.from; i < run.to; ++i) {
-      std::string_view word = all.word(order[i]);
+      std::string_view word = order[i];
       const std::vector<Segment>* segments = &own;
       size_t segFrom = 0, segTo = 0;
       uint64_t shown = 0;  // a line cut between two chunks comes from both: show it once
