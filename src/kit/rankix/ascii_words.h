@@ -92,18 +92,26 @@ uint64_t forEachAsciiWord(std::string_view text, F&& f) {
     uint64_t after = (cur.word >> 1) | (next.word << 63);
     uint64_t in = cur.word | (cur.join & before & after);
     uint64_t starts = in & ~((in << 1) | uint64_t{prevInWord});
-    uint64_t ends = ~in & ((in << 1) | uint64_t{prevInWord});
-    // Word starts, word ends and line ends in order (a line end may also end a word: that first).
-    for (uint64_t edges = starts | ends | cur.line; edges; edges &= edges - 1) {
-      int bit = std::countr_zero(edges);
-      if (starts >> bit & 1) {
-        start = at + static_cast<size_t>(bit), startLine = line;
+    uint64_t lineEnds = cur.line;
+    if (prevInWord) {  // the word from the block before ends at the first byte outside a word
+      if (~in == 0) {  // and goes on past this block
+        prevWord = cur.word >> 63;
+        cur = next;
         continue;
       }
-      if (ends >> bit & 1)
-        f(std::string_view(base + start, at + static_cast<size_t>(bit) - start), startLine);
-      if (cur.line >> bit & 1) ++line;
+      f(std::string_view(base + start, at + static_cast<size_t>(std::countr_zero(~in)) - start),
+        startLine);
     }
+    for (; starts; starts &= starts - 1) {
+      int bit = std::countr_zero(starts);
+      for (; lineEnds && std::countr_zero(lineEnds) < bit; lineEnds &= lineEnds - 1) ++line;
+      start = at + static_cast<size_t>(bit), startLine = line;
+      uint64_t out = ~in & (~uint64_t{0} << bit);  // the bytes from here on outside a word
+      if (out == 0) break;                         // the word goes on into the next block
+      f(std::string_view(base + start, at + static_cast<size_t>(std::countr_zero(out)) - start),
+        startLine);
+    }
+    for (; lineEnds; lineEnds &= lineEnds - 1) ++line;
     prevWord = cur.word >> 63;
     prevInWord = in >> 63;
     cur = next;
