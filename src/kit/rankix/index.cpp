@@ -147,7 +147,15 @@ class Postings {
     }
     if (line == c.lastLine) return;
     reserve(c, 5);
-    put(c, line - c.lastLine);
+    uint32_t gap = line - c.lastLine;
+    if (gap < 0x4000) {  // one or two bytes, written without a branch on which
+      bool two = gap >= 0x80;
+      c.data[c.size] = static_cast<char>((gap & 0x7F) | (two ? 0x80 : 0));
+      c.data[c.size + 1] = static_cast<char>(gap >> 7);
+      c.size += 1 + two;
+    } else {
+      put(c, gap);
+    }
     c.lastLine = line;
   }
 
