@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # RANKIX /I into a regular file, where the workers copy the index into its place themselves, gives
 # the bytes it gives into a pipe, for every thread count, a read or piped input and an append; a
-# file it may not map is written the ordinary way; a full disk is an error that leaves no
+# file it may not map is written the ordinary way; an interrupted run and a full disk leave no
 # half-made index. Arguments: BUILD_DIR SOURCE_DIR.
 set -u
 build=$(cd "$1" && pwd) src=$(cd "$2" && pwd)
@@ -38,6 +38,23 @@ if command -v setpriv >/dev/null; then
     fail "write-only file: status $?"
   cmp -s wonly.ndx want.ndx || fail "write-only file differs"
 fi
+
+# Interrupted at any moment, the file is what it was or holds the whole index, never zeros where
+# the index was still to be copied in: a text large enough for the copying to take a while, cut
+# at points through a whole run's time.
+for i in $(seq 300); do cat "$src/tests/fixtures/kjv-slice.txt"; done >big.txt
+t0=$(date +%s.%N)
+QUARLEX_THREADS=2 "$rankix" /I big.txt >big.ndx
+t1=$(date +%s.%N)
+for part in 0.3 0.5 0.6 0.7 0.8 0.9; do
+  delay=$(awk "BEGIN { print ($t1 - $t0) * $part }")
+  printf 'kept\n' >int.ndx
+  QUARLEX_THREADS=2 timeout -s INT "$delay" "$rankix" /I big.txt >>int.ndx
+  if ! cmp -s int.ndx <(printf 'kept\n') && ! cmp -s int.ndx <(printf 'kept\n'; cat big.ndx); then
+    fail "interrupted after $delay s: $(wc -c <int.ndx) bytes, $(tr -cd '\0' <int.ndx | wc -c) zeros"
+  fi
+done
+rm -f big.txt big.ndx int.ndx
 
 # A full disk: status 1 and one error line; where the workers place the index, the file is cut
 # back to what was there before.
