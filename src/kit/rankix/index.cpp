@@ -27,11 +27,12 @@ using kit::getVarint;
 
 // One worker's index. A word's postings are segments: a 0 byte, the chunk number, then the
 // differences between its line numbers inside that chunk (each at least 1, counted from 0).
-// Its own open-addressing table holds in one cell all that an occurrence needs: part of the
-// word's hash, its length and first eight bytes (all of most words) and its postings state.
+// Its own open-addressing table holds in one cell all that an occurrence needs: the word's length
+// and first eight bytes (all of most words) and its postings state; the words' bytes are kept
+// apart, in the order they came.
 class Postings {
  public:
-  Postings() : cells_(1024), spots_(1024), mask_(1023) {}
+  Postings() : cells_(1024), mask_(1023) {}
   ~Postings() {
     for (Cell& c : cells_) std::free(c.data);
   }
@@ -39,15 +40,15 @@ class Postings {
   Postings& operator=(const Postings&) = delete;
 
   // The words, numbered 0 .. size() - 1.
-  uint32_t size() const { return static_cast<uint32_t>(filled_.size()); }
-  std::string_view wordAt(uint32_t e) const { return word(filled_[e]); }
+  uint32_t size() const { return static_cast<uint32_t>(spots_.size()); }
+  std::string_view wordAt(uint32_t e) const { return word(e); }
   // The place of a word, or WordTable::kNone; and the postings of the word at a place.
   uint32_t find(std::string_view w) const {
     const uint64_t head = headOf(w.data(), w.size()), hash = hashOf(w, head);
     for (uint64_t i = hash & mask_;; i = (i + 1) & mask_) {
       const Cell& c = cells_[i];
       if (c.length == 0) return WordTable::kNone;
-      if (c.tag == tagOf(hash) && c.head == head && word(i) == w) return static_cast<uint32_t>(i);
+      if (c.head == head && word(c.id) == w) return static_cast<uint32_t>(i);
     }
   }
   std::string_view post(uint32_t at) const { return {cells_[at].data, cells_[at].size}; }
@@ -61,7 +62,7 @@ class Postings {
   std::vector<std::pair<size_t, uint64_t>> chunkLines;  // (chunk, lines in it)
 
   void indexChunk(const kit::Chunk& ch) {
-    if (++round_ == UINT32_MAX) {  // rounds numbered anew: no word is in the current one
+    if (++round_ == UINT16_MAX) {  // rounds numbered anew: no word is in the current one
       for (Cell& c : cells_) c.lastRound = 0;
       round_ = 1;
     }
@@ -93,8 +94,8 @@ class Postings {
     char* data = nullptr;  // the postings, in room for capacity(size) bytes
     uint32_t size = 0;
     uint32_t lastLine = 0;
-    uint32_t lastRound = 0;  // the worker's chunk round the word last occurred in
-    uint16_t tag = 0;        // the top of the word's hash
+    uint32_t id = 0;         // the word's number, where its bytes are found
+    uint16_t lastRound = 0;  // the worker's chunk round the word last occurred in
     uint16_t length = 0;     // of the word, kLong for a longer one; 0 is an empty cell
   };
   static constexpr uint16_t kLong = UINT16_MAX;
@@ -103,8 +104,8 @@ class Postings {
     uint32_t length = 0;
   };
 
-  std::string_view word(uint64_t at) const {
-    return {arena_.data() + spots_[at].offset, spots_[at].length};
+  std::string_view word(uint32_t id) const {
+    return {arena_.data() + spots_[id].offset, spots_[id].length};
   }
 
   static uint64_t load64(const char* p) {
@@ -135,7 +136,6 @@ class Postings {
     return h ^ (h >> 32);
   }
 
-  static uint16_t tagOf(uint64_t hash) { return static_cast<uint16_t>(hash >> 48); }
   static uint16_t lengthOf(size_t n) { return n < kLong ? static_cast<uint16_t>(n) : kLong; }
 
   void addTo(Cell& c, size_t chunk, uint32_t line) {
@@ -160,40 +160,37 @@ class Postings {
   }
 
   Cell& cell(std::string_view w, uint64_t head, uint64_t hash) {
-    const uint16_t tag = tagOf(hash), length = lengthOf(w.size());
+    const uint16_t length = lengthOf(w.size());
     for (uint64_t i = hash & mask_;; i = (i + 1) & mask_) {
       Cell& c = cells_[i];
-      if (c.length == 0) return insert(i, w, head, tag);
-      if (c.tag != tag || c.length != length || c.head != head) continue;
+      if (c.length == 0) return insert(i, w, head);
+      if (c.length != length || c.head != head) continue;
       if (w.size() <= 8) return c;
-      const Spot& at = spots_[i];
+      const Spot& at = spots_[c.id];
       if (at.length == w.size() &&
           std::memcmp(arena_.data() + at.offset + 8, w.data() + 8, w.size() - 8) == 0)
         return c;
     }
   }
-  Cell& insert(uint64_t i, std::string_view w, uint64_t head, uint16_t tag) {
-    cells_[i].head = head, cells_[i].tag = tag, cells_[i].length = lengthOf(w.size());
-    spots_[i] = Spot{arena_.size(), static_cast<uint32_t>(w.size())};
+  Cell& insert(uint64_t i, std::string_view w, uint64_t head) {
+    if (spots_.size() >= UINT32_MAX) throw std::length_error("too many words to index");
+    cells_[i].head = head, cells_[i].length = lengthOf(w.size());
+    cells_[i].id = static_cast<uint32_t>(spots_.size());
+    spots_.push_back(Spot{arena_.size(), static_cast<uint32_t>(w.size())});
     arena_.append(w);
-    filled_.push_back(static_cast<uint32_t>(i));
-    if (filled_.size() * 2 <= cells_.size()) return cells_[i];
+    if (spots_.size() * 2 <= cells_.size()) return cells_[i];
     grow();
     return cells_[find(w)];
   }
   void grow() {
     std::vector<Cell> cells(cells_.size() * 2);
-    std::vector<Spot> spots(cells.size());
-    cells.swap(cells_), spots.swap(spots_);
+    cells.swap(cells_);
     mask_ = cells_.size() - 1;
-    filled_.clear();
-    for (size_t j = 0; j < cells.size(); ++j) {
-      if (cells[j].length == 0) continue;
-      std::string_view w(arena_.data() + spots[j].offset, spots[j].length);
-      uint64_t i = hashOf(w, cells[j].head) & mask_;
+    for (const Cell& c : cells) {
+      if (c.length == 0) continue;
+      uint64_t i = hashOf(word(c.id), c.head) & mask_;
       while (cells_[i].length != 0) i = (i + 1) & mask_;
-      cells_[i] = cells[j], spots_[i] = spots[j];
-      filled_.push_back(static_cast<uint32_t>(i));
+      cells_[i] = c;
     }
   }
   // The room a word's postings have: a power of two, at least 32 bytes.
@@ -214,10 +211,9 @@ class Postings {
   }
 
   std::vector<Cell> cells_;
-  std::vector<Spot> spots_;
-  std::vector<uint32_t> filled_;  // the places of the words
+  std::vector<Spot> spots_;  // where each word's bytes are, by its number
   uint64_t mask_;
-  uint32_t round_ = 0;
+  uint16_t round_ = 0;
   std::string arena_;
 };
 
