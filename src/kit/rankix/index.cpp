@@ -193,8 +193,8 @@ class Postings {
       cells_[i] = c;
     }
   }
-  // The room a word's postings have: a power of two, at least 32 bytes.
-  static size_t capacity(size_t size) { return std::max<size_t>(32, std::bit_ceil(size)); }
+  // The room a word's postings have: a power of two, at least 16 bytes.
+  static size_t capacity(size_t size) { return std::max<size_t>(16, std::bit_ceil(size)); }
   static void reserve(Cell& c, size_t n) {
     if (c.data && c.size + n <= capacity(c.size)) return;
     if (c.size + n > UINT32_MAX) throw std::length_error("text too large to index");
@@ -390,7 +390,8 @@ void placeInOrder(size_t runs, unsigned workers,
 }
 
 // Every distinct word of the workers' tables in byte order: the first worker's words and those
-// only others have, found on every worker, then sorted by first byte on every worker.
+// only others have (found on every worker), grouped by first byte, each group sorted and rid of
+// the words several others have on every worker.
 std::vector<std::string_view> allWords(const std::vector<Postings>& per, unsigned workers) {
   std::vector<std::vector<std::string_view>> only(per.size());
   linesort::parallel(per.size(), [&](size_t w) {
@@ -398,25 +399,31 @@ std::vector<std::string_view> allWords(const std::vector<Postings>& per, unsigne
     for (uint32_t e = 0; e < per[w].size(); ++e)
       if (per[0].find(per[w].wordAt(e)) == WordTable::kNone) only[w].push_back(per[w].wordAt(e));
   });
-  std::vector<std::string_view> words;
-  for (uint32_t e = 0; e < per[0].size(); ++e) words.push_back(per[0].wordAt(e));
-  WordTable others;
-  for (const auto& list : only)
-    for (std::string_view w : list)
-      if (others.find(w) == WordTable::kNone) others.add(w), words.push_back(w);
-  // Grouped by first byte (a counting sort), then each group sorted.
   std::vector<size_t> from(257, 0);
-  for (std::string_view w : words) ++from[static_cast<uint8_t>(w[0]) + 1];
+  auto each = [&](auto&& f) {
+    for (uint32_t e = 0; e < per[0].size(); ++e) f(per[0].wordAt(e));
+    for (auto& list : only)
+      for (std::string_view w : list) f(w);
+  };
+  each([&](std::string_view w) { ++from[static_cast<uint8_t>(w[0]) + 1]; });
   for (size_t b = 1; b < from.size(); ++b) from[b] += from[b - 1];
-  std::vector<std::string_view> sorted(words.size());
-  std::vector<size_t> at(from.begin(), from.end() - 1);
-  for (std::string_view w : words) sorted[at[static_cast<uint8_t>(w[0])]++] = w;
-  size_t parts = std::max<size_t>(1, std::min<size_t>(workers, words.size() / 1024));
+  std::vector<std::string_view> sorted(from.back());
+  std::vector<size_t> to(from.begin(), from.end() - 1);
+  each([&](std::string_view w) { sorted[to[static_cast<uint8_t>(w[0])]++] = w; });
+  only.clear();
+  size_t parts = std::max<size_t>(1, std::min<size_t>(workers, sorted.size() / 1024));
   linesort::parallel(parts, [&](size_t part) {
-    for (size_t b = part; b < 256; b += parts)
-      std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(from[b]),
-                sorted.begin() + static_cast<std::ptrdiff_t>(from[b + 1]));
+    for (size_t b = part; b < 256; b += parts) {
+      auto first = sorted.begin() + static_cast<std::ptrdiff_t>(from[b]);
+      auto last = sorted.begin() + static_cast<std::ptrdiff_t>(from[b + 1]);
+      std::sort(first, last);
+      to[b] = static_cast<size_t>(std::unique(first, last) - sorted.begin());
+    }
   });
+  size_t n = 0;
+  for (size_t b = 0; b < 256; ++b)
+    for (size_t i = from[b]; i < to[b]; ++i) sorted[n++] = sorted[i];
+  sorted.resize(n);
   return sorted;
 }
 
