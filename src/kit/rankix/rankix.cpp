@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +100,13 @@ void onInterrupt(int sig) {
   if (to >= 0) {
     gInterrupt = sig;
     ::signal(SIGBUS, onFaultAfterCut);
+    // No worker may make the file longer again before the run ends: space it reserves now fails.
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim;
+    if (::getrlimit(RLIMIT_FSIZE, &lim) == 0) {
+      lim.rlim_cur = static_cast<rlim_t>(to);
+      ::setrlimit(RLIMIT_FSIZE, &lim);
+    }
     int r = ::ftruncate(1, static_cast<off_t>(to));
     (void)r;
   }
