@@ -351,13 +351,17 @@ struct Run {
 };
 
 // Lays out runs 0 .. runs - 1 on `workers` threads and copies each into its place in the output
-// file: places are taken in the order of the runs, the copying of one overlaps the others.
+// file: places are taken in the order of the runs, the copying of one overlaps the others. A few
+// threads copy at once: on more, the kernel's faulting in of the file's pages only contends.
+constexpr size_t kCopiers = 4;
+
 void placeInOrder(size_t runs, unsigned workers,
                   const std::function<void(size_t, std::string&)>& fill, kit::PlacedOut& out) {
   std::atomic<size_t> next{0};
   std::mutex m;
   std::condition_variable cv;
-  size_t turn = 0;  // the run whose place is taken next
+  size_t turn = 0;     // the run whose place is taken next
+  size_t copying = 0;  // threads copying now
   std::exception_ptr error;
   auto work = [&](size_t) {
     std::string buf;
@@ -372,11 +376,19 @@ void placeInOrder(size_t runs, unsigned workers,
         }
         size_t at = out.reserve(buf.size());
         {
-          std::lock_guard lock(m);
+          std::unique_lock lock(m);
           ++turn;
+          cv.notify_all();
+          cv.wait(lock, [&] { return error || copying < kCopiers; });
+          if (error) return;
+          ++copying;
+        }
+        out.put(at, buf);
+        {
+          std::lock_guard lock(m);
+          --copying;
         }
         cv.notify_all();
-        out.put(at, buf);
       } catch (...) {
         std::lock_guard lock(m);
         if (!error) error = std::current_exception();
