@@ -2,12 +2,21 @@
 // small differences, in segments marked with the chunk they come from; merging sorts the
 // segments of a word by chunk and adds each chunk's first line number.
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <charconv>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <stdexcept>
 
+#include "kit/common/placed_out.h"
 #include "kit/common/text.h"
 #include "kit/common/varint.h"
 #include "kit/ordna/linesort.h"
+#include "kit/rankix/ascii_words.h"
 #include "kit/rankix/rankix.h"
 #include "kit/rankix/word_table.h"
 
@@ -15,45 +24,197 @@ namespace rankix {
 namespace {
 
 using kit::getVarint;
-using kit::putVarint;
 
 // One worker's index. A word's postings are segments: a 0 byte, the chunk number, then the
 // differences between its line numbers inside that chunk (each at least 1, counted from 0).
-struct Postings {
-  WordTable table;
-  std::vector<std::string> post;
-  std::vector<uint64_t> lastChunk, lastLine;
-  std::vector<std::pair<size_t, uint64_t>> chunkLines;  // (chunk, lines in it)
+// Its own open-addressing table holds in one cell all that an occurrence needs: the word's length
+// and first eight bytes (all of most words) and its postings state; the words' bytes are kept
+// apart, in the order they came.
+class Postings {
+ public:
+  Postings() : cells_(1024), mask_(1023) {}
+  ~Postings() {
+    for (Cell& c : cells_) std::free(c.data);
+  }
+  Postings(const Postings&) = delete;
+  Postings& operator=(const Postings&) = delete;
 
-  void add(std::string_view w, size_t chunk, uint64_t line) {
-    uint32_t e = table.add(w);
-    if (e == post.size())
-      post.emplace_back(), lastChunk.push_back(UINT64_MAX), lastLine.push_back(0);
-    std::string& p = post[e];
-    if (lastChunk[e] != chunk) {
-      p += '\0';
-      putVarint(p, chunk);
-      lastChunk[e] = chunk, lastLine[e] = 0;
+  // The words, numbered 0 .. size() - 1.
+  uint32_t size() const { return static_cast<uint32_t>(spots_.size()); }
+  std::string_view wordAt(uint32_t e) const { return word(e); }
+  // The place of a word, or WordTable::kNone; and the postings of the word at a place.
+  uint32_t find(std::string_view w) const {
+    const uint64_t head = headOf(w.data(), w.size()), hash = hashOf(w, head);
+    for (uint64_t i = hash & mask_;; i = (i + 1) & mask_) {
+      const Cell& c = cells_[i];
+      if (c.length == 0) return WordTable::kNone;
+      if (c.head == head && word(c.id) == w) return static_cast<uint32_t>(i);
     }
-    if (line == lastLine[e]) return;
-    putVarint(p, line - lastLine[e]);
-    lastLine[e] = line;
+  }
+  std::string_view post(uint32_t at) const { return {cells_[at].data, cells_[at].size}; }
+
+  // Adds an occurrence of w on a line of the chunk whose text is [from, to).
+  void add(std::string_view w, size_t chunk, uint32_t line, const char* from, const char* to) {
+    const uint64_t head = headOf(w.data(), w.size(), from, to);
+    addTo(cell(w, head, hashOf(w, head)), chunk, line);
   }
 
+  std::vector<std::pair<size_t, uint64_t>> chunkLines;  // (chunk, lines in it)
+
   void indexChunk(const kit::Chunk& ch) {
-    const char* p = ch.text.data();
+    if (++round_ == UINT16_MAX) {  // rounds numbered anew: no word is in the current one
+      for (Cell& c : cells_) c.lastRound = 0;
+      round_ = 1;
+    }
+    const char* begin = ch.text.data();
+    const char* p = begin;
     const char* end = p + ch.text.size();
-    uint64_t line = 0;
+    if (allAscii(ch.text)) {
+      uint64_t lines = forEachAsciiWord(ch.text, [&](std::string_view w, uint64_t line) {
+        add(w, ch.index, static_cast<uint32_t>(line), begin, end);
+      });
+      chunkLines.emplace_back(ch.index, ch.openEnd ? lines - 1 : lines);
+      return;
+    }
+    uint32_t line = 0;
     while (p < end) {
       auto* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
       const char* stop = nl ? nl : end;
       ++line;
       kit::forEachWord(std::string_view(p, static_cast<size_t>(stop - p)),
-                       [&](std::string_view w, size_t) { add(w, ch.index, line); });
+                       [&](std::string_view w, size_t) { add(w, ch.index, line, begin, end); });
       p = nl ? nl + 1 : end;
     }
     chunkLines.emplace_back(ch.index, ch.openEnd ? line - 1 : line);  // a cut line goes on
   }
+
+ private:
+  struct Cell {
+    uint64_t head = 0;     // the word's first bytes, as headOf makes them
+    char* data = nullptr;  // the postings, in room for capacity(size) bytes
+    uint32_t size = 0;
+    uint32_t lastLine = 0;
+    uint32_t id = 0;         // the word's number, where its bytes are found
+    uint16_t lastRound = 0;  // the worker's chunk round the word last occurred in
+    uint16_t length = 0;     // of the word, kLong for a longer one; 0 is an empty cell
+  };
+  static constexpr uint16_t kLong = UINT16_MAX;
+  struct Spot {
+    uint64_t offset = 0;
+    uint32_t length = 0;
+  };
+
+  std::string_view word(uint32_t id) const {
+    return {arena_.data() + spots_[id].offset, spots_[id].length};
+  }
+
+  static uint64_t load64(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  }
+  // The first eight bytes of a word, a shorter one padded with zeros.
+  static uint64_t headOf(const char* p, size_t n) {
+    uint64_t v = 0;
+    std::memcpy(&v, p, std::min<size_t>(n, 8));
+    return v;
+  }
+  // The same, read in one load when eight bytes from p lie inside [from, to).
+  static uint64_t headOf(const char* p, size_t n, const char* from, const char* to) {
+    auto at = reinterpret_cast<uintptr_t>(p);
+    if (std::endian::native != std::endian::little || at < reinterpret_cast<uintptr_t>(from) ||
+        at + 8 > reinterpret_cast<uintptr_t>(to))
+      return headOf(p, n);
+    uint64_t v = load64(p);
+    return n >= 8 ? v : v & ((uint64_t{1} << (n * 8)) - 1);
+  }
+  static uint64_t hashOf(std::string_view w, uint64_t head) {
+    if (w.size() > 8) return hashWord(w);
+    uint64_t h = (head ^ (w.size() << 59)) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 32);
+  }
+
+  static uint16_t lengthOf(size_t n) { return n < kLong ? static_cast<uint16_t>(n) : kLong; }
+
+  void addTo(Cell& c, size_t chunk, uint32_t line) {
+    if (c.lastRound != round_) {
+      reserve(c, 1 + 10);
+      c.data[c.size++] = '\0';
+      put(c, chunk);
+      c.lastRound = round_, c.lastLine = 0;
+    }
+    if (line == c.lastLine) return;
+    reserve(c, 5);
+    uint32_t gap = line - c.lastLine;
+    if (gap < 0x4000) {  // one or two bytes, written without a branch on which
+      bool two = gap >= 0x80;
+      c.data[c.size] = static_cast<char>((gap & 0x7F) | (two ? 0x80 : 0));
+      c.data[c.size + 1] = static_cast<char>(gap >> 7);
+      c.size += 1 + two;
+    } else {
+      put(c, gap);
+    }
+    c.lastLine = line;
+  }
+
+  Cell& cell(std::string_view w, uint64_t head, uint64_t hash) {
+    const uint16_t length = lengthOf(w.size());
+    for (uint64_t i = hash & mask_;; i = (i + 1) & mask_) {
+      Cell& c = cells_[i];
+      if (c.length == 0) return insert(i, w, head);
+      if (c.length != length || c.head != head) continue;
+      if (w.size() <= 8) return c;
+      const Spot& at = spots_[c.id];
+      if (at.length == w.size() &&
+          std::memcmp(arena_.data() + at.offset + 8, w.data() + 8, w.size() - 8) == 0)
+        return c;
+    }
+  }
+  Cell& insert(uint64_t i, std::string_view w, uint64_t head) {
+    if (spots_.size() >= UINT32_MAX) throw std::length_error("too many words to index");
+    cells_[i].head = head, cells_[i].length = lengthOf(w.size());
+    cells_[i].id = static_cast<uint32_t>(spots_.size());
+    spots_.push_back(Spot{arena_.size(), static_cast<uint32_t>(w.size())});
+    arena_.append(w);
+    if (spots_.size() * 2 <= cells_.size()) return cells_[i];
+    grow();
+    return cells_[find(w)];
+  }
+  void grow() {
+    std::vector<Cell> cells(cells_.size() * 2);
+    cells.swap(cells_);
+    mask_ = cells_.size() - 1;
+    for (const Cell& c : cells) {
+      if (c.length == 0) continue;
+      uint64_t i = hashOf(word(c.id), c.head) & mask_;
+      while (cells_[i].length != 0) i = (i + 1) & mask_;
+      cells_[i] = c;
+    }
+  }
+  // The room a word's postings have: a power of two, at least 16 bytes.
+  static size_t capacity(size_t size) { return std::max<size_t>(16, std::bit_ceil(size)); }
+  static void reserve(Cell& c, size_t n) {
+    if (c.data && c.size + n <= capacity(c.size)) return;
+    if (c.size + n > UINT32_MAX) throw std::length_error("text too large to index");
+    auto* p = static_cast<char*>(std::realloc(c.data, capacity(c.size + n)));
+    if (!p) throw std::bad_alloc();
+    c.data = p;
+  }
+  static void put(Cell& c, uint64_t v) {
+    while (v >= 0x80) {
+      c.data[c.size++] = static_cast<char>(0x80 | (v & 0x7F));
+      v >>= 7;
+    }
+    c.data[c.size++] = static_cast<char>(v);
+  }
+
+  std::vector<Cell> cells_;
+  std::vector<Spot> spots_;  // where each word's bytes are, by its number
+  uint64_t mask_;
+  uint16_t round_ = 0;
+  std::string arena_;
 };
 
 // A segment of one word's postings: the chunk and the bytes of its differences.
@@ -63,14 +224,17 @@ struct Segment {
   const char* end;
 };
 
-void collectSegments(const std::string& post, std::vector<Segment>& out) {
+// No byte of a difference is 0 (each is at least 1, and only a number's last byte lacks the high
+// bit), so the next segment is found by looking for its 0 byte.
+void collectSegments(std::string_view post, std::vector<Segment>& out) {
   const char* p = post.data();
   const char* end = p + post.size();
   while (p < end) {
     ++p;  // the 0 byte
     size_t chunk = getVarint(p);
     const char* start = p;
-    while (p < end && *p != '\0') getVarint(p);
+    p = static_cast<const char*>(std::memchr(p, '\0', static_cast<size_t>(end - p)));
+    if (!p) p = end;
     out.push_back(Segment{chunk, start, p});
   }
 }
@@ -186,22 +350,108 @@ struct Run {
   size_t bytes = 0;  // of postings, to judge the size of the text it makes
 };
 
-}  // namespace
+// Lays out runs 0 .. runs - 1 on `workers` threads and copies each into its place in the output
+// file: places are taken in the order of the runs, the copying of one overlaps the others. A few
+// threads copy at once: on more, the kernel's faulting in of the file's pages only contends.
+constexpr size_t kCopiers = 4;
 
-void wordIndex(kit::ChunkSource& text, unsigned workers, const kit::Sink& sink) {
+void placeInOrder(size_t runs, unsigned workers,
+                  const std::function<void(size_t, std::string&)>& fill, kit::PlacedOut& out) {
+  std::atomic<size_t> next{0};
+  std::mutex m;
+  std::condition_variable cv;
+  size_t turn = 0;     // the run whose place is taken next
+  size_t copying = 0;  // threads copying now
+  std::exception_ptr error;
+  auto work = [&](size_t) {
+    std::string buf;
+    for (size_t r; (r = next++) < runs;) {
+      try {
+        buf.clear();
+        fill(r, buf);
+        {
+          std::unique_lock lock(m);
+          cv.wait(lock, [&] { return error || turn == r; });
+          if (error) return;
+        }
+        size_t at = out.reserve(buf.size());
+        {
+          std::unique_lock lock(m);
+          ++turn;
+          cv.notify_all();
+          cv.wait(lock, [&] { return error || copying < kCopiers; });
+          if (error) return;
+          ++copying;
+        }
+        out.put(at, buf);
+        {
+          std::lock_guard lock(m);
+          --copying;
+        }
+        cv.notify_all();
+      } catch (...) {
+        std::lock_guard lock(m);
+        if (!error) error = std::current_exception();
+        cv.notify_all();
+        return;
+      }
+    }
+  };
+  linesort::parallel(std::max<size_t>(1, std::min<size_t>(workers, runs)), work);
+  if (error) std::rethrow_exception(error);
+}
+
+// Every distinct word of the workers' tables in byte order: the first worker's words and those
+// only others have (found on every worker), grouped by first byte, each group sorted and rid of
+// the words several others have on every worker.
+std::vector<std::string_view> allWords(const std::vector<Postings>& per, unsigned workers) {
+  std::vector<std::vector<std::string_view>> only(per.size());
+  linesort::parallel(per.size(), [&](size_t w) {
+    if (w == 0) return;
+    for (uint32_t e = 0; e < per[w].size(); ++e)
+      if (per[0].find(per[w].wordAt(e)) == WordTable::kNone) only[w].push_back(per[w].wordAt(e));
+  });
+  std::vector<size_t> from(257, 0);
+  auto each = [&](auto&& f) {
+    for (uint32_t e = 0; e < per[0].size(); ++e) f(per[0].wordAt(e));
+    for (auto& list : only)
+      for (std::string_view w : list) f(w);
+  };
+  each([&](std::string_view w) { ++from[static_cast<uint8_t>(w[0]) + 1]; });
+  for (size_t b = 1; b < from.size(); ++b) from[b] += from[b - 1];
+  std::vector<std::string_view> sorted(from.back());
+  std::vector<size_t> to(from.begin(), from.end() - 1);
+  each([&](std::string_view w) { sorted[to[static_cast<uint8_t>(w[0])]++] = w; });
+  only.clear();
+  size_t parts = std::max<size_t>(1, std::min<size_t>(workers, sorted.size() / 1024));
+  linesort::parallel(parts, [&](size_t part) {
+    for (size_t b = part; b < 256; b += parts) {
+      auto first = sorted.begin() + static_cast<std::ptrdiff_t>(from[b]);
+      auto last = sorted.begin() + static_cast<std::ptrdiff_t>(from[b + 1]);
+      std::sort(first, last);
+      to[b] = static_cast<size_t>(std::unique(first, last) - sorted.begin());
+    }
+  });
+  size_t n = 0;
+  for (size_t b = 0; b < 256; ++b)
+    for (size_t i = from[b]; i < to[b]; ++i) sorted[n++] = sorted[i];
+  sorted.resize(n);
+  return sorted;
+}
+
+// The index to the sink, or into its places when `placed` is given.
+void indexTo(kit::ChunkSource& text, unsigned workers, const kit::Sink& sink,
+             kit::PlacedOut* placed) {
   std::vector<Postings> per(std::max(1u, workers));
   kit::forEachChunk(text, workers,
                     [&per](const kit::Chunk& ch, unsigned w) { per[w].indexChunk(ch); });
   std::vector<uint64_t> starts = chunkStarts(per);
-  WordTable all;
-  for (const auto& p : per)
-    for (uint32_t e = 0; e < p.table.size(); ++e) all.add(p.table.word(e));
-  std::vector<uint32_t> order = all.sorted();
+  std::vector<std::string_view> order = allWords(per, workers);
   auto segmentsOf = [&](std::string_view word, std::vector<Segment>& segments) {
     segments.clear();
     for (const auto& p : per) {
-      uint32_t mine = p.table.find(word);
-      if (mine != WordTable::kNone) collectSegments(p.post[mine], segments);
+      uint32_t mine = p.find(word);
+      if (mine != WordTable::kNone) collectSegments(p.post(mine), segments);
     }
     std::sort(segments.begin(), segments.end(),
               [](const Segment& a, const Segment& b) { return a.chunk < b.chunk; });
@@ -214,25 +464,33 @@ void wordIndex(kit::ChunkSource& text, unsigned workers, const kit::Sink& sink) 
   linesort::parallel(parts, [&](size_t part) {
     for (size_t i = order.size() * part / parts; i < order.size() * (part + 1) / parts; ++i)
       for (const auto& p : per) {
-        uint32_t mine = p.table.find(all.word(order[i]));
-        if (mine != WordTable::kNone) size[i] += p.post[mine].size() + 16;
+        uint32_t mine = p.find(order[i]);
+        if (mine != WordTable::kNone) size[i] += p.post(mine).size() + 16;
       }
   });
-  std::vector<BigWord> bigs;
+  // The segments of the words with many postings, gathered on every worker.
+  std::vector<size_t> bigAt;
+  for (size_t i = 0; i < order.size(); ++i)
+    if (size[i] >= kRunBytes) bigAt.push_back(i);
+  std::vector<BigWord> bigs(bigAt.size());
+  size_t bigParts = std::max<size_t>(1, std::min<size_t>(workers, bigs.size()));
+  linesort::parallel(bigParts, [&](size_t part) {
+    for (size_t b = bigs.size() * part / bigParts; b < bigs.size() * (part + 1) / bigParts; ++b)
+      segmentsOf(order[bigAt[b]], bigs[b].segments);
+  });
   std::vector<Run> runs;
-  for (size_t i = 0, bytes = 0; i < order.size(); ++i) {
+  for (size_t i = 0, bytes = 0, big = 0; i < order.size(); ++i) {
     if (size[i] < kRunBytes) {
       if (runs.empty() || runs.back().big != SIZE_MAX || bytes >= kRunBytes)
         runs.push_back(Run{i, i}), bytes = 0;
       runs.back().to = i + 1, bytes += size[i], runs.back().bytes = bytes;
       continue;
     }
-    BigWord& b = bigs.emplace_back();
-    segmentsOf(all.word(order[i]), b.segments);
+    BigWord& b = bigs[big++];
     for (size_t s = 0, bytes = 0; s < b.segments.size(); ++s) {
       if (b.pieces.empty() || bytes >= kRunBytes) {
         b.pieces.emplace_back().segFrom = s, bytes = 0;
-        runs.push_back(Run{i, i + 1, bigs.size() - 1, b.pieces.size() - 1});
+        runs.push_back(Run{i, i + 1, big - 1, b.pieces.size() - 1});
       }
       b.pieces.back().segTo = s + 1;
       bytes += static_cast<size_t>(b.segments[s].end - b.segments[s].begin);
@@ -279,7 +537,7 @@ void wordIndex(kit::ChunkSource& text, unsigned workers, const kit::Sink& sink) 
     IndexWriter out(buf);
     std::vector<Segment> own;
     for (size_t i = run.from; i < run.to; ++i) {
-      std::string_view word = all.word(order[i]);
+      std::string_view word = order[i];
       const std::vector<Segment>* segments = &own;
       size_t segFrom = 0, segTo = 0;
       uint64_t shown = 0;  // a line cut between two chunks comes from both: show it once
@@ -308,12 +566,23 @@ void wordIndex(kit::ChunkSource& text, unsigned workers, const kit::Sink& sink) 
       if (last) out.end();
     }
   };
+  if (placed) return placeInOrder(runs.size(), workers, layOut, *placed);
   // Handed on in slices: on this machine a 2 GB index is written a third faster in writes of
   // 128 KB than in the megabytes a run makes.
   linesort::inOrder(runs.size(), workers, layOut, [&sink](size_t, std::string& buf) {
     std::string_view v(buf);
     for (size_t at = 0; at < v.size(); at += kWriteSlice) sink(v.substr(at, kWriteSlice));
   });
+}
+
+}  // namespace
+
+void wordIndex(kit::ChunkSource& text, unsigned workers, const kit::Sink& out) {
+  indexTo(text, workers, out, nullptr);
+}
+
+void placedWordIndex(kit::ChunkSource& text, unsigned workers, kit::PlacedOut& out) {
+  indexTo(text, workers, kit::Sink(), &out);
 }
 
 }  // namespace rankix

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/common/chunks.h"
+#include "kit/common/placed_out.h"
 #include "kit/common/tool.h"
 
 namespace rankix {
@@ -20,6 +21,8 @@ void frequencyList(kit::ChunkSource& text, unsigned workers, const kit::Sink& ou
 // The word index: every distinct word in byte order with the numbers of the lines where it
 // occurs (each line once), wrapped to fit 80 columns under a column of words.
 void wordIndex(kit::ChunkSource& text, unsigned workers, const kit::Sink& out);
+// The same index put into a regular output file, laid out and copied in by all the workers.
+void placedWordIndex(kit::ChunkSource& text, unsigned workers, kit::PlacedOut& out);
 
 // The program: "QX", "/F file", "/I file" (standard input when the file is left out).
 int main(const kit::Args& args);

@@ -47,4 +47,25 @@ TEST(WordIndexPieces, ManyLinesLaidOutAsOneRun) {
     }
 }
 
+// More chunks on one worker than its count of chunk rounds holds before it starts again: with a
+// chunk a line, a word on the first line and again 65536 lines later is still found twice.
+TEST(WordIndexPieces, MoreChunksThanRoundsOnOneWorker) {
+  const size_t lines = 70000;
+  const std::string a(15, 'a'), b(15, 'b'), c(15, 'c');  // a text large enough to be mapped
+  std::string text;
+  std::vector<size_t> as, bs, cs = {1, 65537};
+  for (size_t i = 1; i <= lines; ++i) {
+    const std::string& w = i == 1 || i == 65537 ? c : i % 2 ? b : a;
+    text += w + "\n";
+    if (w == a) as.push_back(i);
+    if (w == b) bs.push_back(i);
+  }
+  int fd = memFd(text);
+  kit::ChunkSource src({fd}, 1);
+  std::string out;
+  rankix::wordIndex(src, 1, [&out](std::string_view s) { out += s; });
+  ::close(fd);
+  EXPECT_TRUE(out == entry(a, as) + entry(b, bs) + entry(c, cs));
+}
+
 }  // namespace

@@ -10,7 +10,7 @@ trap 'rm -rf "$work"' EXIT
 command -v python3 >/dev/null || { echo "python3 missing: oracle not run"; exit 0; }
 
 cp "$src/tests/fixtures/kjv-slice.txt" "$work/kjv.txt"
-printf 'caf\xc3\xa9 na\xc3\xafve \x82t\xe9 don'"'"'t well-known a--b\r\n\xce\xbb\xcf\x8c\xce\xb3\xce\xbf\xcf\x82 \xd0\xbc\xd0\xb8\xd1\x80 \xe6\x97\xa5\xe6\x9c\xac it\xe2\x80\x99s\r\nnul\0byte 3:16\n\n   last line' >"$work/edge.txt"
+printf 'caf\xc3\xa9 na\xc3\xafve \x82t\xe9 don'"'"'t well-known a--b\r\n\xce\xbb\xcf\x8c\xce\xb3\xce\xbf\xcf\x82 \xd0\xbc\xd0\xb8\xd1\x80 \xe6\x97\xa5\xe6\x9c\xac it\xe2\x80\x99s\r\nnul\0byte 3:16\n\nabcdefgh abcdefghi abcdefghj abcdefghij a aa aaa aaaa abcdefghi\nabcdefghj aaaa\n   last line' >"$work/edge.txt"
 python3 -c "import sys; sys.stdout.write(('word ' * 2000000) + 'end\n')" >"$work/long.txt"
 
 cat >"$work/oracle.py" <<'PY'

@@ -1,0 +1,37 @@
+// Fuzz target for RANKIX's ASCII word scanner: on any bytes made ASCII it finds the words and line
+// numbers the kit's word rule finds line by line, and it counts the same lines; the ASCII test
+// agrees with a byte loop on the bytes as they came.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "kit/common/text.h"
+#include "kit/rankix/ascii_words.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string raw(reinterpret_cast<const char*>(data), size);
+  bool ascii = true;
+  for (unsigned char c : raw) ascii = ascii && c < 0x80;
+  if (rankix::allAscii(raw) != ascii) std::abort();
+
+  std::string text = raw;
+  for (char& c : text) c = static_cast<char>(c & 0x7F);
+  std::vector<std::pair<std::string, uint64_t>> got, want;
+  uint64_t lines = rankix::forEachAsciiWord(
+      text, [&](std::string_view w, uint64_t line) { got.emplace_back(std::string(w), line); });
+  uint64_t line = 0;
+  for (size_t at = 0; at < text.size();) {
+    size_t nl = text.find('\n', at);
+    if (nl == std::string::npos) nl = text.size();
+    ++line;
+    kit::forEachWord(std::string_view(text).substr(at, nl - at),
+                     [&](std::string_view w, size_t) { want.emplace_back(std::string(w), line); });
+    at = nl + 1;
+  }
+  if (got != want || lines != line) std::abort();
+  return 0;
+}
