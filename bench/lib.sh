@@ -2,9 +2,11 @@
 # reported), one row per figure with its ratio and target, and the peak memory of a command.
 # Source it: . "$(dirname "$0")/lib.sh"
 
-# Seconds one run of a shell command line takes; "FAILED" when it fails.
+# Seconds one run of a shell command line takes; "FAILED" when it fails. BENCH_BEFORE, when
+# set, is a command line run before each run, untimed (emptying a folder of pieces, say).
 bench_once() {
   local t0 t1
+  [ -n "${BENCH_BEFORE:-}" ] && bash -c "$BENCH_BEFORE"
   t0=$(date +%s.%N)
   bash -c "$1" >/dev/null 2>&1 || { echo FAILED; return; }
   t1=$(date +%s.%N)
