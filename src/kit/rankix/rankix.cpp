@@ -2,14 +2,9 @@
 // the list or the index in word order.
 #include "kit/rankix/rankix.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <mutex>
@@ -83,52 +78,6 @@ void frequencyList(kit::ChunkSource& text, unsigned workers, const kit::Sink& si
 }  // namespace rankix
 
 namespace rankix {
-namespace {
-
-// While workers place the index, an interrupted run cuts standard output's file back to the
-// length it had, as a failure does, instead of leaving the space not yet filled in as zeros.
-std::atomic<long long> gCutTo{-1};
-std::atomic<int> gInterrupt{0};
-
-// A worker still copying into the file once it is cut back faults: the run ends all the same.
-void onFaultAfterCut(int) {
-  ::_exit(128 + gInterrupt.load());
-}
-
-void onInterrupt(int sig) {
-  long long to = gCutTo.load();
-  if (to >= 0) {
-    gInterrupt = sig;
-    ::signal(SIGBUS, onFaultAfterCut);
-    // No worker may make the file longer again before the run ends: space it reserves now fails.
-    ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit lim;
-    if (::getrlimit(RLIMIT_FSIZE, &lim) == 0) {
-      lim.rlim_cur = static_cast<rlim_t>(to);
-      ::setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    int r = ::ftruncate(1, static_cast<off_t>(to));
-    (void)r;
-  }
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
-}
-
-void cutBackWhenInterrupted() {
-  struct stat st;
-  int flags = ::fcntl(1, F_GETFL);
-  if (::fstat(1, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0) return;
-  off_t at = (flags & O_APPEND) ? st.st_size : ::lseek(1, 0, SEEK_CUR);
-  if (at < 0) return;
-  gCutTo = std::max<long long>(at, st.st_size);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction old;
-    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
-      ::signal(sig, onInterrupt);
-  }
-}
-
-}  // namespace
 
 int main(const kit::Args& args) {
   bool index = args.has("I"), freq = args.has("F");
@@ -143,14 +92,11 @@ int main(const kit::Args& args) {
   unsigned workers = kit::workerCount();
   if (index) {
     // Into a regular file several workers copy the index in themselves; one writes it faster.
-    if (workers > 1) cutBackWhenInterrupted();
     std::unique_ptr<kit::PlacedOut> placed = workers > 1 ? kit::PlacedOut::open() : nullptr;
     if (placed) {
       placedWordIndex(text, workers, *placed);
       placed->finish();
-      gCutTo = -1;
     } else {
-      gCutTo = -1;
       wordIndex(text, workers, kit::stdoutSink());
     }
   } else
