@@ -1,10 +1,8 @@
 // FIND: the lines of files (or of standard input) that hold a string, with /V, /C, /N and /I;
 // exit status 0 when a line was selected, 1 when none was, 2 on an error.
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -217,9 +215,9 @@ class Finder {
   size_t numLen_ = 0;
 };
 
-// Standard output when it is a regular file open for reading and writing (the file a redirection
-// writes): each stretch's lines are given their place in the order of the text, and the worker
-// that found them puts them there, so writing is not one thread's.
+// Standard output when it is a regular file (the file a redirection writes): each stretch's
+// lines are given their place in the order of the text, and the worker that found them writes
+// them there, so writing is not one thread's.
 class PlacedFile {
  public:
   // Null when the output is not such a file; then it is written through out.
@@ -228,23 +226,16 @@ class PlacedFile {
     int fd = out.fd();
     struct stat info;
     int flags = fd < 0 ? -1 : ::fcntl(fd, F_GETFL);
-    if (out.failed() || flags < 0 || (flags & O_ACCMODE) != O_RDWR || (flags & O_APPEND) ||
+    if (out.failed() || flags < 0 || (flags & O_ACCMODE) == O_RDONLY || (flags & O_APPEND) ||
         ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
       return nullptr;
     off_t at = ::lseek(fd, 0, SEEK_CUR);
     if (at < 0) return nullptr;
-    auto file = std::unique_ptr<PlacedFile>(new PlacedFile(fd, at, info.st_size));
-    // Only where reserved space is all a mapped page needs: a file system that copies on write
-    // could fail a page of the mapping on a full disk, which would end the processor.
-    struct statfs fs;
-    file->map_ =
-        ::fstatfs(fd, &fs) == 0 &&
-        (fs.f_type == EXT4_SUPER_MAGIC || fs.f_type == XFS_SUPER_MAGIC || fs.f_type == TMPFS_MAGIC);
-    return file;
+    return std::unique_ptr<PlacedFile>(new PlacedFile(fd, at, info.st_size));
   }
 
   // The place of the next n bytes (in the order of the text, one thread at a time), with the
-  // disk space reserved first, so that copying into the mapping cannot meet a full disk. The
+  // disk space reserved first, so that the writes cannot meet a full disk. The
   // file is grown ahead of the writing by as much as has been written (1 to 64 MB), so the
   // steps are few and a small result claims little; just enough when the disk is nearly full.
   // False with errno set when the space is not there.
@@ -260,31 +251,9 @@ class PlacedFile {
     return true;
   }
 
-  // Copies bytes into their reserved place; any thread, many at once. False with errno set.
-  bool put(off_t at, std::string_view bytes) {
-    if (bytes.empty()) return true;
-    // One worker at a time writes its piece with a plain write, which costs the kernel least;
-    // the others copy theirs into a mapping meanwhile rather than wait for the file's lock.
-    if (!writing_.exchange(true)) {
-      bool ok = writeAt(at, bytes);
-      writing_ = false;
-      return ok;
-    }
-    if (map_ && allocate_) {
-      off_t base = at & ~static_cast<off_t>(page_ - 1);
-      size_t span = static_cast<size_t>(at - base) + bytes.size();
-      void* map = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, base);
-      if (map != MAP_FAILED) {
-        std::memcpy(static_cast<char*>(map) + (at - base), bytes.data(), bytes.size());
-        ::munmap(map, span);
-        return true;
-      }
-    }
-    return writeAt(at, bytes);
-  }
-
-  // Writes bytes at their place. False with errno set.
-  bool writeAt(off_t at, std::string_view bytes) const {
+  // Writes bytes at their reserved place; any thread, many at once (the kernel takes the writes
+  // one at a time, each a single copy into the file's pages). False with errno set.
+  bool put(off_t at, std::string_view bytes) const {
     for (size_t done = 0; done < bytes.size();) {
       ssize_t n =
           ::pwrite(fd_, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
@@ -313,12 +282,7 @@ class PlacedFile {
 
  private:
   PlacedFile(int fd, off_t at, off_t oldSize)
-      : fd_(fd),
-        oldSize_(oldSize),
-        start_(at),
-        end_(at),
-        allocated_(at),
-        page_(static_cast<size_t>(::sysconf(_SC_PAGESIZE))) {}
+      : fd_(fd), oldSize_(oldSize), start_(at), end_(at), allocated_(at) {}
 
   // Grows the reserved space to `to`; a file system without reservations turns to plain writes.
   bool allocate(off_t to) {
@@ -335,10 +299,7 @@ class PlacedFile {
 
   int fd_;
   off_t oldSize_, start_, end_, allocated_;
-  size_t page_;
-  bool map_ = false;                   // pieces may be copied into a mapping of the file
   std::atomic<bool> allocate_ = true;  // false where the file system cannot reserve space
-  std::atomic<bool> writing_ = false;  // a worker is writing its piece
 };
 
 // Fills blocks 0 .. blocks - 1 on up to `workers` threads (this one among them); each worker

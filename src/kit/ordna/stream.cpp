@@ -254,13 +254,11 @@ size_t batchBytes(std::string_view text, const Options& opt) {
   return std::max<size_t>(1, static_cast<size_t>(most * share));
 }
 
-// Sorts a text that fits in memory into out, or, when standard output is a regular file and
-// the memory allowed leaves room for the stretches of it mapped at a time, straight into it on
-// every worker.
+// Sorts a text that fits in memory into out, or, when standard output is a regular file,
+// straight into it on every worker.
 void sortWhole(std::string_view text, const Options& opt, const kit::Sink& out) {
   std::unique_ptr<kit::PlacedOut> placed;
-  if (opt.placed && text.size() + 3 * kit::PlacedOut::kSegment <= batchBytes(text, opt))
-    placed = kit::PlacedOut::open();
+  if (opt.placed) placed = kit::PlacedOut::open();
   if (!placed) return sortBatch(text, opt, out);
   linesort::Placer into{[&placed](size_t n) { return placed->reserve(n); },
                         [&placed](size_t at, std::string_view s) { placed->put(at, s); }};

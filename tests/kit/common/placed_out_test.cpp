@@ -48,11 +48,11 @@ class PlacedOutTest : public ::testing::Test {
   bool mounted_ = false;
 };
 
-// Pieces of varied sizes, some larger than a mapped stretch, one spanning two.
+// Pieces of varied sizes, some larger than the space reserved ahead at first (1 MB), one empty.
 std::vector<std::string> pieces() {
   std::vector<std::string> p;
-  const size_t sizes[] = {
-      10, kit::PlacedOut::kSegment - 5, 3, kit::PlacedOut::kSegment + 7, 0, 4096, 1};
+  constexpr size_t kMB = size_t(1) << 20;
+  const size_t sizes[] = {10, 16 * kMB - 5, 3, 16 * kMB + 7, 0, 4096, 1};
   for (size_t i = 0; i < sizeof sizes / sizeof sizes[0]; ++i)
     p.emplace_back(sizes[i], static_cast<char>('a' + i));
   return p;
