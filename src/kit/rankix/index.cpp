@@ -217,6 +217,11 @@ class Postings {
   std::string arena_;
 };
 
+// A word's postings in one worker's table.
+struct Hit {
+  uint32_t worker, at;
+};
+
 // A segment of one word's postings: the chunk and the bytes of its differences.
 struct Segment {
   size_t chunk;
@@ -350,18 +355,16 @@ struct Run {
   size_t bytes = 0;  // of postings, to judge the size of the text it makes
 };
 
-// Lays out runs 0 .. runs - 1 on `workers` threads and copies each into its place in the output
-// file: places are taken in the order of the runs, the copying of one overlaps the others. A few
-// threads copy at once: on more, the kernel's faulting in of the file's pages only contends.
-constexpr size_t kCopiers = 4;
+// Lays out runs 0 .. runs - 1 on `workers` threads and writes each into its place in the output
+// file: places are taken in the order of the runs, the writing of one overlaps the laying out of
+// the others.
 
 void placeInOrder(size_t runs, unsigned workers,
                   const std::function<void(size_t, std::string&)>& fill, kit::PlacedOut& out) {
   std::atomic<size_t> next{0};
   std::mutex m;
   std::condition_variable cv;
-  size_t turn = 0;     // the run whose place is taken next
-  size_t copying = 0;  // threads copying now
+  size_t turn = 0;  // the run whose place is taken next
   std::exception_ptr error;
   auto work = [&](size_t) {
     std::string buf;
@@ -376,19 +379,11 @@ void placeInOrder(size_t runs, unsigned workers,
         }
         size_t at = out.reserve(buf.size());
         {
-          std::unique_lock lock(m);
-          ++turn;
-          cv.notify_all();
-          cv.wait(lock, [&] { return error || copying < kCopiers; });
-          if (error) return;
-          ++copying;
-        }
-        out.put(at, buf);
-        {
           std::lock_guard lock(m);
-          --copying;
+          ++turn;
         }
         cv.notify_all();
+        out.put(at, buf);
       } catch (...) {
         std::lock_guard lock(m);
         if (!error) error = std::current_exception();
@@ -447,27 +442,40 @@ void indexTo(kit::ChunkSource& text, unsigned workers, const kit::Sink& sink,
                     [&per](const kit::Chunk& ch, unsigned w) { per[w].indexChunk(ch); });
   std::vector<uint64_t> starts = chunkStarts(per);
   std::vector<std::string_view> order = allWords(per, workers);
-  auto segmentsOf = [&](std::string_view word, std::vector<Segment>& segments) {
+  // Where each word's postings are in the workers' tables, looked up once: word i has
+  // hits[hitFrom[i] .. hitFrom[i + 1]), and `size` the bytes of its postings.
+  std::vector<size_t> size(order.size()), hitFrom(order.size() + 1, 0);
+  std::vector<Hit> hits;
+  size_t parts = std::max<size_t>(1, std::min<size_t>(workers, order.size() / 1024));
+  {
+    std::vector<std::vector<Hit>> partHits(parts);
+    linesort::parallel(parts, [&](size_t part) {
+      for (size_t i = order.size() * part / parts; i < order.size() * (part + 1) / parts; ++i)
+        for (uint32_t w = 0; w < per.size(); ++w) {
+          uint32_t mine = per[w].find(order[i]);
+          if (mine == WordTable::kNone) continue;
+          partHits[part].push_back(Hit{w, mine});
+          size[i] += per[w].post(mine).size() + 16;
+          ++hitFrom[i + 1];
+        }
+    });
+    for (size_t i = 0; i < order.size(); ++i) hitFrom[i + 1] += hitFrom[i];
+    hits.resize(hitFrom.back());
+    linesort::parallel(parts, [&](size_t part) {
+      std::copy(partHits[part].begin(), partHits[part].end(),
+                hits.begin() + static_cast<std::ptrdiff_t>(hitFrom[order.size() * part / parts]));
+    });
+  }
+  auto segmentsOf = [&](size_t i, std::vector<Segment>& segments) {
     segments.clear();
-    for (const auto& p : per) {
-      uint32_t mine = p.find(word);
-      if (mine != WordTable::kNone) collectSegments(p.post(mine), segments);
-    }
+    for (size_t h = hitFrom[i]; h < hitFrom[i + 1]; ++h)
+      collectSegments(per[hits[h].worker].post(hits[h].at), segments);
     std::sort(segments.begin(), segments.end(),
               [](const Segment& a, const Segment& b) { return a.chunk < b.chunk; });
   };
   // The index is laid out on every worker a run at a time and written in order. Runs are cut
   // by the size of their postings; a word with many is cut into pieces at its segments, each
   // piece told the column where the ones before it end.
-  std::vector<size_t> size(order.size());
-  size_t parts = std::max<size_t>(1, std::min<size_t>(workers, order.size() / 1024));
-  linesort::parallel(parts, [&](size_t part) {
-    for (size_t i = order.size() * part / parts; i < order.size() * (part + 1) / parts; ++i)
-      for (const auto& p : per) {
-        uint32_t mine = p.find(order[i]);
-        if (mine != WordTable::kNone) size[i] += p.post(mine).size() + 16;
-      }
-  });
   // The segments of the words with many postings, gathered on every worker.
   std::vector<size_t> bigAt;
   for (size_t i = 0; i < order.size(); ++i)
@@ -476,7 +484,7 @@ void indexTo(kit::ChunkSource& text, unsigned workers, const kit::Sink& sink,
   size_t bigParts = std::max<size_t>(1, std::min<size_t>(workers, bigs.size()));
   linesort::parallel(bigParts, [&](size_t part) {
     for (size_t b = bigs.size() * part / bigParts; b < bigs.size() * (part + 1) / bigParts; ++b)
-      segmentsOf(order[bigAt[b]], bigs[b].segments);
+      segmentsOf(bigAt[b], bigs[b].segments);
   });
   std::vector<Run> runs;
   for (size_t i = 0, bytes = 0, big = 0; i < order.size(); ++i) {
@@ -543,7 +551,7 @@ void indexTo(kit::ChunkSource& text, unsigned workers, const kit::Sink& sink,
       uint64_t shown = 0;  // a line cut between two chunks comes from both: show it once
       bool last = true;
       if (run.big == SIZE_MAX) {
-        segmentsOf(word, own);
+        segmentsOf(i, own);
         segTo = own.size();
         out.begin(word);
       } else {
