@@ -33,9 +33,7 @@ using kit::getVarint;
 class Postings {
  public:
   Postings() : cells_(1024), mask_(1023) {}
-  ~Postings() {
-    for (Cell& c : cells_) std::free(c.data);
-  }
+  ~Postings() { release(); }
   Postings(const Postings&) = delete;
   Postings& operator=(const Postings&) = delete;
 
@@ -60,6 +58,14 @@ class Postings {
   }
 
   std::vector<std::pair<size_t, uint64_t>> chunkLines;  // (chunk, lines in it)
+
+  // Gives back the memory of the table, which is not used again.
+  void release() {
+    for (Cell& c : cells_) std::free(c.data);
+    std::vector<Cell>().swap(cells_);
+    std::vector<Spot>().swap(spots_);
+    std::string().swap(arena_);
+  }
 
   void indexChunk(const kit::Chunk& ch) {
     if (++round_ == UINT16_MAX) {  // rounds numbered anew: no word is in the current one
@@ -574,13 +580,19 @@ void indexTo(kit::ChunkSource& text, unsigned workers, const kit::Sink& sink,
       if (last) out.end();
     }
   };
-  if (placed) return placeInOrder(runs.size(), workers, layOut, *placed);
-  // Handed on in slices: on this machine a 2 GB index is written a third faster in writes of
-  // 128 KB than in the megabytes a run makes.
-  linesort::inOrder(runs.size(), workers, layOut, [&sink](size_t, std::string& buf) {
-    std::string_view v(buf);
-    for (size_t at = 0; at < v.size(); at += kWriteSlice) sink(v.substr(at, kWriteSlice));
-  });
+  if (placed) {
+    placeInOrder(runs.size(), workers, layOut, *placed);
+  } else {
+    // Handed on in slices: on this machine a 2 GB index is written a third faster in writes of
+    // 128 KB than in the megabytes a run makes.
+    linesort::inOrder(runs.size(), workers, layOut, [&sink](size_t, std::string& buf) {
+      std::string_view v(buf);
+      for (size_t at = 0; at < v.size(); at += kWriteSlice) sink(v.substr(at, kWriteSlice));
+    });
+  }
+  // The workers' tables freed on every worker at once: by one thread that takes as long as
+  // writing a small index does.
+  linesort::parallel(per.size(), [&per](size_t w) { per[w].release(); });
 }
 
 }  // namespace
