@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <malloc.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,9 +123,6 @@ void signOn(const ToolInfo& info) {
 
 int run(const ToolInfo& info, int argc, char** argv, const std::function<int(const Args&)>& body) {
   gInfo = &info;
-  // Workers' memory grows in steps of 16 MB instead of a page or so at a time: each step changes
-  // the address space, which stalls every other thread that is taking in a page meanwhile.
-  ::mallopt(M_TOP_PAD, 16 << 20);
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGBUS, onBusError);
   Out& out = Out::get();

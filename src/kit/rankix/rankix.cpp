@@ -2,6 +2,7 @@
 // the list or the index in word order.
 #include "kit/rankix/rankix.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,6 +92,9 @@ int main(const kit::Args& args) {
   kit::ChunkSource text(kit::openAll(args.words.empty() ? "-" : args.words[0]));
   unsigned workers = kit::workerCount();
   if (index) {
+    // The workers' tables grow in steps of 16 MB instead of a page or so at a time: each step
+    // changes the address space, which stalls every other thread that is taking in a page.
+    ::mallopt(M_TOP_PAD, 16 << 20);
     // Into a regular file several workers copy the index in themselves; one writes it faster.
     std::unique_ptr<kit::PlacedOut> placed = workers > 1 ? kit::PlacedOut::open() : nullptr;
     if (placed) {
