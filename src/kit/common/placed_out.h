@@ -3,7 +3,6 @@
 // is not handed through one thread.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
