@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <condition_variable>
@@ -235,10 +234,10 @@ class PlacedFile {
   }
 
   // The place of the next n bytes (in the order of the text, one thread at a time), with the
-  // disk space reserved first, so that the writes cannot meet a full disk. The
-  // file is grown ahead of the writing by as much as has been written (1 to 64 MB), so the
-  // steps are few and a small result claims little; just enough when the disk is nearly full.
-  // False with errno set when the space is not there.
+  // disk space reserved first, so that the writes cannot meet a full disk. The file is grown
+  // ahead of the writing by as much as has been written (1 to 64 MB), so the steps are few and
+  // a small result claims little; just enough when the disk is nearly full. False with errno
+  // set when the space is not there.
   bool reserve(size_t n, off_t& at) {
     at = end_;
     off_t need = end_ + static_cast<off_t>(n);
@@ -299,7 +298,7 @@ class PlacedFile {
 
   int fd_;
   off_t oldSize_, start_, end_, allocated_;
-  std::atomic<bool> allocate_ = true;  // false where the file system cannot reserve space
+  bool allocate_ = true;  // false where the file system cannot reserve space
 };
 
 // Fills blocks 0 .. blocks - 1 on up to `workers` threads (this one among them); each worker

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <bit>
 #include <charconv>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -369,36 +368,21 @@ void placeInOrder(size_t runs, unsigned workers,
                   const std::function<void(size_t, std::string&)>& fill, kit::PlacedOut& out) {
   std::atomic<size_t> next{0};
   std::mutex m;
-  std::condition_variable cv;
-  size_t turn = 0;  // the run whose place is taken next
-  std::exception_ptr error;
-  auto work = [&](size_t) {
+  std::exception_ptr error;  // the first failure; the workers it stops fail after it
+  linesort::parallel(std::max<size_t>(1, std::min<size_t>(workers, runs)), [&](size_t) {
     std::string buf;
-    for (size_t r; (r = next++) < runs;) {
-      try {
+    try {
+      for (size_t r; (r = next++) < runs;) {
         buf.clear();
         fill(r, buf);
-        {
-          std::unique_lock lock(m);
-          cv.wait(lock, [&] { return error || turn == r; });
-          if (error) return;
-        }
-        size_t at = out.reserve(buf.size());
-        {
-          std::lock_guard lock(m);
-          ++turn;
-        }
-        cv.notify_all();
-        out.put(at, buf);
-      } catch (...) {
-        std::lock_guard lock(m);
-        if (!error) error = std::current_exception();
-        cv.notify_all();
-        return;
+        out.put(out.reserveInTurn(r, buf.size()), buf);
       }
+    } catch (...) {
+      std::lock_guard lock(m);
+      if (!error) error = std::current_exception();
+      out.abandon();  // the runs waiting for their turn give up
     }
-  };
-  linesort::parallel(std::max<size_t>(1, std::min<size_t>(workers, runs)), work);
+  });
   if (error) std::rethrow_exception(error);
 }
 

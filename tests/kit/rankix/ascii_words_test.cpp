@@ -9,32 +9,16 @@
 #include <utility>
 #include <vector>
 
-#include "kit/common/text.h"
+#include "words_by_rule.h"
 
 namespace {
 
-using Found = std::vector<std::pair<std::string, uint64_t>>;
+using rankix_test::Found;
 
 Found byScanner(const std::string& text, uint64_t& lines) {
   Found out;
   lines = rankix::forEachAsciiWord(
       text, [&](std::string_view w, uint64_t line) { out.emplace_back(std::string(w), line); });
-  return out;
-}
-
-// The kit's rule, line by line.
-Found byRule(const std::string& text, uint64_t& lines) {
-  Found out;
-  lines = 0;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t nl = text.find('\n', at);
-    if (nl == std::string::npos) nl = text.size();
-    ++lines;
-    kit::forEachWord(std::string_view(text).substr(at, nl - at),
-                     [&](std::string_view w, size_t) { out.emplace_back(std::string(w), lines); });
-    at = nl + 1;
-  }
   return out;
 }
 
@@ -60,7 +44,7 @@ TEST(AsciiWords, SameWordsAndLinesAsTheWordRule) {
   }
   for (const std::string& t : texts) {
     uint64_t gotLines, wantLines;
-    Found got = byScanner(t, gotLines), want = byRule(t, wantLines);
+    Found got = byScanner(t, gotLines), want = rankix_test::wordsByRule(t, wantLines);
     ASSERT_EQ(got, want) << "text '" << t << "'";
     ASSERT_EQ(gotLines, wantLines) << "text '" << t << "'";
   }

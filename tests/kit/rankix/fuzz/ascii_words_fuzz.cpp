@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "kit/common/text.h"
+#include "../words_by_rule.h"
 #include "kit/rankix/ascii_words.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -20,18 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string text = raw;
   for (char& c : text) c = static_cast<char>(c & 0x7F);
-  std::vector<std::pair<std::string, uint64_t>> got, want;
+  rankix_test::Found got;
   uint64_t lines = rankix::forEachAsciiWord(
       text, [&](std::string_view w, uint64_t line) { got.emplace_back(std::string(w), line); });
   uint64_t line = 0;
-  for (size_t at = 0; at < text.size();) {
-    size_t nl = text.find('\n', at);
-    if (nl == std::string::npos) nl = text.size();
-    ++line;
-    kit::forEachWord(std::string_view(text).substr(at, nl - at),
-                     [&](std::string_view w, size_t) { want.emplace_back(std::string(w), line); });
-    at = nl + 1;
-  }
+  rankix_test::Found want = rankix_test::wordsByRule(text, line);
   if (got != want || lines != line) std::abort();
   return 0;
 }
