@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# RANKIX /I into a regular file, where the workers copy the index into its place themselves, gives
-# the bytes it gives into a pipe, for every thread count, a read or piped input and an append; a
-# file it may not map is written the ordinary way; an interrupted run and a full disk leave no
-# half-made index. Arguments: BUILD_DIR SOURCE_DIR.
+# RANKIX /I into a regular file, where the workers write the index into its place themselves, gives
+# the bytes it gives into a pipe, for every thread count, a read or piped input, an append and a
+# file its user may only write; an interrupted run and a full disk leave no half-made index.
+# Arguments: BUILD_DIR SOURCE_DIR.
 set -u
 build=$(cd "$1" && pwd) src=$(cd "$2" && pwd)
 rankix=$build/libexec/quarlex/rankix
@@ -30,7 +30,7 @@ for threads in 1 2 4; do
 done
 unset QUARLEX_THREADS
 
-# An ordinary user's file open for writing only, which cannot be mapped: the same index.
+# An ordinary user's file that may be written but not read: the same index.
 if command -v setpriv >/dev/null; then
   chmod 755 "$work" && chmod 644 text.txt
   touch wonly.ndx && chown nobody wonly.ndx && chmod 200 wonly.ndx
@@ -40,7 +40,7 @@ if command -v setpriv >/dev/null; then
 fi
 
 # Interrupted at any moment, the file is what it was or holds the whole index, never zeros where
-# the index was still to be copied in: a text large enough for the copying to take a while, cut
+# the index was still to be written: a text large enough for the writing to take a while, cut
 # at points through a whole run's time.
 for i in $(seq 300); do cat "$src/tests/fixtures/kjv-slice.txt"; done >big.txt
 t0=$(date +%s.%N)
