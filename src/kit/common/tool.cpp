@@ -6,6 +6,7 @@
 #include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstring>
 
 #include "dosfs/dosfs.h"
+#include "kit/common/given_pages.h"
 
 namespace kit {
 namespace {
@@ -247,6 +249,7 @@ void Out::probe() {
   probed_ = true;
   struct stat st;
   if (::fstat(fd_, &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+  pipe_ = true;
   if (::fcntl(fd_, F_GETPIPE_SZ) < kPipeSize) ::fcntl(fd_, F_SETPIPE_SZ, kPipeSize);
   int size = ::fcntl(fd_, F_GETPIPE_SZ);
   if (size > 0) limit_ = std::clamp<size_t>(static_cast<size_t>(size) / 4, 4096, sizeof buf_);
@@ -268,6 +271,29 @@ void Out::flush() {
   size_t n = len_;
   len_ = 0;
   writeAll(buf_, n);
+}
+
+bool Out::takesPages() {
+  if (!probed_) probe();
+  return pipe_;
+}
+
+void Out::give(const GivenPages& pages) {
+  flush();
+  std::string_view s = pages.view();
+  while (pipe_ && splices_ && !s.empty()) {
+    iovec v{const_cast<char*>(s.data()), std::min(s.size(), limit_)};
+    ssize_t w = ::vmsplice(fd_, &v, 1, 0);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && errno == EPIPE) throw ClosedPipe{};
+    if (w < 0 && (errno == EINVAL || errno == ENOSYS || errno == EPERM)) {
+      splices_ = false;  // not allowed here: written as any output
+      break;
+    }
+    if (w < 0) throw Failure("standard output", "write error: " + systemReason(errno));
+    s.remove_prefix(static_cast<size_t>(w));
+  }
+  writeAll(s.data(), s.size());
 }
 
 void Out::writeAll(const char* p, size_t n) {

@@ -12,6 +12,8 @@
 
 namespace kit {
 
+class GivenPages;
+
 // The command line the DOS way: switches start with "/" in any case and may be glued
 // ("/N/P", "/A/E/W/K/L1/O"); each switch is kept upper-cased without its "/", in order.
 // Everything else is a positional word, in order: so is an argument that starts with "/", holds
@@ -84,9 +86,14 @@ class Out {
     buf_[len_++] = c;
   }
   void flush();
+  // True when standard output is a pipe, which takes pieces as pages (give).
+  bool takesPages();
+  // Writes what is buffered, then hands the pages to the pipe without copying them (nothing
+  // writes to given pages, so the pipe's reader sees the piece as it was given).
+  void give(const GivenPages& pages);
   void discard() { len_ = 0; }  // after a failure: nothing half-made reaches standard output
   void setFd(int fd) {          // for tests
-    fd_ = fd, probed_ = false, limit_ = sizeof buf_;
+    fd_ = fd, probed_ = false, pipe_ = false, limit_ = sizeof buf_;
   }
   // A pipe is enlarged to 1 MB and written a quarter of its size at a time, so the reader
   // drains one part while the tool fills the next instead of the two taking turns.
@@ -99,6 +106,8 @@ class Out {
   size_t len_ = 0;
   size_t limit_ = sizeof buf_;  // where the buffer is written out
   bool probed_ = false;
+  bool pipe_ = false;
+  bool splices_ = true;  // vmsplice is there (else pages are written as any output)
   int fd_ = 1;
 };
 

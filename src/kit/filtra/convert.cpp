@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "dosfs/cp437.h"
+#include "kit/common/given_pages.h"
 #include "kit/common/job_pool.h"
 #include "kit/common/mapped_input.h"
 #include "kit/common/text.h"
@@ -290,6 +291,7 @@ Converter::Converter(const Table* table, bool ascii, bool wordstar, bool keepOth
   }
   for (int b = 0; b < 256; ++b)
     same_[b] = !special_[b] && asciiCase_[b & 0x7F] == static_cast<char>(b);
+  plainAscii_ = std::none_of(special_, special_ + 0x80, [](bool b) { return b; });
   decodeOnly_ = !ascii_ && case_ == CaseMode::None && wordFinal_.empty() && byChar_.empty();
 }
 
@@ -333,11 +335,44 @@ void Converter::convertChunk(std::string_view in, bool final, std::string& out) 
   convertRun(p, p + data.size(), final, out);
 }
 
+namespace {
+
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+// Past the bytes below x80 from p, 16 at a time; the last few are left to the caller.
+const unsigned char* skipAscii(const unsigned char* p, const unsigned char* end) {
+  for (; end - p >= 16; p += 16) {
+    uint64_t w[2];
+    std::memcpy(w, p, 16);
+    if ((w[0] | w[1]) & 0x8080808080808080u) break;
+  }
+  return p;
+}
+
+// ASCII bytes (all below x80) with their letters in upper or lower case, 16 at a time.
+void caseAscii(const unsigned char* p, size_t n, char* o, bool upper) {
+  const unsigned char first = upper ? 'a' : 'A', last = upper ? 'z' : 'Z';
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    Bytes16 v;
+    std::memcpy(&v, p + i, 16);
+    Bytes16 letter = (Bytes16)((v >= first) & (v <= last));
+    v ^= letter & 0x20;
+    std::memcpy(o + i, &v, 16);
+  }
+  for (; i < n; ++i) {
+    unsigned char c = p[i];
+    o[i] = static_cast<char>(c >= first && c <= last ? c ^ 0x20 : c);
+  }
+}
+
+}  // namespace
+
 void Converter::convertRun(const unsigned char* p, const unsigned char* end, bool final,
                            std::string& out) {
   out.reserve(out.size() + static_cast<size_t>(end - p) + 64);
   while (p < end) {
-    const unsigned char* q = p;
+    const unsigned char* q = plainAscii_ ? skipAscii(p, end) : p;
     while (q < end && !special_[*q]) ++q;
     if (q > p) {
       size_t at = out.size(), n = static_cast<size_t>(q - p);
@@ -346,7 +381,7 @@ void Converter::convertRun(const unsigned char* p, const unsigned char* end, boo
       if (case_ == CaseMode::None)
         std::memcpy(o, p, n);
       else
-        for (size_t i = 0; i < n; ++i) o[i] = asciiCase_[p[i]];
+        caseAscii(p, n, o, case_ == CaseMode::Upper);
       if (case_ == CaseMode::Lower) noteAsciiRun(p, q);
       p = q;
     }
@@ -538,7 +573,8 @@ struct Job {
   size_t cap = 0, len = 0;
   const char* text = nullptr;
   uint64_t seq = 0;  // its place among the pieces of the output
-  std::string out;
+  std::string out;        // when the thread that reads hands it on
+  kit::GivenPages given;  // the output, when it is handed to a pipe as pages
   bool final = false;
   bool done = false;
 };
@@ -561,6 +597,7 @@ bool readFull(int fd, char* buf, size_t want, size_t& got) {
 void convertInParallel(int fd, const Table* table, bool ascii, bool wordstar, unsigned workers,
                        const ParallelOut& to, size_t blockSize) {
   kit::PlacedOut* placed = to.placed;
+  const bool give = !placed && to.give;
   const auto& sink = to.sink;
   blockSize = std::max<size_t>(blockSize, 1);
   const size_t inFlightMax = 2 * static_cast<size_t>(workers) + 2;
@@ -570,10 +607,14 @@ void convertInParallel(int fd, const Table* table, bool ascii, bool wordstar, un
   std::deque<Job*> inFlight;  // in the order of the text
   kit::JobPool<Job> pool(workers, [&]() -> kit::JobPool<Job>::Work {
     auto conv = std::make_shared<Converter>(table, ascii, wordstar);
-    return [conv, placed](Job& j) {
-      j.out.clear();
-      conv->convert(std::string_view(j.text, j.len), j.final, j.out);
-      if (placed) placed->put(placed->reserveInTurn(j.seq, j.out.size()), j.out);
+    // Output that leaves from the worker is made in the worker's own buffer, not the job's.
+    auto own = std::make_shared<std::string>();
+    return [conv, own, placed, give](Job& j) {
+      std::string& out = placed || give ? *own : j.out;
+      out.clear();
+      conv->convert(std::string_view(j.text, j.len), j.final, out);
+      if (placed) placed->put(placed->reserveInTurn(j.seq, out.size()), out);
+      if (give) j.given.fill(out);
     };
   });
   // On a failure, workers waiting for the turn of a piece that will never come give up, so
@@ -597,7 +638,10 @@ void convertInParallel(int fd, const Table* table, bool ascii, bool wordstar, un
       Job* j = inFlight.front();
       if (!all && inFlight.size() < inFlightMax && !pool.isDone(j)) return;
       pool.wait(j);
-      if (!placed) sink(j->out);
+      if (give)
+        kit::Out::get().give(j->given);
+      else if (!placed)
+        sink(j->out);
       if (mapped.mapped()) mapped.release(static_cast<size_t>(j->text - mapped.text()) + j->len);
       inFlight.pop_front();
       spare.push_back(j);

@@ -89,9 +89,10 @@ class Converter {
   std::vector<uint16_t> byAscii_[128];  // rules by their first character
   std::unordered_map<char32_t, std::vector<uint16_t>> byChar_;
   std::unordered_map<char32_t, std::string> wordFinal_;
-  bool special_[256];    // bytes the fast path must not copy
-  bool same_[256];       // bytes the conversion leaves as they are
-  char asciiCase_[128];  // ASCII bytes after case mapping
+  bool special_[256];        // bytes the fast path must not copy
+  bool plainAscii_ = false;  // no byte below x80 is special
+  bool same_[256];           // bytes the conversion leaves as they are
+  char asciiCase_[128];      // ASCII bytes after case mapping
   std::unordered_map<char32_t, std::string> asciiCache_;
   std::string caseTmp_;     // a character's case form
   std::string carry_;       // an incomplete character at the end of the last chunk
@@ -101,10 +102,12 @@ class Converter {
 };
 
 // Where convertInParallel puts the result: handed to sink in the order of the text, or with
-// `placed` put into that regular file by the workers themselves.
+// `placed` put into that regular file by the workers themselves, or with `give` (sink is
+// standard output and a pipe) copied by the workers into pages handed to the pipe.
 struct ParallelOut {
   std::function<void(std::string_view)> sink;
   kit::PlacedOut* placed = nullptr;
+  bool give = false;
 };
 
 // Converts everything read from fd on `workers` threads, the same bytes as one converter would

@@ -109,7 +109,10 @@ void runFilter(const std::string& tableName, const Options& o) {
   unsigned workers = kit::workerCount();
   if (workers > 1 && filter.splitsByLines()) {
     std::unique_ptr<kit::PlacedOut> placed = kit::PlacedOut::open();  // a file: every worker writes
-    convertInParallel(0, t, o.ascii, o.wordstar, workers, {kit::stdoutSink(), placed.get()});
+    // Into a pipe, blocks fill whole large pages, handed over without a copy.
+    bool give = !placed && kit::Out::get().takesPages();
+    convertInParallel(0, t, o.ascii, o.wordstar, workers, {kit::stdoutSink(), placed.get(), give},
+                      give ? size_t{2} << 20 : size_t{256} << 10);
     if (placed) placed->finish();
     return;
   }

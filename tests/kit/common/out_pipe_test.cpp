@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
+#include "kit/common/given_pages.h"
 #include "kit/common/tool.h"
 
 namespace {
@@ -30,6 +32,57 @@ TEST(OutPipe, AnOutputPipeIsEnlargedAndTakesAMegabyteAhead) {
   out.setFd(1);
   ::close(p[0]);
   ::close(p[1]);
+}
+
+// Reads everything left in fd.
+std::string drain(int fd) {
+  std::string got;
+  char buf[1 << 16];
+  for (ssize_t r; (r = ::read(fd, buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(r));
+  return got;
+}
+
+// Pages handed to a pipe are the pipe's: filling the same GivenPages again, before the reader
+// has read anything, must not change what the reader gets. Buffered output keeps its order.
+TEST(OutPipe, GivenPagesReachTheReaderAsTheyWereGiven) {
+  int p[2];
+  ASSERT_EQ(::pipe(p), 0);
+  kit::Out& out = kit::Out::get();
+  out.setFd(p[1]);
+  ASSERT_TRUE(out.takesPages());
+  std::string first(300 << 10, 'a'), second(200 << 10, 'b');  // 500 KB: the pipe holds both
+  kit::GivenPages pages;
+  out.write("head\n");
+  pages.fill(first);
+  out.give(pages);
+  pages.fill(second);  // the same mapping, its pages let go first
+  out.give(pages);
+  pages.fill(std::string(300 << 10, 'c'));  // never given: must not reach the reader
+  out.write("tail\n");
+  out.flush();
+  out.setFd(1);
+  ::close(p[1]);
+  EXPECT_TRUE(drain(p[0]) == "head\n" + first + second + "tail\n");
+  ::close(p[0]);
+}
+
+// Standard output that is not a pipe takes given pages as any output.
+TEST(OutPipe, GivenPagesToAFileAreWritten) {
+  FILE* f = std::tmpfile();
+  int fd = ::dup(fileno(f));
+  std::fclose(f);
+  kit::Out& out = kit::Out::get();
+  out.setFd(fd);
+  EXPECT_FALSE(out.takesPages());
+  kit::GivenPages pages;
+  pages.fill("given\n");
+  out.write("written\n");
+  out.give(pages);
+  out.flush();
+  out.setFd(1);
+  ::lseek(fd, 0, SEEK_SET);
+  EXPECT_EQ(drain(fd), "written\ngiven\n");
+  ::close(fd);
 }
 
 }  // namespace

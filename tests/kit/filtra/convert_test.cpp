@@ -214,10 +214,13 @@ TEST(Lists, EveryWordKeptOncePastAnyCount) {
 
 namespace {
 
+enum class To { Sink, Placed, Given };
+
 // What convertInParallel gives for a text read from a pipe (written by a thread) or a file,
-// handed to a sink or placed by the workers into a file that standard output is.
+// handed to a sink, placed by the workers into a file that standard output is, or given as
+// pages to a pipe that standard output is.
 std::string inParallel(const filtra::Table* t, bool ascii, const std::string& in, unsigned workers,
-                       size_t block, bool fromPipe, bool placed = false) {
+                       size_t block, bool fromPipe, To to = To::Sink) {
   int fds[2];
   std::thread writer;
   if (fromPipe) {
@@ -240,7 +243,22 @@ std::string inParallel(const filtra::Table* t, bool ascii, const std::string& in
   }
   std::string out;
   auto sink = [&](std::string_view s) { out.append(s); };
-  if (placed) {
+  if (to == To::Given) {
+    int p[2];
+    EXPECT_EQ(::pipe(p), 0);
+    std::thread reader([&] {
+      char buf[4096];
+      for (ssize_t n; (n = ::read(p[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+    });
+    kit::Out::get().setFd(p[1]);
+    filtra::convertInParallel(fds[0], t, ascii, false, workers, {kit::stdoutSink(), nullptr, true},
+                              block);
+    kit::Out::get().flush();
+    kit::Out::get().setFd(1);
+    ::close(p[1]);
+    reader.join();
+    ::close(p[0]);
+  } else if (to == To::Placed) {
     int file = memFd("");
     {
       StdoutTo to(file);
@@ -290,11 +308,14 @@ TEST(Parallel, EveryThreadCountAndBlockSizeGivesTheOneThreadResult) {
       for (unsigned workers : {1u, 2u, 5u})
         for (size_t block : {1, 7, 100, 256, 65536})
           for (bool pipe : {false, true})
-            for (bool placed : {false, true})
-              ASSERT_EQ(inParallel(c.table, c.ascii, text, workers, block, pipe, placed), want)
+            for (To to : {To::Sink, To::Placed, To::Given})
+              ASSERT_EQ(inParallel(c.table, c.ascii, text, workers, block, pipe, to), want)
                   << (c.table ? c.table->name : "NUL") << " ascii " << c.ascii << ", " << workers
                   << " workers, blocks of " << block << (pipe ? " from a pipe" : " from a file")
-                  << (placed ? ", placed" : "") << ", text of " << text.size() << " bytes";
+                  << (to == To::Placed  ? ", placed"
+                      : to == To::Given ? ", given to a pipe"
+                                        : "")
+                  << ", text of " << text.size() << " bytes";
     }
   }
 }
