@@ -572,7 +572,7 @@ struct Job {
   std::unique_ptr<char[]> in;
   size_t cap = 0, len = 0;
   const char* text = nullptr;
-  uint64_t seq = 0;  // its place among the pieces of the output
+  uint64_t seq = 0;       // its place among the pieces of the output
   std::string out;        // when the thread that reads hands it on
   kit::GivenPages given;  // the output, when it is handed to a pipe as pages
   bool final = false;
@@ -600,7 +600,8 @@ void convertInParallel(int fd, const Table* table, bool ascii, bool wordstar, un
   const bool give = !placed && to.give;
   const auto& sink = to.sink;
   blockSize = std::max<size_t>(blockSize, 1);
-  const size_t inFlightMax = 2 * static_cast<size_t>(workers) + 2;
+  // Given pieces are large and each holds pages of its own: one a worker and two more suffice.
+  const size_t inFlightMax = static_cast<size_t>(workers) * (give ? 1 : 2) + 2;
   kit::MappedInput mapped(fd);
   std::vector<std::unique_ptr<Job>> jobs;  // every job made; free ones are reused
   std::vector<Job*> spare;
