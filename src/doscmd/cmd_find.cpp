@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -250,9 +251,15 @@ class PlacedFile {
     return true;
   }
 
-  // Writes bytes at their reserved place; any thread, many at once (the kernel takes the writes
-  // one at a time, each a single copy into the file's pages). False with errno set.
+  // Writes bytes at their reserved place; any thread. The kernel takes the writes into a file
+  // one at a time: two threads at once wait there, so that one follows straight on, and the
+  // others sleep rather than spin for it. False with errno set.
   bool put(off_t at, std::string_view bytes) const {
+    writers_.acquire();
+    struct Release {
+      std::counting_semaphore<2>& s;
+      ~Release() { s.release(); }
+    } release{writers_};
     for (size_t done = 0; done < bytes.size();) {
       ssize_t n =
           ::pwrite(fd_, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
@@ -297,6 +304,7 @@ class PlacedFile {
   }
 
   int fd_;
+  mutable std::counting_semaphore<2> writers_{2};
   off_t oldSize_, start_, end_, allocated_;
   bool allocate_ = true;  // false where the file system cannot reserve space
 };

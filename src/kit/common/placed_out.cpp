@@ -149,9 +149,15 @@ void PlacedOut::abandon() {
 }
 
 void PlacedOut::put(size_t at, std::string_view bytes) {
-  // Threads write at once: the kernel takes their writes one at a time, each in a single copy
-  // into the file's pages (copying into a mapping of the file instead costs several times more).
+  // The kernel takes the writes into a file one at a time, each a single copy into the file's
+  // pages (copying into a mapping of the file costs several times more). Two threads at once
+  // wait there, so that one follows straight on; the others sleep rather than spin for it.
   auto pos = static_cast<off_t>(start_ + at);
+  writers_.acquire();
+  struct Release {
+    std::counting_semaphore<2>& s;
+    ~Release() { s.release(); }
+  } release{writers_};
   while (!bytes.empty()) {
     ssize_t w = ::pwrite(fd_, bytes.data(), bytes.size(), pos);
     if (w < 0 && errno == EINTR) continue;

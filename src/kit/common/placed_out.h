@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <string_view>
 
 #include "kit/common/job_pool.h"
@@ -48,7 +49,8 @@ class PlacedOut {
   bool finished_ = false;
   int failed_ = 0;  // the error that ended a reserve: every later one fails too
   std::mutex m_;
-  Turns turns_;  // of reserveInTurn
+  std::counting_semaphore<2> writers_{2};  // threads in a write at once
+  Turns turns_;                            // of reserveInTurn
 };
 
 }  // namespace kit
