@@ -1,6 +1,6 @@
 // A piece of output in pages of its own, made to be handed to a pipe without copying it: the
-// pipe then holds the pages themselves, so they are filled once, when made, and never written
-// again; unmapping them leaves them to the pipe until its reader is done.
+// pipe then holds the pages themselves, so they are written only while the piece is made and
+// never after it is given; starting the next piece lets them go to the pipe first.
 #pragma once
 
 #include <cstddef>
@@ -11,14 +11,19 @@ namespace kit {
 class GivenPages {
  public:
   GivenPages() = default;
-  // Fresh pages (large ones where the system has them) holding a copy of piece. The pages
-  // filled before are let go first: a pipe keeps them, this process gets new ones.
-  void fill(std::string_view piece);
   GivenPages(GivenPages&& o) noexcept;
   GivenPages& operator=(GivenPages&& o) noexcept;
   GivenPages(const GivenPages&) = delete;
   GivenPages& operator=(const GivenPages&) = delete;
   ~GivenPages() { drop(); }
+
+  // Begins a new piece of about `expected` bytes in fresh pages (large ones where the system
+  // has them): the pages of the last piece are let go, and a pipe keeps those it was given.
+  void start(size_t expected);
+  // Adds bytes to the piece, growing its room when they do not fit.
+  void append(std::string_view bytes);
+  // A new piece holding a copy of piece.
+  void fill(std::string_view piece) { start(piece.size()), append(piece); }
 
   std::string_view view() const { return {static_cast<const char*>(map_), len_}; }
 

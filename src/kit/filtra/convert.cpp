@@ -579,6 +579,9 @@ struct Job {
   bool done = false;
 };
 
+// The parts a worker converts a block given to a pipe in.
+constexpr size_t kGivePart = size_t{256} << 10;
+
 // Fills buf from fd up to want bytes; false at the end of the input.
 bool readFull(int fd, char* buf, size_t want, size_t& got) {
   got = 0;
@@ -611,11 +614,25 @@ void convertInParallel(int fd, const Table* table, bool ascii, bool wordstar, un
     // Output that leaves from the worker is made in the worker's own buffer, not the job's.
     auto own = std::make_shared<std::string>();
     return [conv, own, placed, give](Job& j) {
-      std::string& out = placed || give ? *own : j.out;
+      if (give) {
+        // Converted a part at a time, cut at line ends, straight into the piece's pages: no
+        // buffer as large as a block is made anew in every run.
+        j.given.start(j.len);
+        for (size_t at = 0; at < j.len;) {
+          size_t n = std::min(j.len - at, kGivePart);
+          const void* nl = n < j.len - at ? ::memrchr(j.text + at, '\n', n) : nullptr;
+          if (nl) n = static_cast<size_t>(static_cast<const char*>(nl) - (j.text + at)) + 1;
+          own->clear();
+          conv->convert(std::string_view(j.text + at, n), j.final && at + n == j.len, *own);
+          j.given.append(*own);
+          at += n;
+        }
+        return;
+      }
+      std::string& out = placed ? *own : j.out;
       out.clear();
       conv->convert(std::string_view(j.text, j.len), j.final, out);
       if (placed) placed->put(placed->reserveInTurn(j.seq, out.size()), out);
-      if (give) j.given.fill(out);
     };
   });
   // On a failure, workers waiting for the turn of a piece that will never come give up, so

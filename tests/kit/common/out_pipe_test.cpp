@@ -66,6 +66,26 @@ TEST(OutPipe, GivenPagesReachTheReaderAsTheyWereGiven) {
   ::close(p[0]);
 }
 
+// A piece made in parts grows past the room it started with, its bytes kept; the next piece
+// starts empty.
+TEST(OutPipe, GivenPagesGrowAsAPieceIsMade) {
+  kit::GivenPages pages;
+  pages.start(10);
+  std::string want;
+  for (char c : {'a', 'b', 'c'}) {
+    std::string part(5000, c);
+    pages.append(part);
+    want += part;
+  }
+  pages.append(std::string(3 << 20, 'd'));  // past a large page
+  want += std::string(3 << 20, 'd');
+  EXPECT_TRUE(pages.view() == want);
+  pages.start(100);
+  EXPECT_TRUE(pages.view().empty());
+  pages.append("e");
+  EXPECT_EQ(pages.view(), "e");
+}
+
 // Standard output that is not a pipe takes given pages as any output.
 TEST(OutPipe, GivenPagesToAFileAreWritten) {
   FILE* f = std::tmpfile();

@@ -320,6 +320,27 @@ TEST(Parallel, EveryThreadCountAndBlockSizeGivesTheOneThreadResult) {
   }
 }
 
+// Blocks of megabytes, given to a pipe a part at a time: parts are cut at line ends, and a line
+// longer than a part is cut inside, through characters of two bytes and a sigma.
+TEST(Parallel, LargeBlocksGivenToAPipeInPartsGiveTheOneThreadResult) {
+  filtra::Table uc = filtra_test::shipped("UC.TBL"), lc = filtra_test::shipped("LC.TBL");
+  std::string text;
+  for (int i = 0; text.size() < (3 << 20); ++i) {
+    text += "Line " + std::to_string(i) + " of the text\n";
+    if (i % 20000 == 7) {
+      text += "x";  // the two-byte characters start at an odd offset
+      for (int k = 0; k < 200000; ++k) text += k % 1000 ? "é" : "ΑΣ ";
+      text += "\n";
+    }
+  }
+  for (const filtra::Table* t : {&uc, &lc}) {
+    std::string want = filter(t, false, false, text, 4096);
+    for (unsigned workers : {1u, 3u})
+      ASSERT_EQ(inParallel(t, false, text, workers, size_t{1} << 20, false, To::Given), want)
+          << t->name << ", " << workers << " workers";
+  }
+}
+
 TEST(Parallel, OnlyTablesThatIgnoreLineEndsSplitByLines) {
   struct Case {
     std::string table;
