@@ -316,11 +316,16 @@ void placeInOrder(size_t blocks, unsigned workers,
                   const std::function<void(size_t, std::string&)>& fill, PlacedFile& file,
                   Output& out) {
   std::mutex m;
-  std::condition_variable cv;
+  // Block b's worker waits on turn[b] alone, so that each handing on wakes one thread.
+  std::vector<std::condition_variable> turn(blocks + 1);
   size_t next = 0, placed = 0;  // the next block to take; blocks that have their place
   bool stop = false;
   int error = 0;
   std::exception_ptr thrown;
+  auto halt = [&] {  // with m held
+    stop = true;
+    for (auto& t : turn) t.notify_all();
+  };
   auto work = [&] {
     std::string buf;
     for (;;) {
@@ -336,29 +341,26 @@ void placeInOrder(size_t blocks, unsigned workers,
       } catch (...) {
         std::lock_guard lock(m);
         if (!thrown) thrown = std::current_exception();
-        stop = true;
-        cv.notify_all();
+        halt();
         return;
       }
       off_t at = 0;
       {
         std::unique_lock lock(m);
-        cv.wait(lock, [&] { return stop || placed == b; });
+        turn[b].wait(lock, [&] { return stop || placed == b; });
         if (stop) return;
         if (interrupted || !file.reserve(buf.size(), at)) {
           if (!interrupted) error = errno;
-          stop = true;
-          cv.notify_all();
+          halt();
           return;
         }
         placed = b + 1;
-        cv.notify_all();
+        turn[b + 1].notify_all();
       }
       if (!file.put(at, buf)) {
         std::lock_guard lock(m);
         if (!error) error = errno;
-        stop = true;
-        cv.notify_all();
+        halt();
         return;
       }
       if (buf.capacity() > (32 << 20)) std::string().swap(buf);
@@ -396,7 +398,8 @@ uint64_t findIn(int fd, const FindOptions& o, Output& out) {
     ~Unmap() { ::munmap(p, n); }
   } unmap{map, size};
   std::string_view text(static_cast<char*>(map), size);
-  constexpr size_t kStretch = 4 << 20;
+  // A stretch's lines fit a core's cache, from which they are copied into the file.
+  constexpr size_t kStretch = 1 << 20;
   std::vector<size_t> cut{0};
   while (cut.back() < text.size()) {
     size_t nl = text.find('\n', std::min(text.size(), cut.back() + kStretch) - 1);
@@ -406,8 +409,8 @@ uint64_t findIn(int fd, const FindOptions& o, Output& out) {
   // searching it; the stretch's first line is known once those before it have been counted.
   size_t stretches = cut.size() - 1;
   std::mutex m;
-  std::condition_variable cv;
-  size_t counted = 0;   // the stretches counted, in order
+  std::vector<std::condition_variable> countTurn(stretches + 1);  // stretch b's waits on its own
+  size_t counted = 0;                                             // the stretches counted, in order
   uint64_t before = 0;  // the lines before stretch `counted`
   bool ended = false;   // a Ctrl-Z came before stretch `counted`
   std::vector<uint64_t> found(stretches, 0);
@@ -421,10 +424,10 @@ uint64_t findIn(int fd, const FindOptions& o, Output& out) {
     {
       // Every stretch taken is counted in turn, so none waits for ever.
       std::unique_lock lock(m);
-      cv.wait(lock, [&] { return counted == b; });
+      countTurn[b].wait(lock, [&] { return counted == b; });
       first = before, past = ended;
       before += lines, ended = ended || z, ++counted;
-      cv.notify_all();
+      countTurn[b + 1].notify_all();
     }
     if (past || interrupted) return;
     // Room for every line of the stretch with its number, so the buffer is not regrown.
