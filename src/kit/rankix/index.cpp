@@ -337,7 +337,9 @@ size_t digits(uint64_t n) {
   return d;
 }
 
-constexpr size_t kRunBytes = 256 << 10;    // postings laid out by one worker at a time
+// Postings laid out by one worker at a time: their index (about eight times as many bytes) is
+// still in the core's cache when it is copied into the file.
+constexpr size_t kRunBytes = 128 << 10;
 constexpr size_t kWriteSlice = 128 << 10;  // the index handed to the sink in pieces of this
 
 // A piece of a word with many postings: its segments, and what the pieces before it leave.
