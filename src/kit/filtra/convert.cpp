@@ -618,16 +618,15 @@ void convertInParallel(int fd, const Table* table, bool ascii, bool wordstar, un
         // Converted a part at a time, cut at line ends, straight into the piece's pages: no
         // buffer as large as a block is made anew in every run.
         j.given.start(j.len);
-        for (size_t at = 0; at < j.len;) {
+        for (size_t at = 0;;) {
           size_t n = std::min(j.len - at, kGivePart);
           const void* nl = n < j.len - at ? ::memrchr(j.text + at, '\n', n) : nullptr;
           if (nl) n = static_cast<size_t>(static_cast<const char*>(nl) - (j.text + at)) + 1;
           own->clear();
           conv->convert(std::string_view(j.text + at, n), j.final && at + n == j.len, *own);
           j.given.append(*own);
-          at += n;
+          if ((at += n) >= j.len) return;
         }
-        return;
       }
       std::string& out = placed ? *own : j.out;
       out.clear();

@@ -103,7 +103,7 @@ class Converter {
 
 // Where convertInParallel puts the result: handed to sink in the order of the text, or with
 // `placed` put into that regular file by the workers themselves, or with `give` (sink is
-// standard output and a pipe) copied by the workers into pages handed to the pipe.
+// standard output and a pipe) converted by the workers into pages handed to the pipe.
 struct ParallelOut {
   std::function<void(std::string_view)> sink;
   kit::PlacedOut* placed = nullptr;
