@@ -365,7 +365,6 @@ struct Run {
 // Lays out runs 0 .. runs - 1 on `workers` threads and writes each into its place in the output
 // file: places are taken in the order of the runs, the writing of one overlaps the laying out of
 // the others.
-
 void placeInOrder(size_t runs, unsigned workers,
                   const std::function<void(size_t, std::string&)>& fill, kit::PlacedOut& out) {
   std::atomic<size_t> next{0};

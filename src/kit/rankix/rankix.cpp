@@ -95,7 +95,8 @@ int main(const kit::Args& args) {
     // The workers' tables grow in steps of 16 MB instead of a page or so at a time: each step
     // changes the address space, which stalls every other thread that is taking in a page.
     ::mallopt(M_TOP_PAD, 16 << 20);
-    // Into a regular file several workers copy the index in themselves; one writes it faster.
+    // Into a regular file the workers write the index in themselves; one thread alone writes
+    // it faster through standard output.
     std::unique_ptr<kit::PlacedOut> placed = workers > 1 ? kit::PlacedOut::open() : nullptr;
     if (placed) {
       placedWordIndex(text, workers, *placed);
