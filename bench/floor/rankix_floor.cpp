@@ -1,9 +1,9 @@
 // What RANKIX /I cannot do without, timed alone for the speed bench: every word of an ASCII text
-// found and hashed on every core (as the index's first step does, keeping nothing), then a
-// given number of bytes (the size of the index) written to standard output on every core.
+// found and hashed on as many threads as RANKIX takes (as the index's first step does,
+// keeping nothing), then a given number of bytes (the size of the index) written to standard
+// output on as many.
 // Usage: rankix_floor FILE BYTES >OUT
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "kit/common/chunks.h"
+#include "kit/ordna/linesort.h"
 #include "kit/rankix/ascii_words.h"
 
 namespace {
@@ -27,19 +27,6 @@ uint64_t hashOf(std::string_view w) {
   std::memcpy(&v, w.data(), std::min<size_t>(8, w.size()));
   uint64_t h = (v ^ (uint64_t{w.size()} << 59)) * 0x9E3779B97F4A7C15ull;
   return h ^ (h >> 29);
-}
-
-unsigned cores() {
-  cpu_set_t set;
-  return sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<unsigned>(CPU_COUNT(&set)) : 1;
-}
-
-// Runs f(0) .. f(n - 1) on n threads.
-template <class F>
-void onEvery(unsigned n, F f) {
-  std::vector<std::thread> threads;
-  for (unsigned t = 0; t < n; ++t) threads.emplace_back(f, t);
-  for (auto& t : threads) t.join();
 }
 
 }  // namespace
@@ -62,9 +49,9 @@ int main(int argc, char** argv) {
     std::perror("mmap");
     return 1;
   }
-  const unsigned n = cores();
+  const unsigned n = kit::workerCount();  // as RANKIX takes them
   std::atomic<uint64_t> sum{0};
-  onEvery(n, [&](unsigned t) {  // each thread its share of the lines
+  linesort::parallel(n, [&](size_t t) {  // each thread its share of the lines
     size_t from = size * t / n, to = size * (t + 1) / n;
     while (from > 0 && from < size && text[from - 1] != '\n') ++from;
     while (to < size && text[to - 1] != '\n') ++to;
@@ -76,7 +63,7 @@ int main(int argc, char** argv) {
   });
   constexpr size_t kPiece = 128 << 10;  // as the index is handed to the file
   std::atomic<bool> failed{false};
-  onEvery(n, [&](unsigned t) {
+  linesort::parallel(n, [&](size_t t) {
     std::string piece(kPiece, 'x');
     for (size_t at = t * kPiece; at < bytes; at += n * kPiece)
       if (::pwrite(1, piece.data(), std::min(kPiece, bytes - at), static_cast<off_t>(at)) < 0)
