@@ -161,7 +161,9 @@ void LineEditor::copyFromTemplate(size_t count) {
 void LineEditor::redraw(int out) {
   std::string s;
   if (cursorRow_ > 0) s += "\x1b[" + std::to_string(cursorRow_) + "A";
-  s += "\r" + prompt_ + joined() + "\x1b[J";
+  // Erase first: an erase after a line that ends in the last column would take that column
+  // away, as the cursor still stands in it until the next character wraps.
+  s += "\r\x1b[J" + prompt_ + joined();
   size_t w = static_cast<size_t>(width_);
   size_t end = prompt_.size() + line_.size(), at = prompt_.size() + pos_;
   if (end > 0 && end % w == 0) s += " \b";  // past the last column: the cursor wraps now

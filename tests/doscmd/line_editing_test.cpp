@@ -13,6 +13,7 @@
 #include <string>
 
 #include "doscmd/io.h"
+#include "platform/child_screen.h"
 
 namespace {
 
@@ -203,6 +204,42 @@ TEST_F(DoscmdLineEditing, DoskeyKeys) {
     EXPECT_EQ(out.substr(out.rfind("\r\n") + 2), c.output) << c.keys << ": " << out;
   }
   t.type("EXIT\r");
+}
+
+// The row of a terminal screen, fed the given output, that starts with text; "" if none.
+std::string shownRow(const std::string& output, const std::string& start) {
+  platform::Screen screen;
+  platform::ChildScreen term(screen, 7, 0, false, [](const char*, size_t) {});
+  term.feed(output.data(), output.size());
+  term.copyTo(screen);
+  std::string found;
+  for (int row = 1; row <= platform::kRows; ++row) {
+    std::string text;
+    for (int col = 1; col <= platform::kCols; ++col)
+      text += static_cast<char>(screen.at(row, col).ch);
+    if (text.rfind(start, 0) == 0) found = text;
+  }
+  return found;
+}
+
+// A line that reaches the last column, typed and then recalled: its last character stays on
+// the screen (an erase sent while the cursor waited at the row's end took it away).
+TEST_F(DoscmdLineEditing, ALineThatFillsTheRowKeepsItsLastCharacter) {
+  Pty t(root_);
+  std::string shown = t.upTo("A:\\>");
+  ASSERT_EQ(shown.find("<timeout>"), std::string::npos);
+  shown += "A:\\>";
+  const std::string line = std::string(75, 'x') + "y";  // with the prompt, 80 columns
+  t.type(line + "\r");
+  shown += t.upTo("Bad command or file name");
+  EXPECT_EQ(shownRow(shown, "A:\\>x"), "A:\\>" + line) << "typed";
+  shown += "Bad command or file name";
+  shown += t.upTo("A:\\>") + "A:\\>";
+  t.type("\x1b[A");  // Up: the line drawn again from the history
+  t.type("\x1b[D");  // and one to the left, so that the output has an end to wait for
+  shown += t.upTo("\b") + "\b";
+  EXPECT_EQ(shownRow(shown, "A:\\>x"), "A:\\>" + line) << "recalled";
+  t.type("\x1b\rEXIT\r");
 }
 
 TEST_F(DoscmdLineEditing, CtrlCInABatchFileAsksToTerminate) {
