@@ -22,6 +22,7 @@
 #include "doscmd/messages.h"
 #include "doscmd/parser.h"
 #include "dosfs/dosfs.h"
+#include "kit/common/temporary.h"
 
 namespace doscmd {
 
@@ -106,62 +107,6 @@ void onEndingSignal(int sig) {
   }
   ::signal(sig, SIG_DFL);
   ::raise(sig);
-}
-
-// A process's start time (clock ticks since boot, from /proc), which with its id names it
-// uniquely; -1 when it does not run.
-long long startTimeOf(pid_t pid) {
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  char buf[1024];
-  ssize_t n = ::read(fd, buf, sizeof buf - 1);
-  ::close(fd);
-  if (n <= 0) return -1;
-  buf[n] = 0;
-  const char* p = std::strrchr(buf, ')');  // the name may hold blanks and brackets
-  for (int field = 2; p && field < 22; ++field) p = std::strchr(p + 1, ' ');
-  return p ? std::atoll(p + 1) : -1;
-}
-
-// The start of this run's temporary names: ".qx-PID-START-".
-const std::string& tempPrefix() {
-  static const std::string prefix =
-      ".qx-" + std::to_string(::getpid()) + "-" + std::to_string(startTimeOf(::getpid())) + "-";
-  return prefix;
-}
-
-// Removes the temporary files of runs that ended without removing them (killed, say): a
-// ".qx-PID-START-" name whose process no longer runs. Each folder once a run.
-void removeAbandoned(const std::string& dir) {
-  static std::set<std::string> swept;
-  if (!swept.insert(dir).second) return;
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return;
-  while (dirent* e = ::readdir(d)) {
-    int pid = 0;
-    long long start = 0;
-    int used = 0;
-    if (std::sscanf(e->d_name, ".qx-%d-%lld-%n", &pid, &start, &used) != 2 || used == 0 ||
-        std::strlen(e->d_name) != static_cast<size_t>(used) + 6 || pid <= 0)
-      continue;
-    if (startTimeOf(pid) == start) continue;  // its run goes on
-    struct stat st;
-    if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-      ::unlinkat(::dirfd(d), e->d_name, 0);
-  }
-  ::closedir(d);
-}
-
-// A new temporary file in dir (mode 0600, closed on exec), after the abandoned ones there are
-// removed; its descriptor, -1 with errno set.
-int makeTemporary(const std::string& dir, std::string& path) {
-  removeAbandoned(dir);
-  path = dir + "/" + tempPrefix() + "XXXXXX";
-  int fd = ::mkostemp(path.data(), O_CLOEXEC);
-  if (fd < 0) path.clear();
-  return fd;
 }
 
 void installEndingHandlers() {
@@ -324,10 +269,10 @@ SafeFile::Refusal SafeFile::open(const std::string& path, bool append, mode_t ne
       exists && (isLink || st.st_nlink > 1 || (::geteuid() != 0 && st.st_uid != ::geteuid()));
   std::string dir = real.substr(0, real.rfind('/'));
   bool staged = false;  // in the system's temporary folder, readable by its owner alone
-  fd_ = makeTemporary(dir, temp_);
+  fd_ = kit::makeTemporary(dir, temp_);
   if (fd_ < 0 && exists) {  // a folder we may not write in: the temporary goes elsewhere
     const char* tmp = std::getenv("TMPDIR");
-    fd_ = makeTemporary(tmp && *tmp ? tmp : "/tmp", temp_);
+    fd_ = kit::makeTemporary(tmp && *tmp ? tmp : "/tmp", temp_);
     copyBack_ = staged = true;
   }
   if (fd_ < 0) {

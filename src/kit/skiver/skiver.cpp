@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kit/common/lines.h"
+#include "kit/common/temporary.h"
 
 namespace skiver {
 
@@ -261,8 +262,7 @@ class FileSink {
     }
     size_t slash = path_.rfind('/');
     std::string dir = slash == std::string::npos ? "." : path_.substr(0, slash);
-    temp_ = dir + "/.qx-" + std::to_string(::getpid()) + "-XXXXXX";
-    fd_ = ::mkstemp(temp_.data());
+    fd_ = kit::makeTemporary(dir, temp_);
     if (fd_ < 0) throw kit::Failure(name_, kit::systemReason(errno));
     if (temp_.size() < sizeof gTemp) std::memcpy(gTemp, temp_.c_str(), temp_.size() + 1);
     // The piece's mode: the old piece's, else what a new file gets.
