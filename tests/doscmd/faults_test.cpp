@@ -211,6 +211,7 @@ TEST_F(DoscmdFaults, LimitsAreToldAndKeepTheFiles) {
       {"TYPE MID.TXT > OUT.TXT", RLIMIT_FSIZE, {65536}, "Insufficient disk space", ""},
       {"SORT < MID.TXT >> OUT.TXT", RLIMIT_FSIZE, {65536}, "Insufficient disk space", ""},
       {"COPY /Y MID.TXT OUT.TXT", RLIMIT_FSIZE, {65536}, "Insufficient disk space", ""},
+      {"XCOPY /Y MID.TXT OUT.TXT", RLIMIT_FSIZE, {65536}, "Insufficient disk space", ""},
       {"FIND \"line\" MID.TXT > OUT.TXT", RLIMIT_FSIZE, {65536}, "Insufficient disk space", ""},
       {"TYPE MID.TXT | SORT > OUT.TXT", RLIMIT_FSIZE, {65536}, "Insufficient disk space", ""},
       {"ORDNA < MID.TXT > OUT.TXT",
