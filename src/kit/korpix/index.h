@@ -4,6 +4,7 @@
 // file's size, time and content hash, so that a changed corpus is noticed.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -12,49 +13,58 @@
 #include <vector>
 
 #include "kit/common/tool.h"
+#include "kit/korpix/index_list.h"
 #include "kit/korpix/korpix.h"
 
 namespace korpix {
 
 // The index file's layout. A preamble (the magic and the version), the sections, a table of
 // the sections and a trailer. Every number is little-endian; a position is the number of a word
-// in the whole corpus, from 0.
+// in the whole corpus, from 0. Every page of the sections carries a hash, checked the first
+// time a query reads from it, so that a query reads only what it needs and damage is noticed.
 namespace kix {
 
 inline constexpr char kMagic[8] = {'Q', 'X', 'K', 'I', 'X', '\r', '\n', '\x1a'};
 inline constexpr char kEndMagic[8] = {'Q', 'X', 'K', 'I', 'X', 'E', 'N', 'D'};
-inline constexpr uint32_t kVersion = 1;
+inline constexpr uint32_t kVersion = 2;
 // The preamble: the magic, the version, the corpus section's size and hash. The corpus section
 // follows it, so that a damaged or cut index still says what its text is.
 inline constexpr size_t kPreamble = 24;
 inline constexpr size_t kTrailer = 48;     // rules, toc offset, toc count, toc hash, size, magic
-inline constexpr uint64_t kBlock = 256;    // words of the text order between two entry points
 inline constexpr uint64_t kLinesPer = 64;  // lines between two entry points of the line table
+inline constexpr uint64_t kPage = 4096;    // bytes of the index under one hash
 
 enum Section : uint32_t {
   kCorpus = 1,   // the corpus's name, its files with their sizes, times and hashes
-  kStats,        // doubles: the standardised TTR's sum and parts, then folded; a cut word
-  kWords,        // the words, the most frequent first, back to back
+  kStats,        // doubles: the standardised TTR's sum and parts, then folded; a cut word; the
+                 // words once and twice, then folded; the sentence ends
+  kWords,        // the words in the order of their hashes, back to back
   kWordOff,      // u64[T+1]: where each word starts in kWords
+  kHashes,       // u64[T]: each word's hash, in increasing order
   kCount,        // u64[T]: how often each word occurs
   kFiles,        // u32[T]: in how many files
   kPostOff,      // u64[T+1]: where each word's positions start in kPostings
-  kPostings,     // each word's positions: the first, then the gaps, coded as in index_io.h
+  kPostings,     // each word's positions, as index_list.h writes a list; 8 bytes after the last
   kFoldWords,    // the case-folded words in byte order, back to back
   kFoldOff,      // u64[F+1]
   kFoldStart,    // u32[F+1]: where each folded word's spellings start in kFoldMembers
   kFoldMembers,  // u32[T]: the words that fold to each folded word, in order
-  kText,         // the words in text order: (word << 1 | ends a sentence), coded as in index_io.h
-  kTextOff,      // u64[N / kBlock + 1]: where every kBlock-th word starts in kText
-  kLines,        // each line: varints (words starting in it, its bytes with the line end)
-  kLineIdx,      // every kLinesPer-th line of each file: LinePoint
   kFoldCount,    // u64[F]: how often each folded word occurs
   kFoldFiles,    // u32[F]: in how many files
-  kSorted,       // u32[T]: the words' numbers in the byte order of the words
-  kPostHash,     // u32[T]: the hash of each word's positions
-  kTextHash,     // u32[N / kBlock]: the hash of each block of the text order
-  kLineHash,     // u32[entry points]: the hash of the lines from each entry point to the next
+  kSentences,    // the positions of the words that end a sentence, as a list; 8 bytes after it
+  kLines,        // each line: varints (words starting in it, its bytes with the line end)
+  kLineIdx,      // every kLinesPer-th line of each file: LinePoint
   kFileLines,    // u64[files]: the lines of each file
+  kWordPoints,   // WordPoint: words in long lines where their words may be read from
+  kPageHash,     // u32 per page of the index before this section: its hash
+};
+
+// A word inside a long line, after a blank, from which the line's words can be read on: one
+// about every kLongLine bytes of such a line, so that no query reads a whole long line.
+inline constexpr uint64_t kLongLine = 64 << 10;
+struct WordPoint {
+  uint64_t token;  // its position
+  uint64_t byte;   // where it starts in its file
 };
 
 struct LinePoint {
@@ -105,7 +115,7 @@ struct IndexDamaged {
   std::shared_ptr<IndexedCorpus> corpus;  // what it says of its corpus, when that can be read
 };
 
-class Index {
+class Index : public kix::PageGuard {
  public:
   // Opens the file as an index: null when it is not one (another file: a text). Throws
   // IndexDamaged when it is an index that cannot be used.
@@ -136,8 +146,8 @@ class Index {
   std::vector<uint32_t> members(uint32_t g) const;
   // The positions of a word, in order, appended to out.
   void positions(uint32_t id, std::vector<uint64_t>& out) const;
-  // The words from position `from` to `to` (exclusive), each as (word << 1 | sentence end).
-  void text(uint64_t from, uint64_t to, std::vector<uint32_t>& out) const;
+  // The positions of the words that end a sentence, to be read in order or entered anywhere.
+  kix::ListReader sentenceEnds() const;
   // The file of a position.
   uint32_t fileOf(uint64_t pos) const;
   // A line of a file: its number from 1, where it starts in the file, its bytes (with the line
@@ -147,10 +157,25 @@ class Index {
   };
   Line lineOf(uint64_t pos) const;
   Line lineAt(uint32_t file, uint64_t k) const;  // k from 0, below the file's lines
-  double sttrSum(bool fold) const;
-  uint64_t sttrParts(bool fold) const;
+  // A piece of a line whose words can be read by themselves: a whole line, or in a long line
+  // the stretch from one word point to the next.
+  struct Piece {
+    uint32_t file;
+    Line line;
+    uint64_t byte, bytes, firstToken, tokens;
+  };
+  Piece pieceOf(uint64_t pos) const;
+  // The piece after p in its file (false after the file's last).
+  bool nextPiece(Piece& p) const;
+  double sttrSum(bool fold) const { return stats_[fold ? 2 : 0]; }
+  uint64_t sttrParts(bool fold) const { return static_cast<uint64_t>(stats_[fold ? 3 : 1]); }
+  uint64_t hapax(bool fold) const { return static_cast<uint64_t>(stats_[fold ? 7 : 5]); }
+  uint64_t dis(bool fold) const { return static_cast<uint64_t>(stats_[fold ? 8 : 6]); }
   // Whether a run without a blank was cut inside a word, where lines and chunks part ways.
-  bool cutInWord() const { return cutInWord_; }
+  bool cutInWord() const { return stats_[4] != 0; }
+  // Checks the pages that hold [p, p + n) (throws IndexDamaged when one is not as written).
+  void need(const char* p, size_t n) const override;
+  [[noreturn]] void damaged(const std::string& why) const;
 
  private:
   Index() = default;
@@ -159,13 +184,15 @@ class Index {
   std::string_view section(uint32_t id, size_t elem = 1) const;
   template <class T>
   T at(std::string_view s, size_t i) const;
-  [[noreturn]] void damaged(const std::string& why) const;
   kix::LinePoint point(size_t i) const;
   size_t firstPoint(uint32_t file) const;
   // The line `skip` lines after an entry point, or the first before it that holds pos.
   Line walk(size_t point, uint64_t skip, uint64_t pos = UINT64_MAX) const;
-  void checkPiece(std::string_view all, uint64_t from, uint64_t to, std::string_view hashes,
-                  size_t i, const char* what) const;
+  kix::WordPoint wordPoint(size_t i) const;
+  size_t pointFrom(uint64_t pos) const;  // the first word point at or after pos
+  // The piece of line l (of file f) that starts at the word point `start`, or (SIZE_MAX) at
+  // the line's start.
+  Piece piece(uint32_t f, const Line& l, size_t start) const;
 
   const char* base_ = nullptr;
   size_t size_ = 0;
@@ -177,14 +204,13 @@ class Index {
   std::vector<Entry> toc_;
   IndexedCorpus corpus_;
   uint32_t types_ = 0, folds_ = 0;
-  double sttr_[2] = {0, 0};
-  uint64_t sttrParts_[2] = {0, 0};
-  bool cutInWord_ = false;
-  std::string_view words_, wordOff_, count_, files_, postOff_, postings_, foldWords_, foldOff_,
-      foldStart_, foldMembers_, foldCount_, foldFiles_, sorted_, postHash_, textHash_, lineHash_,
-      text_, textOff_, lines_, lineIdx_;
-  mutable std::vector<uint32_t> foldOf_;                      // made on first use
-  mutable std::map<const char*, std::vector<bool>> checked_;  // pieces whose hash was checked
+  double stats_[10] = {};
+  std::string_view words_, wordOff_, hashes_, count_, files_, postOff_, postings_, foldWords_,
+      foldOff_, foldStart_, foldMembers_, foldCount_, foldFiles_, sentences_, lines_, lineIdx_,
+      wordPoints_, pageHash_;
+  size_t pages_ = 0;                                  // pages under a hash
+  std::unique_ptr<std::atomic<uint8_t>[]> checked_;  // pages whose hash was checked
+  mutable std::vector<uint32_t> foldOf_;              // made on first use
 };
 
 // The files of an indexed corpus as they are now: for a name with wildcards, those that match

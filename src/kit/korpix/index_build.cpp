@@ -1,8 +1,9 @@
-// Building the corpus index in two readings of the text on every core. The first counts the
-// words and numbers them by frequency; the second puts each chunk's words in text order and
-// its words' positions into batches, written in order: the text order straight into the index,
-// each batch's positions sorted by word into a run on disk. The runs are joined word by word at
-// the end, so memory holds the vocabulary and a few batches, whatever the size of the text.
+// Building the corpus index in one reading of the text on every core. Each worker makes of its
+// chunk the chunk's own words in the order of their hashes, each with its positions; the chunks
+// go in text order into batches (the lines, the sentence ends and the standardised TTR taken as
+// they pass), and each batch becomes one run on disk, its words in hash order. The runs are
+// joined word by word at the end, so that memory holds a few batches whatever the size of the
+// text, and the words are numbered in the order of their hashes whatever the threads and memory.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "kit/korpix/corpus.h"
 #include "kit/korpix/index.h"
 #include "kit/korpix/index_io.h"
+#include "kit/korpix/index_list.h"
 #include "kit/korpix/lists.h"
 
 namespace korpix {
@@ -28,107 +30,60 @@ namespace {
 
 using kix::putVarint;
 
-// What the first reading learns of a chunk.
-struct ChunkInfo {
-  size_t index, file;
-  uint64_t tokens, hash;
-};
-
-// What the second reading makes of a chunk.
+// What a worker makes of a chunk.
 struct ChunkOut {
   size_t index = 0, file = 0;
-  uint64_t start = 0;                      // the position of its first word
-  std::string text;                        // varints (word << 1 | sentence end)
-  std::vector<uint32_t> blockAt;           // where the words at multiples of kBlock start in text
-  std::vector<uint32_t> ids;               // its words, for the standardised TTR
-  std::string lines;                       // varints (words, bytes) of each line it ends
-  uint64_t tailTokens = 0, tailBytes = 0;  // the line it leaves unended
-  bool cutInWord = false;                  // ends inside a run without a blank
-  std::vector<uint32_t> pid;               // its distinct words, in order
-  std::vector<uint32_t> poff;              // where each one's positions start in pbytes
-  std::vector<uint64_t> plast;             // each one's last position
-  std::string pbytes;                      // the first position, then the gaps
+  uint64_t start = 0, tokens = 0, hash = 0;
+  // Its distinct words in the order of (hash, word): their bytes, hashes, counts and positions
+  // in the chunk (the first, then the gaps, in the byte code of index_io.h).
+  std::string arena;
+  std::vector<uint32_t> wordAt;  // where each word starts in arena (and its end after the last)
+  std::vector<uint64_t> hash_, foldHash;
+  std::vector<uint32_t> count, poff;  // poff: where each word's positions start in pbytes
+  std::vector<uint32_t> plast;        // each word's last position in the chunk
+  std::string pbytes;
+  std::vector<uint32_t> ids;   // its words in text order, as numbers of the above
+  std::vector<uint32_t> ends;  // the words that end a sentence
+  std::string lines;           // varints (words, bytes) of each line it ends
+  uint64_t offset = 0;         // where it starts in its file
+  std::vector<std::pair<uint32_t, uint32_t>> points;  // word points: word and byte in it
+  uint64_t tailTokens = 0, tailBytes = 0;             // the line it leaves unended
+  bool cutInWord = false;                             // ends inside a run without a blank
+  std::string_view word(size_t i) const {
+    return std::string_view(arena).substr(wordAt[i], wordAt[i + 1] - wordAt[i]);
+  }
+  size_t words() const { return count.size(); }
   size_t bytes() const {
-    return text.size() + lines.size() + pbytes.size() + 4 * (ids.size() + blockAt.size()) +
-           16 * pid.size();
+    return arena.size() + pbytes.size() + lines.size() + 4 * (ids.size() + ends.size()) +
+           32 * count.size();
   }
 };
-
-// The vocabulary of the whole corpus, numbered in byte order.
-struct Lexicon {
-  kit::WordTable table;  // entry number = word number, the most frequent first
-  std::vector<uint64_t> count;
-  std::vector<uint32_t> files;
-  std::vector<uint32_t> foldOf;  // the folded word of each word
-  kit::WordTable folds;          // folded words, numbered in byte order
-  std::vector<uint64_t> foldCount;
-  std::vector<uint32_t> foldFiles;
-  std::vector<uint64_t> hash, foldHash;  // of each word, as the standardised TTR takes them
-};
-
-Lexicon makeLexicon(Merged& m) {
-  Lexicon lx;
-  // Numbered by frequency, so that most words of the text order take one byte.
-  std::vector<uint32_t> order = m.all.table.sorted();
-  std::stable_sort(order.begin(), order.end(),
-                   [&](uint32_t a, uint32_t b) { return m.all.count[a] > m.all.count[b]; });
-  const size_t T = order.size();
-  lx.count.resize(T), lx.files.resize(T), lx.hash.resize(T);
-  std::vector<FileSet> fileSets(T);
-  kit::WordTable provisional;
-  std::vector<uint32_t> foldProv(T);
-  for (uint32_t id = 0; id < T; ++id) {
-    uint32_t e = order[id];
-    std::string_view w = m.all.table.word(e);
-    lx.table.add(w);
-    lx.count[id] = m.all.count[e];
-    lx.files[id] = static_cast<uint32_t>(m.all.files[e].size());
-    lx.hash[id] = kit::hashWord(w);
-    fileSets[id] = std::move(m.all.files[e]);
-    foldProv[id] = provisional.add(foldCase(w));
-  }
-  m = Merged();
-  std::vector<uint32_t> foldOrder = provisional.sorted();
-  std::vector<uint32_t> rank(foldOrder.size());
-  for (uint32_t g = 0; g < foldOrder.size(); ++g) {
-    rank[foldOrder[g]] = g;
-    lx.folds.add(provisional.word(foldOrder[g]));
-  }
-  const size_t F = foldOrder.size();
-  lx.foldOf.resize(T), lx.foldCount.assign(F, 0), lx.foldHash.resize(T);
-  std::vector<FileSet> foldSets(F);
-  for (uint32_t id = 0; id < T; ++id) {
-    uint32_t g = rank[foldProv[id]];
-    lx.foldOf[id] = g;
-    lx.foldCount[g] += lx.count[id];
-    foldSets[g].merge(fileSets[id]);
-    lx.foldHash[id] = kit::hashWord(lx.folds.word(g));
-  }
-  lx.foldFiles.resize(F);
-  for (size_t g = 0; g < F; ++g) lx.foldFiles[g] = static_cast<uint32_t>(foldSets[g].size());
-  return lx;
-}
 
 bool isBlankByte(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
 }
 
-// The second reading's work on one chunk: its words numbered, in text order and by word.
-void encodeChunk(const kit::Chunk& ch, const Tokens& t, const std::vector<uint32_t>& toGlobal,
-                 uint64_t start, ChunkOut& out) {
-  out.index = ch.index, out.file = ch.file, out.start = start;
-  const size_t n = t.ids.size();
-  out.ids.resize(n);
-  out.text.reserve(n + n / 2);
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t id = toGlobal[t.ids[i]];
-    out.ids[i] = id;
-    if ((start + i) % kix::kBlock == 0)
-      out.blockAt.push_back(static_cast<uint32_t>(out.text.size()));
-    kix::putCode(out.text, uint64_t{id} << 1 | t.ends[i]);
+bool keyBefore(uint64_t ha, std::string_view a, uint64_t hb, std::string_view b) {
+  return ha != hb ? ha < hb : a < b;
+}
+
+// The word points of a long line (its words first to end, from the byte lineStart): a word
+// after a blank about every kLongLine bytes.
+void wordPoints(std::string_view text, const Tokens& t, size_t lineStart, size_t first, size_t end,
+                ChunkOut& out) {
+  size_t last = lineStart;
+  for (size_t i = first; i < end; ++i) {
+    size_t at = t.at[i];
+    if (at - last >= kix::kLongLine && at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t')) {
+      out.points.emplace_back(static_cast<uint32_t>(i), static_cast<uint32_t>(at));
+      last = at;
+    }
   }
-  // The lines: each line end closes a line of the words that start before it.
-  std::string_view text = ch.text;
+}
+
+// The lines of a chunk: each line end closes a line of the words that start before it.
+void chunkLines(std::string_view text, const Tokens& t, ChunkOut& out) {
+  const size_t n = t.ids.size();
   size_t lineStart = 0, word = 0;
   for (size_t at = 0; at < text.size();) {
     const void* nl = std::memchr(text.data() + at, '\n', text.size() - at);
@@ -138,46 +93,64 @@ void encodeChunk(const kit::Chunk& ch, const Tokens& t, const std::vector<uint32
     while (word < n && t.at[word] < end) ++word;
     putVarint(out.lines, word - first);
     putVarint(out.lines, end - lineStart);
+    if (end - lineStart > kix::kLongLine) wordPoints(text, t, lineStart, first, word, out);
     lineStart = at = end;
   }
+  if (text.size() - lineStart > kix::kLongLine) wordPoints(text, t, lineStart, word, n, out);
   out.tailTokens = n - word, out.tailBytes = text.size() - lineStart;
-  out.cutInWord = ch.openEnd && !text.empty() && !isBlankByte(text.back());
-  // The positions by word, counted out by the chunk's own numbering of its words (in the
-  // order met), whose few numbers are then put in the order of the words' numbers; a sort of
-  // every place took a third of the build.
-  thread_local std::vector<uint32_t> localOf;  // a word's number in the chunk, plus one
-  std::vector<uint32_t> distinct, begin;
-  for (uint32_t id : out.ids) {
-    if (localOf.size() <= id) localOf.resize(size_t{id} + 1, 0);
-    if (!localOf[id])
-      localOf[id] = static_cast<uint32_t>(distinct.size()) + 1, distinct.push_back(id),
-      begin.push_back(0);
-    ++begin[localOf[id] - 1];
+}
+
+// A worker's work on one chunk: its words, in hash order, with their positions.
+void encodeChunk(const kit::Chunk& ch, Vocab& v, Tokens& t, ChunkOut& out) {
+  out.index = ch.index, out.file = ch.file, out.offset = ch.offset;
+  out.hash = kit::hashWord(ch.text);
+  v = Vocab();
+  scanChunk(ch, Options(), kWords | kSentences | kOffsets, v, t);
+  const size_t n = t.ids.size(), W = v.table.size();
+  out.tokens = n;
+  chunkLines(ch.text, t, out);
+  out.cutInWord = ch.openEnd && !ch.text.empty() && !isBlankByte(ch.text.back());
+  for (size_t i = 0; i < n; ++i)
+    if (t.ends[i]) out.ends.push_back(static_cast<uint32_t>(i));
+  std::vector<uint64_t> h(W);
+  for (uint32_t e = 0; e < W; ++e) h[e] = kit::hashWord(v.table.word(e));
+  std::vector<uint32_t> order(W);
+  for (uint32_t e = 0; e < W; ++e) order[e] = e;
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return keyBefore(h[a], v.table.word(a), h[b], v.table.word(b));
+  });
+  std::vector<uint32_t> rank(W), begin(W + 1, 0);
+  out.wordAt.reserve(W + 1);
+  for (uint32_t r = 0; r < W; ++r) {
+    uint32_t e = order[r];
+    rank[e] = r;
+    std::string_view w = v.table.word(e);
+    out.wordAt.push_back(static_cast<uint32_t>(out.arena.size()));
+    out.arena.append(w);
+    out.hash_.push_back(h[e]);
+    out.foldHash.push_back(kit::hashWord(foldCase(w)));
+    out.count.push_back(static_cast<uint32_t>(v.count[e]));
+    begin[r + 1] = begin[r] + static_cast<uint32_t>(v.count[e]);
   }
-  std::vector<uint32_t> order(distinct.size());
-  for (uint32_t l = 0; l < order.size(); ++l) order[l] = l;
-  std::sort(order.begin(), order.end(),
-            [&](uint32_t x, uint32_t y) { return distinct[x] < distinct[y]; });
-  uint32_t at = 0;
-  for (uint32_t l : order) {
-    uint32_t c = begin[l];
-    begin[l] = at, at += c;
+  out.wordAt.push_back(static_cast<uint32_t>(out.arena.size()));
+  // The positions by word, counted out in the words' order.
+  out.ids.resize(n);
+  std::vector<uint32_t> place(n), fill(begin.begin(), begin.end() - 1);
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t r = rank[t.ids[i]];
+    out.ids[i] = r;
+    place[fill[r]++] = static_cast<uint32_t>(i);
   }
-  std::vector<uint32_t> place(n);
-  std::vector<uint32_t> fill(begin);
-  for (size_t i = 0; i < n; ++i) place[fill[localOf[out.ids[i]] - 1]++] = static_cast<uint32_t>(i);
-  for (uint32_t l : order) {
-    out.pid.push_back(distinct[l]);
+  out.poff.reserve(W + 1), out.plast.reserve(W);
+  for (uint32_t r = 0; r < W; ++r) {
     out.poff.push_back(static_cast<uint32_t>(out.pbytes.size()));
-    uint64_t last = 0;
-    for (uint32_t k = begin[l]; k < fill[l]; ++k) {
-      uint64_t pos = start + place[k];
-      kix::putCode(out.pbytes, k == begin[l] ? pos : pos - last);
-      last = pos;
+    uint32_t last = 0;
+    for (uint32_t k = begin[r]; k < begin[r + 1]; ++k) {
+      kix::putCode(out.pbytes, k == begin[r] ? place[k] : place[k] - last);
+      last = place[k];
     }
     out.plast.push_back(last);
   }
-  for (uint32_t id : distinct) localOf[id] = 0;
   out.poff.push_back(static_cast<uint32_t>(out.pbytes.size()));
 }
 
@@ -188,21 +161,26 @@ class Progress {
   ~Progress() {
     if (on_) say("\r" + std::string(60, ' ') + "\r");
   }
-  void step(const char* what) {
-    what_ = what, done_ = 0, shown_ = -1;
-    add(0);
+  void step(const char* what, uint64_t total) {
+    std::lock_guard<std::mutex> lock(mu_);
+    what_ = what, total_ = total, done_ = 0, shown_ = -1;
+    show(0);
   }
   void add(uint64_t n) {
     if (!on_) return;
     uint64_t d = done_ += n;
-    int pct = total_ ? static_cast<int>(std::min<uint64_t>(100, d * 100 / total_)) : 100;
     std::lock_guard<std::mutex> lock(mu_);
+    show(d);
+  }
+
+ private:
+  void show(uint64_t d) {
+    if (!on_) return;
+    int pct = total_ ? static_cast<int>(std::min<uint64_t>(100, d * 100 / total_)) : 100;
     if (pct == shown_) return;
     shown_ = pct;
     say("\rkorpix: indexing, " + std::string(what_) + " " + std::to_string(pct) + "%   ");
   }
-
- private:
   static void say(const std::string& s) {
     ssize_t n = ::write(2, s.data(), s.size());
     (void)n;
@@ -215,50 +193,85 @@ class Progress {
   std::mutex mu_;
 };
 
-// A run on disk: a batch's positions sorted by word.
+// A run on disk: a batch's words in hash order, each as its hash, its bytes, its count, its
+// files and its positions (the first, then the gaps, in the byte code).
+// The runs and the join split the words by the top bits of their hashes into buckets, so that
+// the buckets are joined on several threads.
+inline constexpr unsigned kBucketBits = 10;
+inline constexpr size_t kBuckets = size_t{1} << kBucketBits;
+size_t bucketOf(uint64_t h) {
+  return static_cast<size_t>(h >> (64 - kBucketBits));
+}
+
 struct Run {
-  uint64_t at = 0, n = 0, bytes = 0;  // where it starts in the spill, its words, its bytes
+  uint64_t at = 0, bytes = 0, words = 0;
+  std::vector<uint64_t> bucketAt, bucketWords;  // where each bucket starts: byte, word
 };
 
-// Writes a batch's positions as one run: word by word, each chunk's positions after the last
-// chunk's, the first gap made from the chunk before.
+void putWord(std::string& s, uint64_t h, std::string_view w) {
+  s.append(reinterpret_cast<const char*>(&h), 8);
+  putVarint(s, w.size());
+  s.append(w);
+}
+
+// Writes a batch as one run: the chunks' words merged in hash order, each word's positions
+// chunk after chunk, the first of a chunk made a gap from the chunk before.
 Run writeRun(const std::vector<ChunkOut>& batch, kix::Spill& runs) {
-  using Cursor = std::pair<uint32_t, size_t>;  // (word, chunk)
+  struct Cursor {
+    uint64_t h;
+    std::string_view w;
+    size_t chunk;
+    bool operator>(const Cursor& o) const {
+      return o.h != h ? h > o.h : (w != o.w ? w > o.w : chunk > o.chunk);
+    }
+  };
   std::priority_queue<Cursor, std::vector<Cursor>, std::greater<>> heap;
   std::vector<size_t> next(batch.size(), 0);
   for (size_t c = 0; c < batch.size(); ++c)
-    if (!batch[c].pid.empty()) heap.push({batch[c].pid[0], c});
-  std::vector<uint32_t> ids;
-  std::vector<uint64_t> offs{0}, lasts;
-  std::string bytes;
+    if (batch[c].words()) heap.push({batch[c].hash_[0], batch[c].word(0), c});
+  Run r;
+  r.at = runs.size();
+  std::string s, positions;
+  std::vector<uint32_t> files;
+  size_t bucket = 0;
+  auto bucketsTo = [&](size_t upTo) {
+    for (; bucket <= upTo; ++bucket)
+      r.bucketAt.push_back(r.bytes + s.size()), r.bucketWords.push_back(r.words);
+  };
   while (!heap.empty()) {
-    uint32_t id = heap.top().first;
-    bool firstChunk = true;
-    uint64_t last = 0;
-    while (!heap.empty() && heap.top().first == id) {
-      size_t c = heap.top().second;
+    const Cursor top = heap.top();
+    bucketsTo(bucketOf(top.h));
+    uint64_t count = 0, last = 0;
+    bool first = true;
+    positions.clear(), files.clear();
+    while (!heap.empty() && heap.top().h == top.h && heap.top().w == top.w) {
+      size_t c = heap.top().chunk;
       heap.pop();
       const ChunkOut& o = batch[c];
       size_t k = next[c]++;
       const char* p = o.pbytes.data() + o.poff[k];
       const char* e = o.pbytes.data() + o.poff[k + 1];
-      if (!firstChunk) {
-        uint64_t firstPos = 0;
-        kix::getCode(p, e, firstPos);
-        kix::putCode(bytes, firstPos - last);
-      }
-      bytes.append(p, static_cast<size_t>(e - p));
-      last = o.plast[k], firstChunk = false;
-      if (next[c] < o.pid.size()) heap.push({o.pid[next[c]], c});
+      uint64_t firstPos = 0;
+      kix::getCode(p, e, firstPos);
+      firstPos += o.start;
+      kix::putCode(positions, first ? firstPos : firstPos - last);
+      positions.append(p, static_cast<size_t>(e - p));
+      last = o.start + o.plast[k], first = false;
+      count += o.count[k];
+      if (files.empty() || files.back() != o.file) files.push_back(static_cast<uint32_t>(o.file));
+      if (next[c] < o.words()) heap.push({o.hash_[next[c]], o.word(next[c]), c});
     }
-    ids.push_back(id), lasts.push_back(last), offs.push_back(bytes.size());
+    putWord(s, top.h, top.w);
+    putVarint(s, count);
+    putVarint(s, files.size());
+    for (uint32_t f : files) putVarint(s, f);
+    putVarint(s, positions.size());
+    s += positions;
+    ++r.words;
+    if (s.size() >= (1 << 20)) runs.put(s), r.bytes += s.size(), s.clear();
   }
-  Run r;
-  r.at = runs.size(), r.n = ids.size(), r.bytes = bytes.size();
-  runs.put(kix::bytesOf(ids));
-  runs.put(kix::bytesOf(offs));
-  runs.put(kix::bytesOf(lasts));
-  runs.put(bytes);
+  bucketsTo(kBuckets);
+  runs.put(s), r.bytes += s.size();
   return r;
 }
 
@@ -285,147 +298,327 @@ class LineTable {
     if (started_) perFile[file_] = line_;
     carryWords_ = carryBytes_ = 0;
   }
-  // The hash of the lines since the last entry point.
-  void endGroup() {
-    if (!inGroup_) return;
-    auto h = static_cast<uint32_t>(group_.done());
-    hashes.put(std::string_view(reinterpret_cast<const char*>(&h), 4));
-    inGroup_ = false;
-  }
-  kix::Spill lines, points, hashes;
+  kix::Spill lines, points;
   std::map<size_t, uint64_t> perFile;  // lines of each file
 
  private:
   void emit(uint64_t words, uint64_t bytes) {
     if (line_ % kix::kLinesPer == 0) {
-      endGroup();
       kix::LinePoint p{static_cast<uint32_t>(file_), 0, line_, token_, byte_, lines.size()};
       points.put(std::string_view(reinterpret_cast<const char*>(&p), sizeof p));
-      inGroup_ = true;
     }
     std::string s;
     putVarint(s, words);
     putVarint(s, bytes);
     lines.put(s);
-    group_.add(s);
     ++line_, token_ += words, byte_ += bytes;
   }
-  kix::Hasher group_;
-  bool inGroup_ = false;
   bool started_ = false;
   size_t file_ = 0;
   uint64_t line_ = 0, byte_ = 0, token_ = 0, carryWords_ = 0, carryBytes_ = 0;
 };
 
-// Everything the batches build, in text order.
-struct Assembly {
-  kix::Writer& out;
-  uint64_t textStart;
-  kix::Spill textOff;
-  LineTable lines;
-  kix::Spill runs;
-  std::vector<Run> runList;
-  PartCounter sttr[2];
-  bool cutInWord = false;
-  const Lexicon& lx;
-  std::vector<uint32_t> postHash;
-  kix::Spill textHash;
-  kix::Hasher block;
-  bool inBlock = false;
-
-  // The text order's bytes, each block's hash taken as its bytes come.
-  void putText(const ChunkOut& c) {
-    size_t at = 0;
-    for (uint32_t b : c.blockAt) {
-      block.add(std::string_view(c.text).substr(at, b - at));
-      endBlock();
-      inBlock = true, at = b;
+// The standardised TTR's parts of 1,000 words, counted on several threads a batch at a time:
+// each part's distinct words, then the ratios summed in text order, as a scan sums them. A part
+// never goes on from one file to the next; a file's last part, when short, is left out.
+class Parts {
+ public:
+  void batch(const std::vector<ChunkOut>& b, unsigned threads) {
+    // Where each whole part starts in the batch: (chunk, word), the first one perhaps after
+    // the words carried from the batch before.
+    struct Start {
+      size_t chunk, word, carried;
+    };
+    std::vector<Start> starts;
+    size_t file = carryFile_, inPart = carry_[0].size();
+    Start open{0, 0, inPart};
+    for (size_t c = 0; c < b.size(); ++c) {
+      if (b[c].file != file) file = b[c].file, inPart = 0, open = {c, 0, 0};
+      for (size_t i = 0, n = b[c].ids.size(); i < n;) {
+        if (inPart == 0) open = {c, i, 0};
+        size_t k = std::min(n - i, PartCounter::kPart - inPart);
+        inPart += k, i += k;
+        if (inPart == PartCounter::kPart) starts.push_back(open), inPart = 0;
+      }
     }
-    block.add(std::string_view(c.text).substr(at));
-    out.put(c.text);
+    std::vector<uint16_t> counts[2];
+    counts[0].resize(starts.size()), counts[1].resize(starts.size());
+    const unsigned T =
+        std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(starts.size() / 64 + 1)));
+    std::vector<std::thread> pool;
+    for (unsigned w = 0; w < T; ++w)
+      pool.emplace_back([&, w] {
+        PartCounter pc[2];  // each emptied by the part it completes
+        for (size_t i = w; i < starts.size(); i += T)
+          for (int fold = 0; fold < 2; ++fold) {
+            const Start& s = starts[i];
+            if (s.carried)
+              for (uint64_t h : carry_[fold]) pc[fold].add(h);
+            counts[fold][i] =
+                count(b, s.chunk, s.word, PartCounter::kPart - s.carried, fold, pc[fold]);
+          }
+      });
+    for (auto& t : pool) t.join();
+    for (int fold = 0; fold < 2; ++fold)
+      for (uint16_t n : counts[fold]) {
+        sums[fold].ratioSum += static_cast<double>(n) / PartCounter::kPart;
+        ++sums[fold].parts;
+      }
+    // The words of the part left open wait for the next batch, with their file.
+    std::vector<uint64_t> kept[2];
+    if (inPart > 0) {
+      if (open.carried) kept[0] = carry_[0], kept[1] = carry_[1];
+      for (size_t c = open.chunk, i = open.word; c < b.size(); ++c, i = 0) keep(b[c], i, kept);
+    }
+    carry_[0].swap(kept[0]), carry_[1].swap(kept[1]);
+    carryFile_ = file;
   }
-  void endBlock() {
-    if (!inBlock) return;
-    auto h = static_cast<uint32_t>(block.done());
-    textHash.put(std::string_view(reinterpret_cast<const char*>(&h), 4));
+  PartCounter sums[2];  // ratioSum and parts of the whole text so far
+
+ private:
+  // The distinct words of a part once `left` more words from (chunk, word) are added.
+  static uint16_t count(const std::vector<ChunkOut>& b, size_t c, size_t i, size_t left, int fold,
+                        PartCounter& pc) {
+    for (; left; ++c, i = 0) {
+      const auto& h = fold ? b[c].foldHash : b[c].hash_;
+      const auto& ids = b[c].ids;
+      for (; i < ids.size() && left; ++i, --left) pc.add(h[ids[i]]);
+    }
+    return static_cast<uint16_t>(pc.lastDistinct);
   }
+  static void keep(const ChunkOut& c, size_t from, std::vector<uint64_t>* kept) {
+    for (size_t i = from; i < c.ids.size(); ++i)
+      kept[0].push_back(c.hash_[c.ids[i]]), kept[1].push_back(c.foldHash[c.ids[i]]);
+  }
+  std::vector<uint64_t> carry_[2];
+  size_t carryFile_ = 0;
+};
+
+// Everything the batches build in text order.
+struct Assembly {
+  LineTable lines;
+  kix::Spill runs, ends;  // ends: the sentence ends' gaps in the byte code
+  kix::Spill points;      // the word points
+  std::vector<Run> runList;
+  Parts parts;
+  unsigned threads = 1;
+  uint64_t endCount = 0, lastEnd = 0;
+  bool cutInWord = false;
 
   void batch(std::vector<ChunkOut>& b) {
-    std::thread plain([&] { countParts(b, false); });
-    std::thread folded([&] { countParts(b, true); });
+    std::thread counting([&] { parts.batch(b, threads); });
+    std::string s;
     for (ChunkOut& c : b) {
-      uint64_t base = out.offset() - textStart;
-      std::vector<uint64_t> at(c.blockAt.size());
-      for (size_t i = 0; i < at.size(); ++i) at[i] = base + c.blockAt[i];
-      textOff.put(kix::bytesOf(at));
-      putText(c);
       lines.add(c);
+      for (uint32_t e : c.ends) {
+        uint64_t pos = c.start + e;
+        kix::putCode(s, endCount++ ? pos - lastEnd : pos);
+        lastEnd = pos;
+      }
       cutInWord = cutInWord || c.cutInWord;
+      for (auto [i, at] : c.points) {
+        kix::WordPoint w{c.start + i, c.offset + at};
+        points.put(std::string_view(reinterpret_cast<const char*>(&w), sizeof w));
+      }
     }
+    ends.put(s);
     runList.push_back(writeRun(b, runs));
-    plain.join(), folded.join();
+    counting.join();
     b.clear();
-  }
-  void countParts(const std::vector<ChunkOut>& b, bool fold) {
-    const auto& h = fold ? lx.foldHash : lx.hash;
-    for (const ChunkOut& c : b) {
-      sttr[fold].startFile(c.file);
-      for (uint32_t id : c.ids) sttr[fold].add(h[id]);
-    }
   }
 };
 
-// Joins the runs word by word into the positions section; returns each word's offset there.
-std::vector<uint64_t> joinRuns(Assembly& a, size_t T) {
-  struct Cursor {
-    kix::SpillReader ids, offs, lasts, bytes;
-    uint64_t left;
-    uint32_t id;
-    uint64_t off;
-  };
-  std::vector<std::unique_ptr<Cursor>> cur;
-  for (const Run& r : a.runList) {
-    uint64_t idsAt = r.at, offsAt = idsAt + 4 * r.n, lastAt = offsAt + 8 * (r.n + 1),
-             bytesAt = lastAt + 8 * r.n;
-    auto c = std::make_unique<Cursor>(Cursor{
-        kix::SpillReader(a.runs, idsAt, 4 * r.n), kix::SpillReader(a.runs, offsAt, 8 * (r.n + 1)),
-        kix::SpillReader(a.runs, lastAt, 8 * r.n), kix::SpillReader(a.runs, bytesAt, r.bytes), r.n,
-        0, 0});
-    if (c->left) c->id = c->ids.get<uint32_t>(), c->off = c->offs.get<uint64_t>();
-    cur.push_back(std::move(c));
+// The lexicon as the runs are joined, in the words' order.
+struct Lexicon {
+  std::string words;
+  std::vector<uint64_t> wordOff{0}, hashes, count, postOff{0};
+  std::vector<uint32_t> files;
+  std::vector<uint32_t> firstFile;  // the first file each word occurs in
+  // The files of each word that occurs in more than one: the word, how many, the files.
+  std::vector<uint32_t> many;
+  uint64_t hapax = 0, dis = 0;
+  std::string_view word(uint32_t id) const {
+    return std::string_view(words).substr(wordOff[id], wordOff[id + 1] - wordOff[id]);
   }
-  std::vector<uint64_t> postOff(T + 1, 0);
-  a.postHash.assign(T, 0);
-  a.out.begin(kix::kPostings);
-  kix::Hasher h;
-  for (uint32_t id = 0; id < T; ++id) {
-    postOff[id] = a.out.sectionOffset();
-    bool firstRun = true;
-    uint64_t last = 0;
-    for (auto& c : cur) {
-      if (!c->left || c->id != id) continue;
-      uint64_t nextOff = c->offs.get<uint64_t>();
-      uint64_t n = nextOff - c->off;
-      if (!firstRun) {
-        uint64_t firstPos = c->bytes.code();
-        std::string gap;
-        kix::putCode(gap, firstPos - last);
-        a.out.put(gap);
-        h.add(gap);
-        std::string was;
-        kix::putCode(was, firstPos);
-        n -= was.size();
-      }
-      c->bytes.copyTo(a.out, n, &h);
-      last = c->lasts.get<uint64_t>(), firstRun = false;
-      c->off = nextOff;
-      if (--c->left) c->id = c->ids.get<uint32_t>();
+};
+
+// Reads a run's words one at a time, from a stretch of it.
+class RunCursor {
+ public:
+  RunCursor(const kix::Spill& s, const Run& r, size_t bucket)
+      : in_(s, r.at + r.bucketAt[bucket], r.bucketAt[bucket + 1] - r.bucketAt[bucket]),
+        left_(r.bucketWords[bucket + 1] - r.bucketWords[bucket]) {}
+  bool next() {
+    if (!left_) return false;
+    --left_;
+    h = in_.get<uint64_t>();
+    w.resize(in_.varint());
+    in_.take(w.data(), w.size());
+    count = in_.varint();
+    files.resize(in_.varint());
+    for (auto& f : files) f = static_cast<uint32_t>(in_.varint());
+    bytes = in_.varint();
+    return true;
+  }
+  // The word's positions (the first, then the gaps), handed to the list.
+  void positions(kix::ListWriter& list) {
+    uint64_t pos = 0;
+    for (uint64_t i = 0; i < count; ++i) {
+      uint64_t v = in_.code();
+      pos = i ? pos + v : v;
+      list.add(pos);
     }
-    a.postHash[id] = static_cast<uint32_t>(h.done());
   }
-  postOff[T] = a.out.sectionOffset();
-  a.out.end();
-  return postOff;
+  uint64_t h = 0, count = 0, bytes = 0;
+  std::string w;
+  std::vector<uint32_t> files;
+
+ private:
+  kix::SpillReader in_;
+  uint64_t left_;
+};
+
+// One bucket's words joined: their positions lists and their part of the lexicon.
+struct Joined {
+  std::string postings, words;
+  std::vector<uint64_t> wordEnd, hashes, count, postEnd;  // ends from the bucket's start
+  std::vector<uint32_t> files, firstFile, many;
+  uint64_t hapax = 0, dis = 0, positions = 0;
+};
+
+Joined joinBucket(const Assembly& a, size_t bucket, uint64_t N) {
+  std::vector<std::unique_ptr<RunCursor>> cur;
+  using Key = std::pair<uint64_t, size_t>;  // (hash, run), the word compared on ties
+  auto later = [&](const Key& x, const Key& y) {
+    if (x.first != y.first) return x.first > y.first;
+    if (cur[x.second]->w != cur[y.second]->w) return cur[x.second]->w > cur[y.second]->w;
+    return x.second > y.second;
+  };
+  std::priority_queue<Key, std::vector<Key>, decltype(later)> heap(later);
+  for (const Run& r : a.runList) {
+    cur.push_back(std::make_unique<RunCursor>(a.runs, r, bucket));
+    if (cur.back()->next()) heap.push({cur.back()->h, cur.size() - 1});
+  }
+  Joined j;
+  std::vector<size_t> same;
+  std::vector<uint32_t> files;
+  while (!heap.empty()) {
+    const size_t r0 = heap.top().second;
+    const uint64_t h = cur[r0]->h;
+    const std::string w = cur[r0]->w;
+    same.clear(), files.clear();
+    uint64_t count = 0;
+    while (!heap.empty() && heap.top().first == h && cur[heap.top().second]->w == w) {
+      same.push_back(heap.top().second);
+      heap.pop();
+    }
+    std::sort(same.begin(), same.end());  // the runs in text order
+    for (size_t r : same) {
+      count += cur[r]->count;
+      for (uint32_t f : cur[r]->files)
+        if (files.empty() || files.back() != f) files.push_back(f);
+    }
+    kix::ListWriter list(j.postings, N, count);
+    for (size_t r : same) cur[r]->positions(list);
+    list.finish();
+    j.words += w;
+    j.wordEnd.push_back(j.words.size());
+    j.hashes.push_back(h), j.count.push_back(count);
+    j.files.push_back(static_cast<uint32_t>(files.size()));
+    j.firstFile.push_back(files.empty() ? 0 : files[0]);
+    j.postEnd.push_back(j.postings.size());
+    if (files.size() > 1) {
+      j.many.push_back(static_cast<uint32_t>(j.count.size() - 1));
+      j.many.push_back(static_cast<uint32_t>(files.size()));
+      j.many.insert(j.many.end(), files.begin(), files.end());
+    }
+    j.hapax += count == 1, j.dis += count == 2, j.positions += count;
+    for (size_t r : same)
+      if (cur[r]->next()) heap.push({cur[r]->h, r});
+  }
+  return j;
+}
+
+// Adds a bucket's words to the lexicon, its lists being written from offset `at`.
+void addBucket(Lexicon& lx, const Joined& j, uint64_t at) {
+  const uint64_t word0 = lx.words.size();
+  const auto id0 = static_cast<uint32_t>(lx.count.size());
+  lx.words += j.words;
+  for (uint64_t e : j.wordEnd) lx.wordOff.push_back(word0 + e);
+  for (uint64_t e : j.postEnd) lx.postOff.push_back(at + e);
+  lx.hashes.insert(lx.hashes.end(), j.hashes.begin(), j.hashes.end());
+  lx.count.insert(lx.count.end(), j.count.begin(), j.count.end());
+  lx.files.insert(lx.files.end(), j.files.begin(), j.files.end());
+  lx.firstFile.insert(lx.firstFile.end(), j.firstFile.begin(), j.firstFile.end());
+  for (size_t i = 0; i < j.many.size(); i += 2 + j.many[i + 1]) {
+    lx.many.push_back(id0 + j.many[i]);
+    lx.many.insert(lx.many.end(), j.many.begin() + static_cast<long>(i + 1),
+                   j.many.begin() + static_cast<long>(i + 2 + j.many[i + 1]));
+  }
+  lx.hapax += j.hapax, lx.dis += j.dis;
+}
+
+// Joins the runs bucket by bucket on several threads into the positions section, in order.
+Lexicon joinRuns(Assembly& a, kix::Writer& out, uint64_t N, unsigned threads, Progress& progress) {
+  Lexicon lx;
+  out.begin(kix::kPostings);
+  std::mutex mu;
+  std::condition_variable cv;
+  std::map<size_t, Joined> done;
+  size_t next = 0, written = 0;
+  const size_t ahead = 2 * size_t{threads};
+  std::exception_ptr failed;
+  auto work = [&] {
+    for (;;) {
+      size_t b;
+      {
+        std::unique_lock<std::mutex> lock(mu);
+        cv.wait(lock, [&] { return next < written + ahead || failed; });
+        if (next >= kBuckets || failed) return;
+        b = next++;
+      }
+      try {
+        Joined j = joinBucket(a, b, N);
+        std::lock_guard<std::mutex> lock(mu);
+        done.emplace(b, std::move(j));
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(mu);
+        if (!failed) failed = std::current_exception();
+      }
+      cv.notify_all();
+    }
+  };
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
+  try {
+    while (written < kBuckets) {
+      Joined j;
+      {
+        std::unique_lock<std::mutex> lock(mu);
+        cv.wait(lock, [&] { return done.count(written) || failed; });
+        if (failed) break;
+        j = std::move(done[written]);
+        done.erase(written);
+      }
+      addBucket(lx, j, out.sectionOffset());
+      out.put(j.postings);
+      progress.add(j.positions);
+      {
+        std::lock_guard<std::mutex> lock(mu);
+        ++written;
+      }
+      cv.notify_all();
+    }
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(mu);
+    if (!failed) failed = std::current_exception();
+  }
+  cv.notify_all();
+  for (auto& t : pool) t.join();
+  if (failed) std::rethrow_exception(failed);
+  out.put(std::string(8, '\0'));  // what a list may read past its end
+  out.end();
+  return lx;
 }
 
 template <class T>
@@ -435,34 +628,92 @@ void section(kix::Writer& w, uint32_t id, const std::vector<T>& v) {
   w.end();
 }
 
-// A word table's words back to back and where each starts.
-void wordSections(kix::Writer& w, const kit::WordTable& t, uint32_t words, uint32_t offs) {
-  std::vector<uint64_t> off(t.size() + 1, 0);
-  w.begin(words);
-  for (uint32_t i = 0; i < t.size(); ++i) {
-    off[i] = w.sectionOffset();
-    w.put(t.word(i));
-  }
-  off[t.size()] = w.sectionOffset();
+void bytesSection(kix::Writer& w, uint32_t id, std::string_view s) {
+  w.begin(id);
+  w.put(s);
   w.end();
-  section(w, offs, off);
 }
 
-void putString(std::string& s, std::string_view v) {
-  putVarint(s, v.size());
-  s.append(v);
+// The case-folded words: in byte order, each with its spellings, count and files.
+void foldSections(kix::Writer& out, const Lexicon& lx, uint64_t& hapax, uint64_t& dis) {
+  const auto T = static_cast<uint32_t>(lx.count.size());
+  kit::WordTable provisional;
+  std::vector<uint32_t> foldOf(T);
+  for (uint32_t id = 0; id < T; ++id) foldOf[id] = provisional.add(foldCase(lx.word(id)));
+  std::vector<uint32_t> foldOrder = provisional.sorted();
+  const auto F = static_cast<uint32_t>(foldOrder.size());
+  std::vector<uint32_t> rank(F);
+  std::string words;
+  std::vector<uint64_t> off{0};
+  for (uint32_t g = 0; g < F; ++g) {
+    rank[foldOrder[g]] = g;
+    words += provisional.word(foldOrder[g]);
+    off.push_back(words.size());
+  }
+  std::vector<uint32_t> start(F + 1, 0), members(T);
+  std::vector<uint64_t> counts(F, 0);
+  for (uint32_t id = 0; id < T; ++id) {
+    foldOf[id] = rank[foldOf[id]];
+    ++start[foldOf[id] + 1], counts[foldOf[id]] += lx.count[id];
+  }
+  for (uint32_t g = 0; g < F; ++g) start[g + 1] += start[g];
+  {
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    for (uint32_t id = 0; id < T; ++id) members[fill[foldOf[id]]++] = id;
+  }
+  // A folded word's files: its one spelling's, else the union of its spellings' files.
+  std::vector<const uint32_t*> many(T, nullptr);
+  for (size_t at = 0; at < lx.many.size(); at += 2 + lx.many[at + 1])
+    many[lx.many[at]] = &lx.many[at + 1];
+  std::vector<uint32_t> fileCount(F, 0), all;
+  for (uint32_t g = 0; g < F; ++g) {
+    if (start[g + 1] - start[g] == 1) {
+      fileCount[g] = lx.files[members[start[g]]];
+    } else {
+      all.clear();
+      for (uint32_t i = start[g]; i < start[g + 1]; ++i) {
+        uint32_t id = members[i];
+        if (many[id])
+          all.insert(all.end(), many[id] + 1, many[id] + 1 + many[id][0]);
+        else if (lx.files[id])
+          all.push_back(lx.firstFile[id]);
+      }
+      std::sort(all.begin(), all.end());
+      fileCount[g] = static_cast<uint32_t>(std::unique(all.begin(), all.end()) - all.begin());
+    }
+    hapax += counts[g] == 1, dis += counts[g] == 2;
+  }
+  bytesSection(out, kix::kFoldWords, words);
+  section(out, kix::kFoldOff, off);
+  section(out, kix::kFoldStart, start);
+  section(out, kix::kFoldMembers, members);
+  section(out, kix::kFoldCount, counts);
+  section(out, kix::kFoldFiles, fileCount);
+}
+
+// What the reading holds, near enough: a worker's table of a chunk's words, the chunk's words
+// and what it makes of them, for a chunk of kit::kChunkSize.
+constexpr size_t kPerWorker = 48 << 20;
+
+unsigned workersFor(size_t memory) {
+  auto fit = static_cast<unsigned>(std::max<size_t>(1, memory / kPerWorker));
+  return std::max(1u, std::min(kit::workerCount(), fit));
 }
 
 std::string corpusSection(const IndexedCorpus& c) {
   std::string s;
-  putString(s, c.shownName);
-  putString(s, c.hostDir);
-  putString(s, c.pattern);
+  auto putString = [&](std::string_view v) {
+    putVarint(s, v.size());
+    s.append(v);
+  };
+  putString(c.shownName);
+  putString(c.hostDir);
+  putString(c.pattern);
   putVarint(s, c.tokens);
   putVarint(s, c.files.size());
   for (const IndexedFile& f : c.files) {
-    putString(s, f.path);
-    putString(s, f.name);
+    putString(f.path);
+    putString(f.name);
     putVarint(s, f.size);
     putVarint(s, static_cast<uint64_t>(f.mtimeNs));
     putVarint(s, f.hash);
@@ -472,36 +723,26 @@ std::string corpusSection(const IndexedCorpus& c) {
   return s;
 }
 
-// What the second reading holds, near enough: a word in a table of words (its slots, entry,
-// bytes, count and files), a worker's chunk and what it makes of it.
-constexpr size_t kPerWord = 96, kPerChunk = 40 << 20;
+// What the reading learns of each file: its chunks' hashes and its words.
+struct FileSeen {
+  std::string hashes;
+  uint64_t tokens = 0;
+};
 
-// How many workers fit a share of the memory, each with `each` bytes of its own.
-unsigned workersFor(size_t memory, size_t each) {
-  auto fit = static_cast<unsigned>(std::max<size_t>(1, memory / each));
-  return std::max(1u, std::min(kit::workerCount(), fit));
+// Each file's size and time, to see that nothing changed while the text was read.
+std::vector<std::pair<uint64_t, int64_t>> stamps(const Corpus& text) {
+  std::vector<std::pair<uint64_t, int64_t>> v;
+  for (int fd : text.fds) {
+    struct stat st {};
+    ::fstat(fd, &st);
+    v.emplace_back(static_cast<uint64_t>(st.st_size),
+                   int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec);
+  }
+  return v;
 }
 
-// The first reading: the vocabulary, each chunk's words and hash.
-Merged firstReading(Corpus& text, unsigned workers, std::vector<ChunkInfo>& chunks,
-                    Progress& progress) {
-  progress.step("counting the words");
-  kit::ChunkSource src(text.fds);
-  std::vector<Vocab> per(std::max(1u, workers));
-  std::vector<Tokens> tok(per.size());
-  std::vector<std::vector<ChunkInfo>> infos(per.size());
-  kit::forEachChunk(src, workers, [&](const kit::Chunk& ch, unsigned w) {
-    scanChunk(ch, Options(), kFiles | kHashes, per[w], tok[w]);
-    infos[w].push_back({ch.index, ch.file, tok[w].hashes.size(), kit::hashWord(ch.text)});
-    progress.add(ch.text.size());
-  });
-  for (auto& v : infos) chunks.insert(chunks.end(), v.begin(), v.end());
-  std::sort(chunks.begin(), chunks.end(),
-            [](const ChunkInfo& a, const ChunkInfo& b) { return a.index < b.index; });
-  return mergeVocabs(per);
-}
-
-IndexedCorpus describe(const Corpus& text, const std::vector<ChunkInfo>& chunks) {
+IndexedCorpus describe(const Corpus& text, const std::vector<FileSeen>& seen,
+                       const std::vector<std::pair<uint64_t, int64_t>>& stamp) {
   IndexedCorpus c;
   c.shownName = text.shownName;
   if (dosfs::hasWildcards(text.shownName)) {
@@ -510,89 +751,30 @@ IndexedCorpus describe(const Corpus& text, const std::vector<ChunkInfo>& chunks)
     size_t slash = text.paths.empty() ? std::string::npos : text.paths[0].rfind('/');
     c.hostDir = slash == std::string::npos ? "" : text.paths[0].substr(0, slash);
   }
-  std::vector<std::string> hashes(text.fds.size());
-  std::vector<uint64_t> tokens(text.fds.size(), 0);
-  for (const ChunkInfo& ch : chunks) {
-    hashes[ch.file].append(reinterpret_cast<const char*>(&ch.hash), 8);
-    tokens[ch.file] += ch.tokens;
-  }
   for (size_t f = 0; f < text.fds.size(); ++f) {
     IndexedFile file;
     file.path = text.paths[f], file.name = text.names[f];
-    struct stat st;
-    if (::fstat(text.fds[f], &st) == 0) {
-      file.size = static_cast<uint64_t>(st.st_size);
-      file.mtimeNs = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
-    }
-    file.hash = kit::hashWord(hashes[f]);
-    file.firstToken = c.tokens, file.tokens = tokens[f];
-    c.tokens += tokens[f];
+    file.size = stamp[f].first, file.mtimeNs = stamp[f].second;
+    file.hash = kit::hashWord(seen[f].hashes);
+    file.firstToken = c.tokens, file.tokens = seen[f].tokens;
+    c.tokens += seen[f].tokens;
     c.files.push_back(std::move(file));
   }
   return c;
 }
 
-}  // namespace
-
-bool contentHash(int fd, uint64_t& hash) {
-  std::vector<ChunkInfo> chunks;
-  try {
-    kit::ChunkSource src({fd});
-    std::mutex mu;
-    kit::forEachChunk(src, kit::workerCount(), [&](const kit::Chunk& ch, unsigned) {
-      ChunkInfo c{ch.index, 0, 0, kit::hashWord(ch.text)};
-      std::lock_guard<std::mutex> lock(mu);
-      chunks.push_back(c);
-    });
-  } catch (const kit::Failure&) {
-    return false;
-  }
-  std::sort(chunks.begin(), chunks.end(),
-            [](const ChunkInfo& a, const ChunkInfo& b) { return a.index < b.index; });
-  std::string all;
-  for (const ChunkInfo& c : chunks) all.append(reinterpret_cast<const char*>(&c.hash), 8);
-  hash = kit::hashWord(all);
-  return true;
-}
-
-void buildIndex(Corpus& text, size_t memory, int outFd) {
-  if (text.paths.empty()) throw kit::Failure(text.shownName, "only files can be indexed");
-  std::vector<ChunkInfo> chunks;
-  uint64_t bytes = 0;
-  for (int fd : text.fds) {
-    struct stat st;
-    if (::fstat(fd, &st) == 0) bytes += static_cast<uint64_t>(st.st_size);
-  }
-  Progress progress(bytes);
-  Merged m = firstReading(text, workersFor(memory / 3, 48 << 20), chunks, progress);
-  IndexedCorpus corpus = describe(text, chunks);
-  if (corpus.tokens == 0) throw kit::Failure(text.shownName, "the text has no words");
-  std::vector<uint64_t> chunkStart(chunks.size() + 1, 0);
-  for (size_t i = 0; i < chunks.size(); ++i) chunkStart[i + 1] = chunkStart[i] + chunks[i].tokens;
-  Lexicon lx = makeLexicon(m);
-  const uint32_t T = lx.table.size();
-
-  for (int fd : text.fds)
-    if (::lseek(fd, 0, SEEK_SET) != 0)
-      throw kit::Failure(text.shownName, "cannot be read a second time");
-  kix::Writer out(outFd, corpusSection(corpus));
-  out.begin(kix::kText);
-  Assembly a{out, out.offset(), {}, {}, {}, {}, {}, false, lx, {}, {}, {}, false};
-
-  // The second reading; batches go to the assembly in text order, one at a time. The lexicon
-  // (its tables three times the vocabulary's) and each worker's own table of words come first;
-  // what is left holds the batches, three at most (one filling, one handed over, one written),
-  // with room for the chunks that wait their turn.
-  const size_t vocab = size_t{T} * kPerWord, lexicon = 3 * vocab;
-  const size_t rest = memory > lexicon ? memory - lexicon : 0;
-  const unsigned workers = workersFor(rest / 2, vocab + kPerChunk);
-  const size_t used = lexicon + workers * (vocab + kPerChunk);
-  const size_t batchBytes = std::max<size_t>(memory > used ? (memory - used) / 6 : 0, 8 << 20);
+// The reading: every chunk made into words on the workers, then handed in text order to the
+// assembly, a batch at a time.
+void readText(Corpus& text, size_t memory, Assembly& a, std::vector<FileSeen>& seen,
+              Progress& progress) {
+  const unsigned workers = workersFor(memory / 2);
+  const size_t batchBytes = std::max<size_t>(memory / 8, 8 << 20);
   std::mutex mu;
   std::condition_variable cv;
   std::map<size_t, ChunkOut> waiting;
   std::vector<ChunkOut> filling;
   size_t filled = 0, nextChunk = 0;
+  uint64_t nextStart = 0;
   std::deque<std::vector<ChunkOut>> queue;
   bool over = false;
   std::exception_ptr failed;
@@ -615,83 +797,118 @@ void buildIndex(Corpus& text, size_t memory, int outFd) {
       }
     }
   });
+  // One batch filling, one handed over, one being written.
   auto hand = [&](std::unique_lock<std::mutex>& lock) {
     cv.wait(lock, [&] { return queue.empty(); });
     queue.push_back(std::move(filling));
     filling.clear(), filled = 0;
     cv.notify_all();
   };
-  std::vector<Vocab> per(std::max(1u, workers));
-  std::vector<Tokens> tok(per.size());
-  std::vector<std::vector<uint32_t>> toGlobal(per.size());
-  progress.step("ordering the words");
-  try {
-    kit::ChunkSource src(text.fds);
-    kit::forEachChunk(src, workers, [&](const kit::Chunk& ch, unsigned w) {
-      if (ch.index >= chunks.size() || chunks[ch.index].file != ch.file)
-        throw kit::Failure(text.shownName, "changed while it was indexed");
-      Tokens& t = tok[w];
-      scanChunk(ch, Options(), kWords | kSentences | kOffsets, per[w], t);
-      if (t.ids.size() != chunks[ch.index].tokens)
-        throw kit::Failure(text.shownName, "changed while it was indexed");
-      auto& map = toGlobal[w];
-      for (uint32_t e = static_cast<uint32_t>(map.size()); e < per[w].table.size(); ++e) {
-        uint32_t g = lx.table.find(per[w].table.word(e));
-        if (g == kit::WordTable::kNone)
-          throw kit::Failure(text.shownName, "changed while it was indexed");
-        map.push_back(g);
-      }
-      ChunkOut o;
-      encodeChunk(ch, t, map, chunkStart[ch.index], o);
-      progress.add(ch.text.size());
-      std::unique_lock<std::mutex> lock(mu);
-      waiting.emplace(ch.index, std::move(o));
-      for (auto it = waiting.find(nextChunk); it != waiting.end(); it = waiting.find(nextChunk)) {
-        filled += it->second.bytes();
-        filling.push_back(std::move(it->second));
-        waiting.erase(it);
-        ++nextChunk;
-        if (filled >= batchBytes) hand(lock);
-      }
-    });
-  } catch (...) {
+  std::vector<Vocab> vocab(workers);
+  std::vector<Tokens> tok(workers);
+  auto stop = [&] {
     {
       std::lock_guard<std::mutex> lock(mu);
       over = true;
     }
     cv.notify_all();
     assembler.join();
-    throw;
-  }
-  {
+  };
+  try {
+    kit::ChunkSource src(text.fds);
+    kit::forEachChunk(src, workers, [&](const kit::Chunk& ch, unsigned w) {
+      ChunkOut o;
+      encodeChunk(ch, vocab[w], tok[w], o);
+      progress.add(ch.text.size());
+      std::unique_lock<std::mutex> lock(mu);
+      waiting.emplace(ch.index, std::move(o));
+      for (auto it = waiting.find(nextChunk); it != waiting.end(); it = waiting.find(nextChunk)) {
+        ChunkOut& c = it->second;
+        c.start = nextStart, nextStart += c.tokens;
+        if (seen.size() <= c.file) seen.resize(c.file + 1);
+        seen[c.file].hashes.append(reinterpret_cast<const char*>(&c.hash), 8);
+        seen[c.file].tokens += c.tokens;
+        filled += c.bytes();
+        filling.push_back(std::move(c));
+        waiting.erase(it);
+        ++nextChunk;
+        if (filled >= batchBytes) hand(lock);
+      }
+    });
     std::unique_lock<std::mutex> lock(mu);
-    if (nextChunk != chunks.size())
-      throw kit::Failure(text.shownName, "changed while it was indexed");
     if (!filling.empty()) hand(lock);
     cv.wait(lock, [&] { return queue.empty(); });
-    over = true;
+  } catch (...) {
+    stop();
+    throw;
   }
-  cv.notify_all();
-  assembler.join();
+  stop();
   if (failed) std::rethrow_exception(failed);
-  a.lines.closeFile();
-  a.lines.endGroup();
-  a.endBlock();
-  const uint64_t textBytes = out.sectionOffset();
-  out.end();  // the text order
+  seen.resize(text.fds.size());
+}
 
-  for (kix::Spill* s :
-       {&a.textOff, &a.textHash, &a.lines.lines, &a.lines.points, &a.lines.hashes, &a.runs})
-    s->flush();
-  out.begin(kix::kTextHash);
-  a.textHash.copyTo(out, 0, a.textHash.size());
+// The sentence ends, from their gaps on disk, as one list.
+void sentenceSection(kix::Writer& out, Assembly& a, uint64_t N) {
+  out.begin(kix::kSentences);
+  std::string bytes;
+  kix::ListWriter list(bytes, N, a.endCount);
+  kix::SpillReader in(a.ends, 0, a.ends.size());
+  uint64_t pos = 0;
+  for (uint64_t i = 0; i < a.endCount; ++i) {
+    uint64_t v = in.code();
+    pos = i ? pos + v : v;
+    list.add(pos);
+    if (bytes.size() >= (1 << 20)) out.put(bytes), bytes.clear();
+  }
+  list.finish();
+  bytes.append(8, '\0');  // what a list may read past its end
+  out.put(bytes);
   out.end();
-  out.begin(kix::kLineHash);
-  a.lines.hashes.copyTo(out, 0, a.lines.hashes.size());
-  out.end();
-  out.begin(kix::kTextOff);
-  a.textOff.copyTo(out, 0, a.textOff.size());
-  out.put(std::string_view(reinterpret_cast<const char*>(&textBytes), 8));
+}
+
+}  // namespace
+
+bool contentHash(int fd, uint64_t& hash) {
+  std::vector<std::pair<size_t, uint64_t>> chunks;
+  try {
+    kit::ChunkSource src({fd});
+    std::mutex mu;
+    kit::forEachChunk(src, kit::workerCount(), [&](const kit::Chunk& ch, unsigned) {
+      uint64_t h = kit::hashWord(ch.text);
+      std::lock_guard<std::mutex> lock(mu);
+      chunks.emplace_back(ch.index, h);
+    });
+  } catch (const kit::Failure&) {
+    return false;
+  }
+  std::sort(chunks.begin(), chunks.end());
+  std::string all;
+  for (const auto& c : chunks) all.append(reinterpret_cast<const char*>(&c.second), 8);
+  hash = kit::hashWord(all);
+  return true;
+}
+
+void buildIndex(Corpus& text, size_t memory, int outFd) {
+  if (text.paths.empty()) throw kit::Failure(text.shownName, "only files can be indexed");
+  const auto before = stamps(text);
+  uint64_t bytes = 0;
+  for (const auto& s : before) bytes += s.first;
+  Progress progress(bytes);
+  progress.step("reading the text", bytes);
+  Assembly a;
+  a.threads = std::max(1u, std::min(4u, kit::workerCount() / 3));
+  std::vector<FileSeen> seen;
+  readText(text, memory, a, seen, progress);
+  a.lines.closeFile();
+  if (stamps(text) != before) throw kit::Failure(text.shownName, "changed while it was indexed");
+  IndexedCorpus corpus = describe(text, seen, before);
+  if (corpus.tokens == 0) throw kit::Failure(text.shownName, "the text has no words");
+  const uint64_t N = corpus.tokens;
+
+  kix::Writer out(outFd, corpusSection(corpus));
+  for (kix::Spill* s : {&a.lines.lines, &a.lines.points, &a.ends, &a.runs, &a.points}) s->flush();
+  out.begin(kix::kWordPoints);
+  a.points.copyTo(out, 0, a.points.size());
   out.end();
   out.begin(kix::kLines);
   a.lines.lines.copyTo(out, 0, a.lines.lines.size());
@@ -699,33 +916,32 @@ void buildIndex(Corpus& text, size_t memory, int outFd) {
   out.begin(kix::kLineIdx);
   a.lines.points.copyTo(out, 0, a.lines.points.size());
   out.end();
-  progress.step("joining the positions");
-  std::vector<uint64_t> postOff = joinRuns(a, T);
-  section(out, kix::kPostOff, postOff);
-  section(out, kix::kPostHash, a.postHash);
-  wordSections(out, lx.table, kix::kWords, kix::kWordOff);
-  section(out, kix::kSorted, lx.table.sorted());
-  section(out, kix::kCount, lx.count);
-  section(out, kix::kFiles, lx.files);
-  wordSections(out, lx.folds, kix::kFoldWords, kix::kFoldOff);
-  std::vector<uint32_t> start(lx.folds.size() + 1, 0), members(T);
-  for (uint32_t id = 0; id < T; ++id) ++start[lx.foldOf[id] + 1];
-  for (size_t g = 0; g < lx.folds.size(); ++g) start[g + 1] += start[g];
-  {
-    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-    for (uint32_t id = 0; id < T; ++id) members[fill[lx.foldOf[id]]++] = id;
-  }
-  section(out, kix::kFoldStart, start);
-  section(out, kix::kFoldMembers, members);
-  section(out, kix::kFoldCount, lx.foldCount);
-  section(out, kix::kFoldFiles, lx.foldFiles);
-  std::vector<double> stats{a.sttr[0].ratioSum, static_cast<double>(a.sttr[0].parts),
-                            a.sttr[1].ratioSum, static_cast<double>(a.sttr[1].parts),
-                            a.cutInWord ? 1.0 : 0.0};
-  section(out, kix::kStats, stats);
   std::vector<uint64_t> fileLines(corpus.files.size(), 0);
   for (auto [f, n] : a.lines.perFile) fileLines[f] = n;
   section(out, kix::kFileLines, fileLines);
+  sentenceSection(out, a, N);
+  progress.step("joining the positions", N);
+  Lexicon lx = joinRuns(a, out, N, workersFor(memory / 2), progress);
+  bytesSection(out, kix::kWords, lx.words);
+  section(out, kix::kWordOff, lx.wordOff);
+  section(out, kix::kHashes, lx.hashes);
+  section(out, kix::kCount, lx.count);
+  section(out, kix::kFiles, lx.files);
+  section(out, kix::kPostOff, lx.postOff);
+  uint64_t foldHapax = 0, foldDis = 0;
+  foldSections(out, lx, foldHapax, foldDis);
+  const PartCounter* sttr = a.parts.sums;
+  std::vector<double> stats{sttr[0].ratioSum,
+                            static_cast<double>(sttr[0].parts),
+                            sttr[1].ratioSum,
+                            static_cast<double>(sttr[1].parts),
+                            a.cutInWord ? 1.0 : 0.0,
+                            static_cast<double>(lx.hapax),
+                            static_cast<double>(lx.dis),
+                            static_cast<double>(foldHapax),
+                            static_cast<double>(foldDis),
+                            static_cast<double>(a.endCount)};
+  section(out, kix::kStats, stats);
   out.finish(ruleFingerprint());
 }
 

@@ -82,7 +82,23 @@ void Writer::begin(uint32_t section) {
   start_ = offset_;
 }
 
+void Writer::hashPages(std::string_view s) {
+  while (!s.empty()) {
+    if (page_.empty() && s.size() >= kPage) {
+      pageHashes_.push_back(static_cast<uint32_t>(kit::hashWord(s.substr(0, kPage))));
+      s.remove_prefix(kPage);
+      continue;
+    }
+    size_t n = std::min<size_t>(kPage - page_.size(), s.size());
+    page_.append(s.substr(0, n));
+    s.remove_prefix(n);
+    if (page_.size() == kPage)
+      pageHashes_.push_back(static_cast<uint32_t>(kit::hashWord(page_))), page_.clear();
+  }
+}
+
 void Writer::put(std::string_view s) {
+  if (paged_) hashPages(s);
   if (current_) hash_.add(s);
   offset_ += s.size();
   if (buf_.size() + s.size() > (1 << 20)) flush();
@@ -103,6 +119,11 @@ void Writer::end() {
 }
 
 void Writer::finish(uint64_t rules) {
+  if (!page_.empty()) pageHashes_.push_back(static_cast<uint32_t>(kit::hashWord(page_)));
+  page_.clear(), paged_ = false;
+  begin(kPageHash);
+  put(bytesOf(pageHashes_));
+  end();
   uint64_t tocAt = offset_;
   put(toc_);
   std::string t;
@@ -176,20 +197,20 @@ void SpillReader::take(char* dst, size_t n) {
   }
 }
 
-uint64_t SpillReader::code() {
+uint64_t SpillReader::slowCode() {
   char b[10];
   take(b, 1);
   auto first = static_cast<uint8_t>(b[0]);
   size_t n = first < kOneByte ? 1 : first < 0xFF ? 2 : 1;
   if (n == 2) take(b + 1, 1);
-  if (first == 0xFF) return varint() + kTwoBytes;
+  if (first == 0xFF) return slowVarint() + kTwoBytes;
   const char* p = b;
   uint64_t v = 0;
   getCode(p, b + n, v);
   return v;
 }
 
-uint64_t SpillReader::varint() {
+uint64_t SpillReader::slowVarint() {
   uint64_t v = 0;
   for (int shift = 0;; shift += 7) {
     if (pos_ == len_) fill();

@@ -80,14 +80,19 @@ class Writer {
     put(bytesOf(v));
   }
   void end();
+  // Ends the index: the table of page hashes, the table of sections, the trailer.
   void finish(uint64_t rules);
   uint64_t offset() const { return offset_; }
   uint64_t sectionOffset() const { return offset_ - start_; }
 
  private:
   void flush();
+  void hashPages(std::string_view s);
   int fd_;
   std::string buf_;
+  std::string page_;  // the bytes of the page not yet whole
+  std::vector<uint32_t> pageHashes_;
+  bool paged_ = true;
   uint64_t offset_ = 0, start_ = 0;
   uint32_t current_ = 0;
   Hasher hash_;
@@ -124,13 +129,32 @@ class SpillReader {
     take(reinterpret_cast<char*>(&v), sizeof v);
     return v;
   }
-  uint64_t varint();
-  uint64_t code();
+  uint64_t varint() {
+    if (len_ - pos_ >= 10) {
+      const char* p = buf_.data() + pos_;
+      uint64_t v = kit::getVarint(p);
+      pos_ = static_cast<size_t>(p - buf_.data());
+      return v;
+    }
+    return slowVarint();
+  }
+  uint64_t code() {
+    if (len_ - pos_ >= 11) {
+      const char* p = buf_.data() + pos_;
+      uint64_t v = 0;
+      getCode(p, buf_.data() + len_, v);
+      pos_ = static_cast<size_t>(p - buf_.data());
+      return v;
+    }
+    return slowCode();
+  }
   void copyTo(Writer& w, uint64_t n, Hasher* h = nullptr);
   void take(char* dst, size_t n);
 
  private:
   void fill();
+  uint64_t slowVarint();
+  uint64_t slowCode();
   const Spill& s_;
   uint64_t at_, left_;
   std::vector<char> buf_;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <deque>
 #include <unordered_map>
 
 #include "kit/common/text.h"
@@ -115,10 +116,7 @@ void vocabularyOf(const Index& ix, const Options& o, const Corpus& names, const 
   Keys keys(ix, o.fold);
   VocabCounts v;
   v.tokens = ix.tokens(), v.types = keys.size();
-  for (uint32_t k = 0; k < keys.size(); ++k) {
-    uint64_t n = keys.count(k);
-    v.hapax += n == 1, v.dis += n == 2;
-  }
+  v.hapax = ix.hapax(o.fold), v.dis = ix.dis(o.fold);
   v.ratioSum = ix.sttrSum(o.fold), v.parts = ix.sttrParts(o.fold);
   writeVocabulary(v, names, o, out);
 }
@@ -159,6 +157,149 @@ class Entries {
   std::unordered_map<uint32_t, uint32_t> entry_;
 };
 
+// A file of the corpus mapped, for the lines the lists read.
+class Mapped {
+ public:
+  explicit Mapped(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw kit::Failure(path, kit::systemReason(errno));
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+      size_ = static_cast<size_t>(st.st_size);
+      void* p = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, fd, 0);
+      if (p != MAP_FAILED) {
+        base_ = static_cast<const char*>(p);
+        ::madvise(p, size_, MADV_RANDOM);  // a few lines here and there
+      }
+    }
+    ::close(fd);
+    if (size_ && !base_) throw kit::Failure(path, "cannot be read");
+  }
+  ~Mapped() {
+    if (base_) ::munmap(const_cast<char*>(base_), size_);
+  }
+  std::string_view bytes(uint64_t at, uint64_t n) const {
+    if (at + n > size_ || at + n < at) throw IndexDamaged{"a line lies outside its file", nullptr};
+    return {base_ + at, n};
+  }
+  // A line's text without its line end, as the line reader hands it out.
+  std::string_view line(const Index::Line& l) const {
+    if (l.byte + l.bytes > size_) throw IndexDamaged{"a line lies outside its file", nullptr};
+    std::string_view s(base_ + l.byte, l.bytes);
+    if (!s.empty() && s.back() == '\n') {
+      s.remove_suffix(1);
+      if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
+    }
+    return s;
+  }
+
+ private:
+  const char* base_ = nullptr;
+  size_t size_ = 0;
+};
+
+// The words of the text at given positions, read from the pieces of lines that hold them: a
+// stretch of one file kept split into words, since the positions asked for come in text order.
+class TextWords {
+ public:
+  explicit TextWords(const Index& ix) : ix_(ix), maps_(ix.corpus().files.size()) {}
+  // The words from position `from` to `to` (exclusive, within file f), as views of the text.
+  const std::string_view* span(uint32_t f, uint64_t from, uint64_t to) {
+    if (f != file_ || from < first_ || from > first_ + words_.size()) start(from);
+    if (from - first_ > 4096 && from - first_ > words_.size() / 2) {  // what is behind
+      words_.erase(words_.begin(), words_.begin() + static_cast<long>(from - first_));
+      first_ = from;
+    }
+    while (first_ + words_.size() < to) extend();
+    return words_.data() + (from - first_);
+  }
+  const Mapped& map(uint32_t f) {
+    if (!maps_[f]) maps_[f] = std::make_unique<Mapped>(ix_.corpus().files[f].path);
+    return *maps_[f];
+  }
+
+ private:
+  void start(uint64_t pos) {
+    words_.clear(), copies_.clear();
+    last_ = ix_.pieceOf(pos);
+    file_ = last_.file, first_ = last_.firstToken;
+    add();
+  }
+  void extend() {
+    if (!ix_.nextPiece(last_)) ix_.damaged("the line table is damaged");
+    add();
+  }
+  void add() {
+    size_t before = words_.size();
+    std::string_view text = map(file_).bytes(last_.byte, last_.bytes);
+    kit::forEachWord(text, [&](std::string_view w, size_t) {
+      // A word that is not UTF-8 comes decoded, in a copy that lasts until the next word.
+      if (w.data() < text.data() || w.data() >= text.data() + text.size())
+        w = copies_.emplace_back(w);
+      words_.push_back(w);
+    });
+    if (words_.size() - before != last_.tokens) ix_.damaged("a line's words are not as indexed");
+  }
+  const Index& ix_;
+  std::vector<std::unique_ptr<Mapped>> maps_;
+  uint32_t file_ = UINT32_MAX;
+  uint64_t first_ = 0;  // the position of words_[0]
+  std::vector<std::string_view> words_;
+  std::deque<std::string> copies_;  // the words decoded from code page 437
+  Index::Piece last_{};
+};
+
+// The words of windows of the text as the lists count them: each word met numbered once (as
+// the text spells it) with its key, and the sentence ends from the index.
+class Windows {
+ public:
+  Windows(const Index& ix, const Keys& keys) : ix_(ix), keys_(keys), text_(ix) {}
+  // The words from `from` to `to` (exclusive, within file f) as numbers of words met, and when
+  // asked whether each ends a sentence. The windows come in text order.
+  void read(uint32_t f, uint64_t from, uint64_t to, std::vector<uint32_t>& met,
+            std::vector<uint8_t>* ends = nullptr) {
+    met.clear();
+    const std::string_view* words = text_.span(f, from, to);
+    for (uint64_t j = from; j < to; ++j) {
+      std::string_view w = words[j - from];
+      uint32_t k = seen_.add(w);
+      if (k == keyOf_.size()) {
+        uint32_t id = ix_.find(w);
+        if (id == Index::kNone) ix_.damaged("a word of the text is not in it");
+        keyOf_.push_back(keys_.of(id));
+      }
+      met.push_back(k);
+    }
+    if (ends) {
+      ends->assign(to - from, 0);
+      if (!endsOpen_) {
+        endList_ = ix_.sentenceEnds(), endsOpen_ = true;
+        more_ = endList_.next(nextEnd_);
+      }
+      while (more_ && nextEnd_ < from) more_ = endList_.seek(from, nextEnd_);
+      if (endList_.bad()) ix_.damaged("the sentence ends are damaged");
+      for (uint64_t e = nextEnd_; more_ && e < to;) {
+        (*ends)[e - from] = 1;
+        if (!endList_.next(e)) more_ = false, e = UINT64_MAX;
+        nextEnd_ = e;
+      }
+      if (endList_.bad()) ix_.damaged("the sentence ends are damaged");
+    }
+  }
+  uint32_t keyOf(uint32_t met) const { return keyOf_[met]; }
+  uint32_t metCount() const { return static_cast<uint32_t>(keyOf_.size()); }
+
+ private:
+  const Index& ix_;
+  const Keys& keys_;
+  TextWords text_;
+  kit::WordTable seen_;
+  std::vector<uint32_t> keyOf_;
+  kix::ListReader endList_;
+  bool endsOpen_ = false, more_ = false;
+  uint64_t nextEnd_ = 0;
+};
+
 void collocatesOf(const Index& ix, const Options& o, const Corpus& names, const kit::Sink& out) {
   Keys keys(ix, o.fold);
   const std::string& node = o.words.at(0);
@@ -170,16 +311,18 @@ void collocatesOf(const Index& ix, const Options& o, const Corpus& names, const 
   uint32_t nodeKey = keys.find(node);
   if (nodeKey != Index::kNone) entries.of(nodeKey);
   Window all;
-  std::vector<uint32_t> words;
+  Windows windows(ix, keys);
+  std::vector<uint32_t> met, entryOf;
   for (uint64_t p : keys.hits(node)) {
     uint32_t f = ix.fileOf(p);
     FileSpan s = spanOf(ix, f);
     uint64_t from = std::max(s.first, p >= L ? p - L : 0), to = std::min(s.end, p + R + 1);
-    words.clear();
-    ix.text(from, to, words);
+    windows.read(f, from, to, met);
+    while (entryOf.size() < windows.metCount())
+      entryOf.push_back(entries.of(windows.keyOf(static_cast<uint32_t>(entryOf.size()))));
     for (uint64_t j = from; j < to; ++j) {
       if (j == p) continue;
-      uint32_t e = entries.of(keys.of(words[j - from] >> 1));
+      uint32_t e = entryOf[met[j - from]];
       all.grow(e + 1);
       ++(j < p ? all.left : all.right)[e];
       all.files[e].add(f);
@@ -202,28 +345,28 @@ void clustersOf(const Index& ix, const Options& o, const Corpus& names, const ki
   };
   std::unordered_map<std::string, Seen> seen;
   std::vector<uint64_t> hits = keys.hits(o.words[0]);
+  Windows windows(ix, keys);
   std::vector<uint32_t> words;
+  std::vector<uint8_t> ends;
   std::string key;
   for (size_t i = 0; i < hits.size(); ++i) {
     const uint64_t p = hits[i];
     uint32_t f = ix.fileOf(p);
     FileSpan s = spanOf(ix, f);
     uint64_t from = std::max(s.first, p + 1 >= hi ? p + 1 - hi : 0), to = std::min(s.end, p + hi);
-    words.clear();
-    ix.text(from, to, words);
+    windows.read(f, from, to, words, &ends);
     for (uint64_t start = from; start <= p; ++start) {
       if (i > 0 && hits[i - 1] >= start) continue;  // counted at the hit before
       key.clear();
       for (uint64_t len = 1; len <= hi && start + len <= to; ++len) {
         uint64_t last = start + len - 1;
-        uint32_t w = words[last - from];
-        uint32_t k = keys.of(w >> 1);
+        uint32_t k = windows.keyOf(words[last - from]);
         key.append(reinterpret_cast<const char*>(&k), 4);
         if (len >= lo && last >= p) {
           Seen& x = seen[key];
           ++x.count, x.files.add(f), x.length = len;
         }
-        if (w & 1) break;  // a sentence ends after it
+        if (ends[last - from]) break;  // a sentence ends after it
       }
     }
   }
@@ -246,45 +389,11 @@ void clustersOf(const Index& ix, const Options& o, const Corpus& names, const ki
   writeClusters(rows, ix.tokens(), mustCount, names, o, out);
 }
 
-// A file of the corpus mapped, for the lines a concordance prints.
-class Mapped {
- public:
-  explicit Mapped(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw kit::Failure(path, kit::systemReason(errno));
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-      size_ = static_cast<size_t>(st.st_size);
-      void* p = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, fd, 0);
-      if (p != MAP_FAILED) base_ = static_cast<const char*>(p);
-    }
-    ::close(fd);
-    if (size_ && !base_) throw kit::Failure(path, "cannot be read");
-  }
-  ~Mapped() {
-    if (base_) ::munmap(const_cast<char*>(base_), size_);
-  }
-  // A line's text without its line end, as the line reader hands it out.
-  std::string_view line(const Index::Line& l) const {
-    if (l.byte + l.bytes > size_) throw IndexDamaged{"a line lies outside its file", nullptr};
-    std::string_view s(base_ + l.byte, l.bytes);
-    if (!s.empty() && s.back() == '\n') {
-      s.remove_suffix(1);
-      if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
-    }
-    return s;
-  }
-
- private:
-  const char* base_ = nullptr;
-  size_t size_ = 0;
-};
-
 // The concordance's text around its hits: each line in its display form with its words'
 // offsets, the last one kept, since hits come in text order.
 class Context {
  public:
-  Context(const Index& ix) : ix_(ix), maps_(ix.corpus().files.size()) {}
+  Context(const Index& ix, TextWords& text) : ix_(ix), text_(text) {}
   struct Shown {
     uint32_t file = UINT32_MAX;
     Index::Line line{};
@@ -303,10 +412,7 @@ class Context {
   std::string shown(uint32_t f, uint64_t k) { return displayLine(map(f).line(ix_.lineAt(f, k))); }
 
  private:
-  const Mapped& map(uint32_t f) {
-    if (!maps_[f]) maps_[f] = std::make_unique<Mapped>(ix_.corpus().files[f].path);
-    return *maps_[f];
-  }
+  const Mapped& map(uint32_t f) { return text_.map(f); }
   void load(uint32_t f, const Index::Line& l, Shown& s) {
     s.file = f, s.line = l;
     s.text = displayLine(map(f).line(l));
@@ -317,7 +423,7 @@ class Context {
       throw IndexDamaged{"a line's words are not as indexed", nullptr};
   }
   const Index& ix_;
-  std::vector<std::unique_ptr<Mapped>> maps_;
+  TextWords& text_;
   Shown cur_;
 };
 
@@ -325,16 +431,15 @@ constexpr size_t kKeep = 400;  // bytes of context on each side, as the scan kee
 
 void concordanceOf(const Index& ix, const Options& o, const Corpus& names, const kit::Sink& out) {
   Keys keys(ix, o.fold);
-  const auto& foldOf = ix.foldOf();
   std::vector<uint64_t> hits;
   for (const auto& w : o.words) {
     std::vector<uint64_t> h = keys.hits(w);
     hits.insert(hits.end(), h.begin(), h.end());
   }
   std::sort(hits.begin(), hits.end());
-  Context ctx(ix);
+  TextWords text(ix);
+  Context ctx(ix, text);
   std::vector<Hit> list;
-  std::vector<uint32_t> near;
   for (uint64_t p : hits) {
     const Context::Shown& s = ctx.lineOf(p);
     const uint32_t f = s.file;
@@ -357,11 +462,10 @@ void concordanceOf(const Index& ix, const Options& o, const Corpus& names, const
     FileSpan span = spanOf(ix, f);
     uint64_t from = std::max(span.first, p >= kHitSide ? p - kHitSide : 0);
     uint64_t to = std::min(span.end, p + kHitSide + 1);
-    near.clear();
-    ix.text(from, to, near);
+    const std::string_view* near = text.span(f, from, to);
     for (uint64_t j = from; j < to; ++j)
       h.keys[kHitSide + static_cast<int64_t>(j) - static_cast<int64_t>(p)] =
-          ix.foldWord(foldOf[near[j - from] >> 1]);
+          foldCase(near[j - from]);
     list.push_back(std::move(h));
   }
   writeConcordance(list, ix.tokens() > 0, names, o, out);
@@ -379,7 +483,8 @@ bool answerIndexed(const Options& o, const std::string& name, Corpus& text,
   }
   // Lists the index does not hold the answer for are read from the text, which is as indexed.
   const bool fromText = (o.mode == Mode::Clusters && o.words.empty()) ||
-                        (o.mode == Mode::Concordance && ix->cutInWord());
+                        (o.mode != Mode::Vocabulary && o.mode != Mode::Keywords &&
+                         o.mode != Mode::Density && ix->cutInWord());
   Corpus names = namesOf(ix->corpus());
   try {
     switch (o.mode) {
@@ -390,6 +495,7 @@ bool answerIndexed(const Options& o, const std::string& name, Corpus& text,
         densityOf(*ix, o, names, out);
         return true;
       case Mode::Collocates:
+        if (fromText) break;
         collocatesOf(*ix, o, names, out);
         return true;
       case Mode::Clusters:

@@ -173,62 +173,42 @@ void Index::readToc() {
 }
 
 void Index::load() {
-  auto hashed = [&](uint32_t id, size_t elem) {
-    std::string_view s = section(id, elem);
-    for (const Entry& e : toc_)
-      if (e.id == id && kix::sectionHash(s) != e.hash)
-        damaged("a section's bytes are not as written");
-    return s;
-  };
-  std::string_view stats = hashed(kix::kStats, 8);
-  if (stats.size() != 5 * 8) damaged("its figures are damaged");
-  double v[5];
-  std::memcpy(v, stats.data(), sizeof v);
-  sttr_[0] = v[0], sttrParts_[0] = static_cast<uint64_t>(v[1]);
-  sttr_[1] = v[2], sttrParts_[1] = static_cast<uint64_t>(v[3]);
-  cutInWord_ = v[4] != 0;
-  words_ = hashed(kix::kWords, 1), wordOff_ = hashed(kix::kWordOff, 8);
-  count_ = hashed(kix::kCount, 8), files_ = hashed(kix::kFiles, 4);
-  postOff_ = hashed(kix::kPostOff, 8);
-  std::string_view lines = hashed(kix::kFileLines, 8);
+  // The table of page hashes is checked whole; every other section page by page as it is read.
+  pageHash_ = section(kix::kPageHash, 4);
+  for (const Entry& e : toc_)
+    if (e.id == kix::kPageHash && kix::sectionHash(pageHash_) != e.hash)
+      damaged("its table of hashes is damaged");
+  pages_ = pageHash_.size() / 4;
+  if (pages_ * kix::kPage < static_cast<size_t>(pageHash_.data() - base_))
+    damaged("its table of hashes is damaged");
+  checked_ = std::make_unique<std::atomic<uint8_t>[]>(pages_);
+  std::string_view stats = section(kix::kStats, 8);
+  if (stats.size() != sizeof stats_) damaged("its figures are damaged");
+  need(stats.data(), stats.size());
+  std::memcpy(stats_, stats.data(), sizeof stats_);
+  words_ = section(kix::kWords), wordOff_ = section(kix::kWordOff, 8);
+  hashes_ = section(kix::kHashes, 8);
+  count_ = section(kix::kCount, 8), files_ = section(kix::kFiles, 4);
+  postOff_ = section(kix::kPostOff, 8), postings_ = section(kix::kPostings);
+  foldWords_ = section(kix::kFoldWords), foldOff_ = section(kix::kFoldOff, 8);
+  foldStart_ = section(kix::kFoldStart, 4), foldMembers_ = section(kix::kFoldMembers, 4);
+  foldCount_ = section(kix::kFoldCount, 8), foldFiles_ = section(kix::kFoldFiles, 4);
+  sentences_ = section(kix::kSentences), lines_ = section(kix::kLines);
+  lineIdx_ = section(kix::kLineIdx, sizeof(kix::LinePoint));
+  wordPoints_ = section(kix::kWordPoints, sizeof(kix::WordPoint));
+  std::string_view lines = section(kix::kFileLines, 8);
   if (lines.size() != 8 * corpus_.files.size()) damaged("its sections do not fit together");
   for (size_t f = 0; f < corpus_.files.size(); ++f) corpus_.files[f].lines = at<uint64_t>(lines, f);
-  foldWords_ = hashed(kix::kFoldWords, 1), foldOff_ = hashed(kix::kFoldOff, 8);
-  foldStart_ = hashed(kix::kFoldStart, 4), foldMembers_ = hashed(kix::kFoldMembers, 4);
-  foldCount_ = hashed(kix::kFoldCount, 8), foldFiles_ = hashed(kix::kFoldFiles, 4);
-  sorted_ = hashed(kix::kSorted, 4), postHash_ = hashed(kix::kPostHash, 4);
-  textHash_ = section(kix::kTextHash, 4), lineHash_ = section(kix::kLineHash, 4);
-  postings_ = section(kix::kPostings), text_ = section(kix::kText);
-  textOff_ = section(kix::kTextOff, 8), lines_ = section(kix::kLines);
-  lineIdx_ = section(kix::kLineIdx, sizeof(kix::LinePoint));
-  if (wordOff_.size() < 8) damaged("its words are damaged");
+  if (wordOff_.size() < 8 || foldOff_.size() < 8) damaged("its words are damaged");
   types_ = static_cast<uint32_t>(wordOff_.size() / 8 - 1);
-  if (foldOff_.size() < 8) damaged("its words are damaged");
   folds_ = static_cast<uint32_t>(foldOff_.size() / 8 - 1);
-  const uint64_t T = types_, F = folds_, N = corpus_.tokens;
-  if (count_.size() != 8 * T || files_.size() != 4 * T || postOff_.size() != 8 * (T + 1) ||
-      foldStart_.size() != 4 * (F + 1) || foldMembers_.size() != 4 * T ||
-      foldCount_.size() != 8 * F || foldFiles_.size() != 4 * F || sorted_.size() != 4 * T ||
-      postHash_.size() != 4 * T || textHash_.size() != textOff_.size() / 2 - 4 ||
-      lineHash_.size() != lineIdx_.size() / sizeof(kix::LinePoint) * 4 ||
-      textOff_.size() != 8 * ((N + kix::kBlock - 1) / kix::kBlock + 1))
+  const uint64_t T = types_, F = folds_;
+  if (hashes_.size() != 8 * T || count_.size() != 8 * T || files_.size() != 4 * T ||
+      postOff_.size() != 8 * (T + 1) || foldStart_.size() != 4 * (F + 1) ||
+      foldMembers_.size() != 4 * T || foldCount_.size() != 8 * F || foldFiles_.size() != 4 * F ||
+      postings_.size() < 8 || sentences_.size() < 8)
     damaged("its sections do not fit together");
-  auto monotone = [&](std::string_view s, size_t width, uint64_t last) {
-    uint64_t prev = 0;
-    for (size_t i = 0; i < s.size() / width; ++i) {
-      uint64_t x = width == 8 ? at<uint64_t>(s, i) : at<uint32_t>(s, i);
-      if (x < prev) damaged("its word lists are damaged");
-      prev = x;
-    }
-    if (prev != last) damaged("its word lists are damaged");
-  };
-  monotone(wordOff_, 8, words_.size());
-  monotone(foldOff_, 8, foldWords_.size());
-  monotone(postOff_, 8, postings_.size());
-  monotone(foldStart_, 4, T);
-  for (size_t i = 0; i < T; ++i)
-    if (at<uint32_t>(foldMembers_, i) >= T || at<uint32_t>(sorted_, i) >= T)
-      damaged("its words are damaged");
+  postings_.remove_suffix(8), sentences_.remove_suffix(8);  // the bytes a list may read past
 }
 
 Index::~Index() {
@@ -237,6 +217,23 @@ Index::~Index() {
 
 void Index::damaged(const std::string& why) const {
   throw IndexDamaged{why, std::make_shared<IndexedCorpus>(corpus_)};
+}
+
+void Index::need(const char* p, size_t n) const {
+  if (n == 0) return;
+  auto from = static_cast<size_t>(p - base_) / kix::kPage;
+  auto to = (static_cast<size_t>(p - base_) + n - 1) / kix::kPage;
+  for (size_t i = from; i <= to && i < pages_; ++i) {
+    if (checked_[i].load(std::memory_order_relaxed)) continue;
+    size_t start = i * kix::kPage;
+    size_t len =
+        std::min<size_t>(kix::kPage, static_cast<size_t>(pageHash_.data() - base_) - start);
+    uint32_t want;
+    std::memcpy(&want, pageHash_.data() + 4 * i, 4);
+    if (static_cast<uint32_t>(kit::hashWord({base_ + start, len})) != want)
+      damaged("a page of it is not as written");
+    checked_[i].store(1, std::memory_order_relaxed);
+  }
 }
 
 std::string_view Index::section(uint32_t id, size_t elem) const {
@@ -251,18 +248,30 @@ std::string_view Index::section(uint32_t id, size_t elem) const {
 template <class T>
 T Index::at(std::string_view s, size_t i) const {
   if ((i + 1) * sizeof(T) > s.size()) damaged("a list points outside itself");
+  need(s.data() + i * sizeof(T), sizeof(T));
   T v;
   std::memcpy(&v, s.data() + i * sizeof(T), sizeof(T));
   return v;
 }
 
+namespace {
+// The bytes [a, b) of a section, when they lie in it.
+bool within(std::string_view s, uint64_t a, uint64_t b) {
+  return a <= b && b <= s.size();
+}
+}  // namespace
+
 std::string_view Index::word(uint32_t id) const {
   uint64_t a = at<uint64_t>(wordOff_, id), b = at<uint64_t>(wordOff_, id + 1);
+  if (!within(words_, a, b)) damaged("its words are damaged");
+  need(words_.data() + a, b - a);
   return words_.substr(a, b - a);
 }
 
 std::string_view Index::foldWord(uint32_t g) const {
   uint64_t a = at<uint64_t>(foldOff_, g), b = at<uint64_t>(foldOff_, g + 1);
+  if (!within(foldWords_, a, b)) damaged("its words are damaged");
+  need(foldWords_.data() + a, b - a);
   return foldWords_.substr(a, b - a);
 }
 
@@ -280,17 +289,19 @@ uint32_t Index::foldFiles(uint32_t g) const {
 }
 
 uint32_t Index::find(std::string_view w) const {
+  // The words lie in the order of their hashes, which are spread evenly.
+  const uint64_t h = kit::hashWord(w);
   uint32_t lo = 0, hi = types_;
   while (lo < hi) {
     uint32_t mid = lo + (hi - lo) / 2;
-    if (word(at<uint32_t>(sorted_, mid)) < w)
+    if (at<uint64_t>(hashes_, mid) < h)
       lo = mid + 1;
     else
       hi = mid;
   }
-  if (lo == types_) return kNone;
-  uint32_t id = at<uint32_t>(sorted_, lo);
-  return word(id) == w ? id : kNone;
+  for (; lo < types_ && at<uint64_t>(hashes_, lo) == h; ++lo)
+    if (word(lo) == w) return lo;
+  return kNone;
 }
 
 uint32_t Index::findFold(std::string_view w) const {
@@ -316,72 +327,29 @@ const std::vector<uint32_t>& Index::foldOf() const {
 
 std::vector<uint32_t> Index::members(uint32_t g) const {
   uint32_t a = at<uint32_t>(foldStart_, g), b = at<uint32_t>(foldStart_, g + 1);
+  if (a > b || b > types_) damaged("its words are damaged");
   std::vector<uint32_t> out;
-  for (uint32_t i = a; i < b; ++i) out.push_back(at<uint32_t>(foldMembers_, i));
+  for (uint32_t i = a; i < b; ++i) {
+    uint32_t id = at<uint32_t>(foldMembers_, i);
+    if (id >= types_) damaged("its words are damaged");
+    out.push_back(id);
+  }
   return out;
-}
-
-void Index::checkPiece(std::string_view all, uint64_t from, uint64_t to, std::string_view hashes,
-                       size_t i, const char* what) const {
-  // Each piece is checked once: a concordance reads the same lines for neighbouring hits.
-  auto& seen = checked_[hashes.data()];
-  if (seen.size() <= i) seen.resize(hashes.size() / 4, false);
-  if (seen[i]) return;
-  seen[i] = true;
-  if (from > to || to > all.size() ||
-      static_cast<uint32_t>(kix::sectionHash(all.substr(from, to - from))) !=
-          at<uint32_t>(hashes, i))
-    damaged(what);
 }
 
 void Index::positions(uint32_t id, std::vector<uint64_t>& out) const {
   uint64_t a = at<uint64_t>(postOff_, id), b = at<uint64_t>(postOff_, id + 1);
-  checkPiece(postings_, a, b, postHash_, id, "a word's positions are damaged");
-  uint64_t n = count(id);
-  const char* p = postings_.data() + a;
-  const char* end = postings_.data() + b;
-  uint64_t pos = 0;
-  for (uint64_t i = 0; i < n; ++i) {
-    uint64_t v = 0;
-    if (!kix::getCode(p, end, v)) damaged("a word's positions are damaged");
-    if (i && v == 0) damaged("a word's positions are damaged");
-    pos = i ? pos + v : v;
-    if (pos >= corpus_.tokens) damaged("a word's positions are damaged");
-    out.push_back(pos);
-  }
-  if (p != end) damaged("a word's positions are damaged");
+  if (!within(postings_, a, b)) damaged("a word's positions are damaged");
+  kix::ListReader r(postings_.data() + a, postings_.data() + b, count(id), tokens(), this);
+  out.reserve(out.size() + r.size());
+  for (uint64_t v; r.next(v);) out.push_back(v);
+  if (!r.whole()) damaged("a word's positions are damaged");
 }
 
-void Index::text(uint64_t from, uint64_t to, std::vector<uint32_t>& out) const {
-  if (to > corpus_.tokens || from >= to) return;
-  uint64_t b = from / kix::kBlock;
-  uint64_t off = at<uint64_t>(textOff_, b), last = at<uint64_t>(textOff_, textOff_.size() / 8 - 1);
-  if (off > last || last > text_.size()) damaged("the text order is damaged");
-  for (uint64_t k = b; k <= (to - 1) / kix::kBlock; ++k)
-    checkPiece(text_, at<uint64_t>(textOff_, k), at<uint64_t>(textOff_, k + 1), textHash_, k,
-               "the text order is damaged");
-  const char* p = text_.data() + off;
-  const char* end = text_.data() + last;
-  // The words before `from` are only stepped over, by their first bytes.
-  for (uint64_t pos = b * kix::kBlock; pos < from; ++pos) {
-    if (p >= end) damaged("the text order is damaged");
-    auto c = static_cast<uint8_t>(*p);
-    if (c < kix::kOneByte) {
-      ++p;
-    } else if (c < 0xFF) {
-      p += 2;
-    } else {
-      for (++p; p < end && (static_cast<uint8_t>(*p) & 0x80); ++p) {
-      }
-      ++p;
-    }
-  }
-  if (p > end) damaged("the text order is damaged");
-  for (uint64_t pos = from; pos < to; ++pos) {
-    uint64_t v = 0;
-    if (!kix::getCode(p, end, v) || (v >> 1) >= types_) damaged("the text order is damaged");
-    out.push_back(static_cast<uint32_t>(v));
-  }
+kix::ListReader Index::sentenceEnds() const {
+  auto n = static_cast<uint64_t>(stats_[9]);
+  return kix::ListReader(sentences_.data(), sentences_.data() + sentences_.size(), n, tokens(),
+                         this);
 }
 
 uint32_t Index::fileOf(uint64_t pos) const {
@@ -401,6 +369,7 @@ uint32_t Index::fileOf(uint64_t pos) const {
 kix::LinePoint Index::point(size_t i) const {
   kix::LinePoint p;
   if ((i + 1) * sizeof p > lineIdx_.size()) damaged("the line table is damaged");
+  need(lineIdx_.data() + i * sizeof p, sizeof p);
   std::memcpy(&p, lineIdx_.data() + i * sizeof p, sizeof p);
   return p;
 }
@@ -421,7 +390,8 @@ size_t Index::firstPoint(uint32_t file) const {
 Index::Line Index::walk(size_t i, uint64_t skip, uint64_t pos) const {
   kix::LinePoint p = point(i);
   uint64_t groupEnd = (i + 1) * sizeof p < lineIdx_.size() ? point(i + 1).data : lines_.size();
-  checkPiece(lines_, p.data, groupEnd, lineHash_, i, "the line table is damaged");
+  if (!within(lines_, p.data, groupEnd)) damaged("the line table is damaged");
+  need(lines_.data() + p.data, groupEnd - p.data);
   const char* c = lines_.data() + std::min<uint64_t>(p.data, lines_.size());
   const char* end = lines_.data() + groupEnd;
   Line l{p.line, p.byte, 0, p.token, 0};
@@ -464,11 +434,66 @@ Index::Line Index::lineOf(uint64_t pos) const {
   return l;
 }
 
-double Index::sttrSum(bool fold) const {
-  return sttr_[fold];
+kix::WordPoint Index::wordPoint(size_t i) const {
+  kix::WordPoint w;
+  need(wordPoints_.data() + i * sizeof w, sizeof w);
+  std::memcpy(&w, wordPoints_.data() + i * sizeof w, sizeof w);
+  return w;
 }
-uint64_t Index::sttrParts(bool fold) const {
-  return sttrParts_[fold];
+
+size_t Index::pointFrom(uint64_t pos) const {
+  size_t lo = 0, hi = wordPoints_.size() / sizeof(kix::WordPoint);
+  while (lo < hi) {
+    size_t mid = (lo + hi) / 2;
+    if (wordPoint(mid).token < pos)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+Index::Piece Index::piece(uint32_t f, const Line& l, size_t start) const {
+  const size_t points = wordPoints_.size() / sizeof(kix::WordPoint);
+  const uint64_t lineEnd = l.firstToken + l.tokens, byteEnd = l.byte + l.bytes;
+  Piece p{f, l, l.byte, l.bytes, l.firstToken, l.tokens};
+  size_t next = start;
+  if (start == SIZE_MAX) {
+    next = pointFrom(l.firstToken);
+  } else {
+    kix::WordPoint w = wordPoint(start);
+    if (w.token < l.firstToken || w.token >= lineEnd || w.byte < l.byte || w.byte >= byteEnd)
+      damaged("the line table is damaged");
+    p.byte = w.byte, p.firstToken = w.token, next = start + 1;
+  }
+  uint64_t endToken = lineEnd, endByte = byteEnd;
+  if (next < points) {
+    kix::WordPoint w = wordPoint(next);
+    if (w.token > p.firstToken && w.token < lineEnd) {
+      if (w.byte <= p.byte || w.byte >= byteEnd) damaged("the line table is damaged");
+      endToken = w.token, endByte = w.byte;
+    }
+  }
+  p.tokens = endToken - p.firstToken, p.bytes = endByte - p.byte;
+  return p;
+}
+
+Index::Piece Index::pieceOf(uint64_t pos) const {
+  Line l = lineOf(pos);
+  size_t i = pointFrom(pos + 1);  // the points after pos; the one before it may start the piece
+  bool inLine = i > 0 && wordPoint(i - 1).token >= l.firstToken;
+  return piece(fileOf(pos), l, inLine ? i - 1 : SIZE_MAX);
+}
+
+bool Index::nextPiece(Piece& p) const {
+  const uint64_t end = p.firstToken + p.tokens;
+  if (end < p.line.firstToken + p.line.tokens) {
+    p = piece(p.file, p.line, pointFrom(end));
+    return true;
+  }
+  if (p.line.number >= corpus_.files[p.file].lines) return false;
+  p = piece(p.file, lineAt(p.file, p.line.number), SIZE_MAX);
+  return true;
 }
 
 std::vector<std::string> currentFiles(const IndexedCorpus& c) {

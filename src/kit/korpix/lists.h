@@ -83,6 +83,7 @@ class PartCounter {
   void startFile(size_t file);
   double ratioSum = 0;
   uint64_t parts = 0;
+  size_t lastDistinct = 0;  // the distinct words of the part completed last
 
  private:
   static constexpr size_t kSlots = 4096;

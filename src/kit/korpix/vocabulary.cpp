@@ -17,6 +17,7 @@ void PartCounter::add(uint64_t h) {
   while (slots_[i] != 0 && slots_[i] != h) i = (i + 1) & (kSlots - 1);
   if (slots_[i] == 0) slots_[i] = h, used_.push_back(i);
   if (++words_ == kPart) {
+    lastDistinct = used_.size();
     ratioSum += static_cast<double>(used_.size()) / kPart;
     ++parts;
     for (size_t u : used_) slots_[u] = 0;

@@ -112,13 +112,18 @@ expect_note "a file gone" "cp437.txt is gone" /C LORD
 
 # Damaged indexes: refused with one line, and the text answers.
 cp one_txt.kix good.kix
-damage() {  # damage WHAT PYTHON-EXPRESSION-ON-d ARGS...
+damage() {  # damage WHAT PYTHON-EXPRESSION-ON-d ARGS... ({} the index, else last)
   local what=$1 expr=$2
   shift 2
   python3 -c "import sys; d=bytearray(open('good.kix','rb').read()); $expr; open('bad.kix','wb').write(d)"
-  local s=0
-  "$k" "$@" bad.kix >index.out 2>index.err || s=$?
-  "$k" "$@" one.txt >text.out
+  local s=0 x a b
+  a=() b=()
+  for x in "$@"; do
+    if [ "$x" = "{}" ]; then a+=(bad.kix) b+=(one.txt); else a+=("$x") b+=("$x"); fi
+  done
+  case " $* " in *" {} "*) ;; *) a+=(bad.kix) b+=(one.txt) ;; esac
+  "$k" "${a[@]}" >index.out 2>index.err || s=$?
+  "$k" "${b[@]}" >text.out
   grep -q "cannot be used" index.err || { echo "$what: not refused"; cat index.err; exit 1; }
   cmp -s text.out index.out || { echo "$what: the text did not answer"; exit 1; }
 }
@@ -131,12 +136,25 @@ for i in range(n):
     print(sid, off, sz)
 EOF
 at() { awk -v s="$1" '$1 == s { print $2 + int($3 / 2) }' sections; }
-first() { awk -v s="$1" '$1 == s { print $2 }' sections; }
-# The first positions are those of the most frequent word.
-damage "a byte of the positions" "d[$(first 8)] ^= 1" /S and
-damage "a byte of the text order" "d[$(at 13)] ^= 4" /C LORD
-damage "a byte of the line table" "d[$(at 15)] ^= 2" /S LORD
-damage "a byte of the words" "d[$(at 3)] ^= 0x20" /V
+# Where the middle of a word's positions lies: its number among the words, then its list.
+positions_of() {
+  python3 - good.kix "$1" sections <<'EOF'
+import struct, sys
+d = open(sys.argv[1], 'rb').read()
+sec = {int(a): (int(b), int(c)) for a, b, c in (l.split() for l in open(sys.argv[3]))}
+words, (wo, wn) = d[sec[3][0]:sec[3][0] + sec[3][1]], sec[4]
+off = struct.unpack('<%dQ' % (wn // 8), d[wo:wo + wn])
+i = next(i for i in range(len(off) - 1) if words[off[i]:off[i + 1]] == sys.argv[2].encode())
+po = sec[8][0]
+a, b = struct.unpack('<2Q', d[po + 8 * i:po + 8 * i + 16])
+print(sec[9][0] + (a + b) // 2)
+EOF
+}
+damage "a byte of the positions" "d[$(positions_of and)] ^= 1" /S and
+damage "a byte of the sentence ends" "d[$(at 16)] ^= 4" /N:2 Israel
+damage "a byte of the line table" "d[$(at 17)] ^= 2" /S LORD
+damage "a byte of the words" "d[$(at 3)] ^= 0x20" /K {} ref.frq
+damage "a byte of the word counts" "d[$(at 6)] ^= 0x20" /K {} ref.frq
 damage "cut short" "del d[len(d)//2:]" /V
 damage "a newer format" "d[8] = 9" /D LORD
 # The corpus of an index whose own description is damaged cannot be read: an error, nothing else.
