@@ -85,6 +85,12 @@ uint32_t WordTable::find(std::string_view w) const {
   }
 }
 
+void WordTable::clear() {
+  std::fill(slots_.begin(), slots_.end(), 0);
+  entries_.clear();
+  arena_.clear();
+}
+
 void WordTable::grow() {
   std::vector<uint64_t> old(slots_.size() * 2, 0);
   old.swap(slots_);

@@ -25,6 +25,8 @@ class WordTable {
     return {arena_.data() + entries_[i].offset, entries_[i].length};
   }
   uint32_t size() const { return static_cast<uint32_t>(entries_.size()); }
+  // Forgets every word, keeping the room made for them.
+  void clear();
   // Entry numbers in the byte order of their words.
   std::vector<uint32_t> sorted() const;
 

@@ -208,9 +208,9 @@ class Index : public kix::PageGuard {
   std::string_view words_, wordOff_, hashes_, count_, files_, postOff_, postings_, foldWords_,
       foldOff_, foldStart_, foldMembers_, foldCount_, foldFiles_, sentences_, lines_, lineIdx_,
       wordPoints_, pageHash_;
-  size_t pages_ = 0;                                  // pages under a hash
+  size_t pages_ = 0;                                 // pages under a hash
   std::unique_ptr<std::atomic<uint8_t>[]> checked_;  // pages whose hash was checked
-  mutable std::vector<uint32_t> foldOf_;              // made on first use
+  mutable std::vector<uint32_t> foldOf_;             // made on first use
 };
 
 // The files of an indexed corpus as they are now: for a name with wildcards, those that match

@@ -53,9 +53,11 @@ struct ChunkOut {
     return std::string_view(arena).substr(wordAt[i], wordAt[i + 1] - wordAt[i]);
   }
   size_t words() const { return count.size(); }
-  size_t bytes() const {
-    return arena.size() + pbytes.size() + lines.size() + 4 * (ids.size() + ends.size()) +
-           32 * count.size();
+  size_t bytes() const {  // the room it takes
+    return arena.capacity() + pbytes.capacity() + lines.capacity() +
+           4 * (ids.capacity() + ends.capacity() + wordAt.capacity() + count.capacity() +
+                poff.capacity() + plast.capacity()) +
+           8 * (hash_.capacity() + foldHash.capacity());
   }
 };
 
@@ -104,7 +106,7 @@ void chunkLines(std::string_view text, const Tokens& t, ChunkOut& out) {
 void encodeChunk(const kit::Chunk& ch, Vocab& v, Tokens& t, ChunkOut& out) {
   out.index = ch.index, out.file = ch.file, out.offset = ch.offset;
   out.hash = kit::hashWord(ch.text);
-  v = Vocab();
+  v.table.clear(), v.count.clear(), v.files.clear();  // the room made for the last chunk kept
   scanChunk(ch, Options(), kWords | kSentences | kOffsets, v, t);
   const size_t n = t.ids.size(), W = v.table.size();
   out.tokens = n;
@@ -767,8 +769,10 @@ IndexedCorpus describe(const Corpus& text, const std::vector<FileSeen>& seen,
 // assembly, a batch at a time.
 void readText(Corpus& text, size_t memory, Assembly& a, std::vector<FileSeen>& seen,
               Progress& progress) {
-  const unsigned workers = workersFor(memory / 2);
-  const size_t batchBytes = std::max<size_t>(memory / 8, 8 << 20);
+  // The workers two fifths of the memory; three batches (one filling, one handed over, one
+  // being written) and the chunks waiting their turn the rest.
+  const unsigned workers = workersFor(memory / 5 * 2);
+  const size_t batchBytes = std::max<size_t>(memory / 10, 4 << 20);
   std::mutex mu;
   std::condition_variable cv;
   std::map<size_t, ChunkOut> waiting;

@@ -98,8 +98,9 @@ void Writer::hashPages(std::string_view s) {
 }
 
 void Writer::put(std::string_view s) {
+  // The sections under page hashes need no hash of their own.
   if (paged_) hashPages(s);
-  if (current_) hash_.add(s);
+  if (current_ && (!paged_ || current_ == kCorpus)) hash_.add(s);
   offset_ += s.size();
   if (buf_.size() + s.size() > (1 << 20)) flush();
   if (s.size() >= (1 << 20))
@@ -181,10 +182,13 @@ void Spill::copyTo(Writer& w, uint64_t at, uint64_t n) const {
 }
 
 void SpillReader::fill() {
-  if (buf_.empty()) buf_.resize(1 << 16);
-  len_ = static_cast<size_t>(std::min<uint64_t>(buf_.size(), left_));
+  if (!buf_) {
+    cap_ = static_cast<size_t>(std::min<uint64_t>(1 << 16, left_));
+    buf_.reset(new char[std::max<size_t>(cap_, 1)]);
+  }
+  len_ = static_cast<size_t>(std::min<uint64_t>(cap_, left_));
   if (len_ == 0) throw kit::Failure("temporary file", "read past its end");
-  s_.read(at_, buf_.data(), len_);
+  s_.read(at_, buf_.get(), len_);
   at_ += len_, left_ -= len_, pos_ = 0;
 }
 
@@ -192,7 +196,7 @@ void SpillReader::take(char* dst, size_t n) {
   while (n > 0) {
     if (pos_ == len_) fill();
     size_t k = std::min(n, len_ - pos_);
-    std::memcpy(dst, buf_.data() + pos_, k);
+    std::memcpy(dst, buf_.get() + pos_, k);
     pos_ += k, dst += k, n -= k;
   }
 }
@@ -224,8 +228,8 @@ void SpillReader::copyTo(Writer& w, uint64_t n, Hasher* h) {
   while (n > 0) {
     if (pos_ == len_) fill();
     size_t k = static_cast<size_t>(std::min<uint64_t>(n, len_ - pos_));
-    w.put(std::string_view(buf_.data() + pos_, k));
-    if (h) h->add(std::string_view(buf_.data() + pos_, k));
+    w.put(std::string_view(buf_.get() + pos_, k));
+    if (h) h->add(std::string_view(buf_.get() + pos_, k));
     pos_ += k, n -= k;
   }
 }

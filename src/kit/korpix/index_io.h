@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -131,19 +132,19 @@ class SpillReader {
   }
   uint64_t varint() {
     if (len_ - pos_ >= 10) {
-      const char* p = buf_.data() + pos_;
+      const char* p = buf_.get() + pos_;
       uint64_t v = kit::getVarint(p);
-      pos_ = static_cast<size_t>(p - buf_.data());
+      pos_ = static_cast<size_t>(p - buf_.get());
       return v;
     }
     return slowVarint();
   }
   uint64_t code() {
     if (len_ - pos_ >= 11) {
-      const char* p = buf_.data() + pos_;
+      const char* p = buf_.get() + pos_;
       uint64_t v = 0;
-      getCode(p, buf_.data() + len_, v);
-      pos_ = static_cast<size_t>(p - buf_.data());
+      getCode(p, buf_.get() + len_, v);
+      pos_ = static_cast<size_t>(p - buf_.get());
       return v;
     }
     return slowCode();
@@ -157,8 +158,8 @@ class SpillReader {
   uint64_t slowCode();
   const Spill& s_;
   uint64_t at_, left_;
-  std::vector<char> buf_;
-  size_t pos_ = 0, len_ = 0;
+  std::unique_ptr<char[]> buf_;  // as large as the stretch, up to 64 KiB
+  size_t cap_ = 0, pos_ = 0, len_ = 0;
 };
 
 }  // namespace korpix::kix

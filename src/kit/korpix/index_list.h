@@ -44,19 +44,25 @@ class ListWriter {
   }
   // Ends the list: the last byte padded, the entry points after it.
   void finish() {
-    if (used_) out_ += static_cast<char>(acc_), acc_ = 0, used_ = 0;
+    out_.append(reinterpret_cast<const char*>(&acc_), (used_ + 7) / 8);
+    acc_ = 0, used_ = 0;
     for (const Skip& s : skips_) out_.append(reinterpret_cast<const char*>(&s), sizeof s);
     skips_.clear();
   }
 
  private:
-  void bits(uint64_t v, unsigned n) {  // n <= 33
+  // Appends the n low bits of v (n <= 33), whole words of 64 bits as they fill.
+  void bits(uint64_t v, unsigned n) {
+    written_ += n;
     acc_ |= v << used_;
-    used_ += n, written_ += n;
-    while (used_ >= 8) {
-      out_ += static_cast<char>(acc_ & 0xFF);
-      acc_ >>= 8, used_ -= 8;
+    if (used_ + n < 64) {
+      used_ += n;
+      return;
     }
+    out_.append(reinterpret_cast<const char*>(&acc_), 8);
+    unsigned over = used_ + n - 64;
+    acc_ = over ? v >> (n - over) : 0;
+    used_ = over;
   }
   struct Skip {
     uint64_t value, bit;

@@ -2,14 +2,17 @@
 // words around them read from the text order and only the lines printed read from the text,
 // and the counts handed to the same routines that write the lists of a scan.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <deque>
+#include <exception>
+#include <optional>
+#include <thread>
 #include <unordered_map>
 
+#include "kit/common/parallel.h"
 #include "kit/common/text.h"
 #include "kit/korpix/corpus.h"
 #include "kit/korpix/index.h"
@@ -157,35 +160,30 @@ class Entries {
   std::unordered_map<uint32_t, uint32_t> entry_;
 };
 
-// A file of the corpus mapped, for the lines the lists read.
-class Mapped {
+// A file of the corpus, for the lines the lists read: read where they lie, a few hundred bytes
+// here and there (mapping the file costs more, in faults and in letting the pages go).
+class TextFile {
  public:
-  explicit Mapped(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw kit::Failure(path, kit::systemReason(errno));
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-      size_ = static_cast<size_t>(st.st_size);
-      void* p = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, fd, 0);
-      if (p != MAP_FAILED) {
-        base_ = static_cast<const char*>(p);
-        ::madvise(p, size_, MADV_RANDOM);  // a few lines here and there
-      }
+  explicit TextFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd_ < 0) throw kit::Failure(path, kit::systemReason(errno));
+  }
+  ~TextFile() { ::close(fd_); }
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  // The n bytes at `at`, into buf.
+  std::string_view bytes(uint64_t at, uint64_t n, std::string& buf) const {
+    buf.resize(n);
+    for (size_t got = 0; got < n;) {
+      ssize_t r = ::pread(fd_, buf.data() + got, n - got, static_cast<off_t>(at + got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) throw IndexDamaged{"a line lies outside its file", nullptr};
+      got += static_cast<size_t>(r);
     }
-    ::close(fd);
-    if (size_ && !base_) throw kit::Failure(path, "cannot be read");
-  }
-  ~Mapped() {
-    if (base_) ::munmap(const_cast<char*>(base_), size_);
-  }
-  std::string_view bytes(uint64_t at, uint64_t n) const {
-    if (at + n > size_ || at + n < at) throw IndexDamaged{"a line lies outside its file", nullptr};
-    return {base_ + at, n};
+    return buf;
   }
   // A line's text without its line end, as the line reader hands it out.
-  std::string_view line(const Index::Line& l) const {
-    if (l.byte + l.bytes > size_) throw IndexDamaged{"a line lies outside its file", nullptr};
-    std::string_view s(base_ + l.byte, l.bytes);
+  std::string_view line(const Index::Line& l, std::string& buf) const {
+    std::string_view s = bytes(l.byte, l.bytes, buf);
     if (!s.empty() && s.back() == '\n') {
       s.remove_suffix(1);
       if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
@@ -194,33 +192,33 @@ class Mapped {
   }
 
  private:
-  const char* base_ = nullptr;
-  size_t size_ = 0;
+  int fd_;
 };
 
 // The words of the text at given positions, read from the pieces of lines that hold them: a
 // stretch of one file kept split into words, since the positions asked for come in text order.
 class TextWords {
  public:
-  explicit TextWords(const Index& ix) : ix_(ix), maps_(ix.corpus().files.size()) {}
+  explicit TextWords(const Index& ix) : ix_(ix), files_(ix.corpus().files.size()) {}
   // The words from position `from` to `to` (exclusive, within file f), as views of the text.
   const std::string_view* span(uint32_t f, uint64_t from, uint64_t to) {
     if (f != file_ || from < first_ || from > first_ + words_.size()) start(from);
-    if (from - first_ > 4096 && from - first_ > words_.size() / 2) {  // what is behind
+    if (from - first_ > 4096 && from - first_ > words_.size() / 2) {  // what lies behind
       words_.erase(words_.begin(), words_.begin() + static_cast<long>(from - first_));
       first_ = from;
+      while (!held_.empty() && held_.front().end <= first_) held_.pop_front();
     }
     while (first_ + words_.size() < to) extend();
     return words_.data() + (from - first_);
   }
-  const Mapped& map(uint32_t f) {
-    if (!maps_[f]) maps_[f] = std::make_unique<Mapped>(ix_.corpus().files[f].path);
-    return *maps_[f];
+  const TextFile& file(uint32_t f) {
+    if (!files_[f]) files_[f] = std::make_unique<TextFile>(ix_.corpus().files[f].path);
+    return *files_[f];
   }
 
  private:
   void start(uint64_t pos) {
-    words_.clear(), copies_.clear();
+    words_.clear(), held_.clear();
     last_ = ix_.pieceOf(pos);
     file_ = last_.file, first_ = last_.firstToken;
     add();
@@ -231,21 +229,29 @@ class TextWords {
   }
   void add() {
     size_t before = words_.size();
-    std::string_view text = map(file_).bytes(last_.byte, last_.bytes);
+    Held& h = held_.emplace_back();
+    h.end = last_.firstToken + last_.tokens;
+    std::string_view text = file(file_).bytes(last_.byte, last_.bytes, h.text);
     kit::forEachWord(text, [&](std::string_view w, size_t) {
       // A word that is not UTF-8 comes decoded, in a copy that lasts until the next word.
       if (w.data() < text.data() || w.data() >= text.data() + text.size())
-        w = copies_.emplace_back(w);
+        w = h.copies.emplace_back(w);
       words_.push_back(w);
     });
     if (words_.size() - before != last_.tokens) ix_.damaged("a line's words are not as indexed");
   }
+  // A piece read, with the words decoded from code page 437, while its words are wanted.
+  struct Held {
+    std::string text;
+    std::deque<std::string> copies;
+    uint64_t end = 0;  // the position after its last word
+  };
   const Index& ix_;
-  std::vector<std::unique_ptr<Mapped>> maps_;
+  std::vector<std::unique_ptr<TextFile>> files_;
   uint32_t file_ = UINT32_MAX;
   uint64_t first_ = 0;  // the position of words_[0]
   std::vector<std::string_view> words_;
-  std::deque<std::string> copies_;  // the words decoded from code page 437
+  std::deque<Held> held_;
   Index::Piece last_{};
 };
 
@@ -300,10 +306,59 @@ class Windows {
   uint64_t nextEnd_ = 0;
 };
 
+// Runs work(from, to, result) over [0, n) cut into consecutive ranges of at least `least`, one
+// a thread; the results in the ranges' order. What a thread throws is thrown once all are done.
+template <class R, class F>
+std::vector<R> inRanges(size_t n, size_t least, F work) {
+  const auto T = static_cast<unsigned>(
+      std::max<size_t>(1, std::min<size_t>(kit::workerCount(), n / std::max<size_t>(least, 1))));
+  std::vector<R> results(T);
+  std::vector<std::exception_ptr> failed(T);
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < T; ++t)
+    pool.emplace_back([&, t] {
+      try {
+        work(n * t / T, n * (t + 1) / T, results[t]);
+      } catch (...) {
+        failed[t] = std::current_exception();
+      }
+    });
+  for (auto& th : pool) th.join();
+  for (auto& f : failed)
+    if (f) std::rethrow_exception(f);
+  return results;
+}
+
 void collocatesOf(const Index& ix, const Options& o, const Corpus& names, const kit::Sink& out) {
   Keys keys(ix, o.fold);
   const std::string& node = o.words.at(0);
   const auto L = static_cast<uint64_t>(o.left), R = static_cast<uint64_t>(o.right);
+  const std::vector<uint64_t> hits = keys.hits(node);
+  // Each range of hits counts the words of its windows by the words it met.
+  struct Counted {
+    std::vector<uint32_t> keyOf;
+    Window window;
+  };
+  std::vector<Counted> parts =
+      inRanges<Counted>(hits.size(), 2048, [&](size_t a, size_t b, Counted& c) {
+        Windows windows(ix, keys);
+        std::vector<uint32_t> met;
+        for (size_t i = a; i < b; ++i) {
+          const uint64_t p = hits[i];
+          uint32_t f = ix.fileOf(p);
+          FileSpan s = spanOf(ix, f);
+          uint64_t from = std::max(s.first, p >= L ? p - L : 0), to = std::min(s.end, p + R + 1);
+          windows.read(f, from, to, met);
+          c.window.grow(windows.metCount());
+          for (uint64_t j = from; j < to; ++j) {
+            if (j == p) continue;
+            uint32_t k = met[j - from];
+            ++(j < p ? c.window.left : c.window.right)[k];
+            c.window.files[k].add(f);
+          }
+        }
+        for (uint32_t k = 0; k < windows.metCount(); ++k) c.keyOf.push_back(windows.keyOf(k));
+      });
   Merged m;
   m.tokens = ix.tokens();
   m.all.add(node);  // entry 0, as in the scan
@@ -311,26 +366,45 @@ void collocatesOf(const Index& ix, const Options& o, const Corpus& names, const 
   uint32_t nodeKey = keys.find(node);
   if (nodeKey != Index::kNone) entries.of(nodeKey);
   Window all;
-  Windows windows(ix, keys);
-  std::vector<uint32_t> met, entryOf;
-  for (uint64_t p : keys.hits(node)) {
-    uint32_t f = ix.fileOf(p);
-    FileSpan s = spanOf(ix, f);
-    uint64_t from = std::max(s.first, p >= L ? p - L : 0), to = std::min(s.end, p + R + 1);
-    windows.read(f, from, to, met);
-    while (entryOf.size() < windows.metCount())
-      entryOf.push_back(entries.of(windows.keyOf(static_cast<uint32_t>(entryOf.size()))));
-    for (uint64_t j = from; j < to; ++j) {
-      if (j == p) continue;
-      uint32_t e = entryOf[met[j - from]];
+  for (const Counted& c : parts)
+    for (uint32_t k = 0; k < c.keyOf.size(); ++k) {
+      uint32_t e = entries.of(c.keyOf[k]);
       all.grow(e + 1);
-      ++(j < p ? all.left : all.right)[e];
-      all.files[e].add(f);
+      all.left[e] += c.window.left[k], all.right[e] += c.window.right[k];
+      all.files[e].merge(c.window.files[k]);
     }
-  }
   all.grow(m.all.table.size());
   m.chooseSpellings();
   writeCollocates(m, all, 0, names, o, out);
+}
+
+// Keywords: every word of the index against the reference's counts, on several threads.
+void keywordsOf(const Index& ix, const Options& o, const Merged& r, bool list, const Corpus& names,
+                const Corpus& refNames, const kit::Sink& out) {
+  if (r.tokens == 0) throw kit::Failure(refNames.shownName, "the reference has no words");
+  Keys keys(ix, o.fold);
+  struct Part {
+    std::optional<KeywordRows> rows;
+    std::vector<uint32_t> found;  // the reference's words met
+  };
+  std::vector<Part> parts = inRanges<Part>(keys.size(), 1 << 14, [&](size_t a, size_t b, Part& p) {
+    p.rows.emplace(ix.tokens(), r.tokens, o);
+    for (auto k = static_cast<uint32_t>(a); k < b; ++k) {
+      uint32_t re = r.all.table.find(keys.word(k));
+      if (re != kit::WordTable::kNone) p.found.push_back(re);
+      p.rows->consider(keys.shown(k), keys.count(k),
+                       re == kit::WordTable::kNone ? 0 : r.all.count[re], keys.files(k));
+    }
+  });
+  KeywordRows rows(ix.tokens(), r.tokens, o);
+  std::vector<bool> met(r.all.table.size(), false);
+  for (Part& p : parts) {
+    rows.add(std::move(*p.rows));
+    for (uint32_t e : p.found) met[e] = true;
+  }
+  for (uint32_t e = 0; e < r.all.table.size(); ++e)
+    if (!met[e]) rows.consider(r.shown(e), 0, r.all.count[e], 0);
+  rows.write(list, names, refNames, out);
 }
 
 // Clusters holding a word: every sequence around each of its hits, counted once even when it
@@ -409,13 +483,14 @@ class Context {
     return cur_;
   }
   // The display text of line k (from 0) of file f.
-  std::string shown(uint32_t f, uint64_t k) { return displayLine(map(f).line(ix_.lineAt(f, k))); }
+  std::string shown(uint32_t f, uint64_t k) {
+    return displayLine(text_.file(f).line(ix_.lineAt(f, k), buf_));
+  }
 
  private:
-  const Mapped& map(uint32_t f) { return text_.map(f); }
   void load(uint32_t f, const Index::Line& l, Shown& s) {
     s.file = f, s.line = l;
-    s.text = displayLine(map(f).line(l));
+    s.text = displayLine(text_.file(f).line(l, buf_));
     s.words.clear();
     kit::forEachWord(s.text,
                      [&](std::string_view w, size_t at) { s.words.emplace_back(at, w.size()); });
@@ -424,6 +499,7 @@ class Context {
   }
   const Index& ix_;
   TextWords& text_;
+  std::string buf_;
   Shown cur_;
 };
 
@@ -507,19 +583,18 @@ bool answerIndexed(const Options& o, const std::string& name, Corpus& text,
         concordanceOf(*ix, o, names, out);
         return true;
       case Mode::Keywords: {
-        Merged t = wholeVocabulary(*ix, o);
         std::unique_ptr<Index> rx;
         Corpus refText;
         bool list = false;
         Merged r;
         if (openIndexed(*refName, rx, refText) && rx) {
           r = wholeVocabulary(*rx, o);
-          writeKeywords(t, r, false, names, namesOf(rx->corpus()), o, out);
+          keywordsOf(*ix, o, r, false, names, namesOf(rx->corpus()), out);
           return true;
         }
         if (refText.fds.empty()) refText = openCorpus(*refName);
         r = referenceCounts(refText, o, list);
-        writeKeywords(t, r, list, names, refText, o, out);
+        keywordsOf(*ix, o, r, list, names, refText, out);
         return true;
       }
     }

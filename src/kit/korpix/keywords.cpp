@@ -94,36 +94,44 @@ Merged referenceCounts(Corpus& reference, const Options& o, bool& list) {
   return r;
 }
 
+KeywordRows::KeywordRows(uint64_t textTokens, uint64_t refTokens, const Options& o)
+    : textTokens_(textTokens), refTokens_(refTokens), o_(o) {}
+
+void KeywordRows::consider(std::string_view w, uint64_t a, uint64_t b, uint64_t files) {
+  const uint64_t minFreq = o_.minFreq ? o_.minFreq : 1;
+  const auto c = static_cast<unsigned __int128>(textTokens_),
+             d = static_cast<unsigned __int128>(refTokens_);
+  Keyness k = keyness(a, b, textTokens_, refTokens_);
+  // The shares compared exactly: a/c against b/d.
+  const unsigned __int128 ad = a * d, bc = b * c;
+  const int side = ad > bc ? 1 : ad < bc ? -1 : 0;
+  if ((side > 0 ? a : side < 0 ? b : std::max(a, b)) < minFreq || k.p > o_.maxP) return;
+  rows_.push_back(Row{std::string(w), a, b, files, k, side});
+}
+
+void KeywordRows::add(KeywordRows&& other) {
+  rows_.insert(rows_.end(), std::make_move_iterator(other.rows_.begin()),
+               std::make_move_iterator(other.rows_.end()));
+}
+
 void writeKeywords(const Merged& t, const Merged& r, bool list, const Corpus& text,
                    const Corpus& reference, const Options& o, const kit::Sink& out) {
   if (r.tokens == 0) throw kit::Failure(reference.shownName, "the reference has no words");
-
-  struct Row {
-    std::string word;
-    uint64_t a, b, files;
-    Keyness k;
-    int side;  // 1 more frequent in the text, -1 less frequent, 0 the same share in both
-  };
-  std::vector<Row> rows;
-  const uint64_t minFreq = o.minFreq ? o.minFreq : 1;
-  const auto c = static_cast<unsigned __int128>(t.tokens),
-             d = static_cast<unsigned __int128>(r.tokens);
-  auto consider = [&](std::string_view w, uint64_t a, uint64_t b, uint64_t files) {
-    Keyness k = keyness(a, b, t.tokens, r.tokens);
-    // The shares compared exactly: a/c against b/d.
-    const unsigned __int128 ad = a * d, bc = b * c;
-    const int side = ad > bc ? 1 : ad < bc ? -1 : 0;
-    if ((side > 0 ? a : side < 0 ? b : std::max(a, b)) < minFreq || k.p > o.maxP) return;
-    rows.push_back(Row{std::string(w), a, b, files, k, side});
-  };
+  KeywordRows rows(t.tokens, r.tokens, o);
   for (uint32_t e = 0; e < t.all.table.size(); ++e) {
     uint32_t re = r.all.table.find(t.all.table.word(e));
-    consider(t.shown(e), t.all.count[e], re == kit::WordTable::kNone ? 0 : r.all.count[re],
-             t.all.files[e].size());
+    rows.consider(t.shown(e), t.all.count[e], re == kit::WordTable::kNone ? 0 : r.all.count[re],
+                  t.all.files[e].size());
   }
   for (uint32_t e = 0; e < r.all.table.size(); ++e)
     if (t.all.table.find(r.all.table.word(e)) == kit::WordTable::kNone)
-      consider(r.shown(e), 0, r.all.count[e], 0);
+      rows.consider(r.shown(e), 0, r.all.count[e], 0);
+  rows.write(list, text, reference, out);
+}
+
+void KeywordRows::write(bool list, const Corpus& text, const Corpus& reference,
+                        const kit::Sink& out) {
+  const Options& o = o_;
   // Ratios compared exactly by their cross products, so that equal scores are equal and fall
   // in the order of their words: %DIFF follows a/b, Log Ratio (2a or 1)/(2b or 1).
   auto ratio = [](uint64_t p, uint64_t q, uint64_t p2, uint64_t q2) {
@@ -145,6 +153,7 @@ void writeKeywords(const Merged& t, const Merged& r, bool list, const Corpus& te
   // More frequent in the text first, then less frequent, then the same share; each by its
   // score, the strongest first (for %DIFF and Log Ratio the most negative among the less
   // frequent), then by the word.
+  std::vector<Row>& rows = rows_;
   std::sort(rows.begin(), rows.end(), [&](const Row& x, const Row& y) {
     auto rank = [](int side) { return side > 0 ? 0 : side < 0 ? 1 : 2; };
     if (x.side != y.side) return rank(x.side) < rank(y.side);
@@ -175,8 +184,8 @@ void writeKeywords(const Merged& t, const Merged& r, bool list, const Corpus& te
                           : "=",
              num(x.a), num(x.b), num(x.files), score(x.k.ll, o.tsv), pText(x.k.p),
              score(x.k.diff, o.tsv, 1), score(x.k.logRatio, o.tsv)});
-  std::string title = "Keywords of " + text.shownName + " (" + grouped(t.tokens) +
-                      " words) against " + reference.shownName + " (" + grouped(r.tokens) +
+  std::string title = "Keywords of " + text.shownName + " (" + grouped(textTokens_) +
+                      " words) against " + reference.shownName + " (" + grouped(refTokens_) +
                       " words" + (list ? ", a frequency list" : "") +
                       "); p <= " + score(o.maxP, true) + ", + more frequent, - less frequent" +
                       (same ? ", = the same share" : "");

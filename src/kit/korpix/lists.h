@@ -9,6 +9,7 @@
 #include "kit/common/tool.h"
 #include "kit/korpix/corpus.h"
 #include "kit/korpix/korpix.h"
+#include "kit/korpix/scores.h"
 
 namespace korpix {
 
@@ -72,6 +73,26 @@ void writeDensity(const DensityCounts& d, const Corpus& text, const Options& o,
 Merged referenceCounts(Corpus& reference, const Options& o, bool& list);
 void writeKeywords(const Merged& t, const Merged& r, bool list, const Corpus& text,
                    const Corpus& reference, const Options& o, const kit::Sink& out);
+// The rows of the keyword list: each word considered with its count in the text and in the
+// reference (and its files in the text), in any order, then written sorted.
+class KeywordRows {
+ public:
+  KeywordRows(uint64_t textTokens, uint64_t refTokens, const Options& o);
+  void consider(std::string_view word, uint64_t a, uint64_t b, uint64_t files);
+  void add(KeywordRows&& other);  // the rows another part considered
+  void write(bool list, const Corpus& text, const Corpus& reference, const kit::Sink& out);
+
+ private:
+  struct Row {
+    std::string word;
+    uint64_t a, b, files;
+    Keyness k;
+    int side;  // 1 more frequent in the text, -1 less frequent, 0 the same share in both
+  };
+  uint64_t textTokens_, refTokens_;
+  const Options& o_;
+  std::vector<Row> rows_;
+};
 
 // The distinct words of consecutive parts of 1,000 words, for the standardised TTR.
 class PartCounter {
