@@ -186,7 +186,8 @@ TEST(DoscmdEndingSignal, StopsTheProcessorsOwnWritersBeforeItCutsBack) {
 }
 
 TEST_F(DoscmdFaults, LimitsAreToldAndKeepTheFiles) {
-  const std::string text = manyLines(20000), old = "old\n";
+  // Over 1 MB, so that the kit's tools map it and cut it into blocks for their workers.
+  const std::string text = manyLines(40000), old = "old\n";
   struct {
     const char* line;
     int resource;
@@ -214,11 +215,40 @@ TEST_F(DoscmdFaults, LimitsAreToldAndKeepTheFiles) {
       {"XCOPY /Y MID.TXT OUT.TXT", RLIMIT_FSIZE, {65536}, "Insufficient disk space", ""},
       {"FIND \"line\" MID.TXT > OUT.TXT", RLIMIT_FSIZE, {65536}, "Insufficient disk space", ""},
       {"TYPE MID.TXT | SORT > OUT.TXT", RLIMIT_FSIZE, {65536}, "Insufficient disk space", ""},
+      // The kit's tools: the workers stop at the write error (none reads the text after it has
+      // gone), one message; the smaller outputs meet a smaller limit (one the message fits).
       {"ORDNA < MID.TXT > OUT.TXT",
        RLIMIT_FSIZE,
        {65536},
        "ordna: standard output: write error",
        ""},
+      {"FILTRA UC.TBL < MID.TXT >> OUT.TXT",
+       RLIMIT_FSIZE,
+       {65536},
+       "filtra: standard output: write error",
+       ""},
+      {"RANKIX /I MID.TXT >> OUT.TXT",
+       RLIMIT_FSIZE,
+       {65536},
+       "rankix: standard output: write error",
+       ""},
+      {"RANKIX /F MID.TXT > OUT.TXT",
+       RLIMIT_FSIZE,
+       {65536},
+       "rankix: standard output: write error",
+       ""},
+      {"FOLIOX /N MID.TXT >> OUT.TXT",
+       RLIMIT_FSIZE,
+       {65536},
+       "foliox: standard output: write error",
+       ""},
+      {"NUMBRA /A MID.TXT >> OUT.TXT",
+       RLIMIT_FSIZE,
+       {64},
+       "numbra: standard output: write error",
+       ""},
+      {"KARTO MID.TXT >> OUT.TXT", RLIMIT_FSIZE, {64}, "karto: standard output: write error", ""},
+      {"SKIVER MID.TXT 100000", RLIMIT_FSIZE, {65536}, "skiver: ", ""},
   };
   for (const auto& c : cases) {
     bool anyFailed = false;

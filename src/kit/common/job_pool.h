@@ -20,6 +20,7 @@ namespace kit {
 // Job is any type with a `bool done`. makeWorker is called once on each thread and gives the
 // function that thread runs on its jobs. An exception a job throws is rethrown by wait(). When
 // no thread can start (a memory limit), the jobs are done on the calling thread as they are queued.
+// Once a job has failed, the jobs still queued are dropped (done, not run).
 template <class Job>
 class JobPool {
  public:
@@ -28,14 +29,7 @@ class JobPool {
       : threads_(n, [this, makeWorker](size_t) { loop(makeWorker()); }) {
     if (threads_.count() == 0) inline_ = makeWorker();
   }
-  ~JobPool() {
-    {
-      std::lock_guard<std::mutex> lk(m_);
-      stop_ = true;
-    }
-    work_.notify_all();
-    threads_.join();
-  }
+  ~JobPool() { stop(); }
   JobPool(const JobPool&) = delete;
   JobPool& operator=(const JobPool&) = delete;
 
@@ -57,16 +51,33 @@ class JobPool {
     std::lock_guard<std::mutex> lk(m_);
     return job->done;
   }
+  // Ends the work: the jobs still queued are dropped, the running ones are waited for and the
+  // threads end. A tool that fails calls it before anything its jobs read (a mapping) goes.
+  void stop() {
+    {
+      std::lock_guard<std::mutex> lk(m_);
+      stop_ = true;
+      for (Job* job : queue_) job->done = true;
+      queue_.clear();
+    }
+    work_.notify_all();
+    done_.notify_all();
+    threads_.join();
+  }
 
  private:
   void runInline(Job& job) {
     job.done = false;
     try {
-      inline_(job);
+      if (!error_) inline_(job);
     } catch (...) {
       if (!error_) error_ = std::current_exception();
     }
     job.done = true;
+  }
+  bool failed() {
+    std::lock_guard<std::mutex> lk(m_);
+    return error_ != nullptr;
   }
   void loop(const Work& work) {
     for (;;) {
@@ -79,7 +90,7 @@ class JobPool {
         queue_.pop_front();
       }
       try {
-        work(*job);
+        if (!failed()) work(*job);
       } catch (...) {
         std::lock_guard<std::mutex> lk(m_);
         if (!error_) error_ = std::current_exception();

@@ -84,8 +84,8 @@ class ParallelRun {
         pool_(workers, [=, this]() { return makeWorker(table, ascii, wordstar); }) {}
 
   void run(int fd, size_t mapFrom) {
+    kit::MappedInput mapped(fd, mapFrom);
     try {
-      kit::MappedInput mapped(fd, mapFrom);
       if (mapped.mapped()) {
         mapped.adviseSequential();
         fromMapping(mapped);
@@ -93,9 +93,10 @@ class ParallelRun {
         fromReads(fd);
       }
     } catch (...) {
-      // Workers waiting for the turn of a piece that will never come give up, so that the
-      // pool's threads can end.
+      // Workers waiting for the turn of a piece that will never come give up, and every worker
+      // has ended before the mapping its blocks point into goes.
       if (placed_) placed_->abandon();
+      pool_.stop();
       throw;
     }
   }

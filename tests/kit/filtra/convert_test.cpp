@@ -371,6 +371,33 @@ TEST(Parallel, LargeBlocksGivenToAPipeInPartsGiveTheOneThreadResult) {
   }
 }
 
+// A write that fails while the workers convert a mapped text: the failure comes out of the run
+// once every worker has stopped, none reading the text after its mapping is gone (which would
+// end the process with a signal).
+TEST(Parallel, AFailedWriteStopsTheWorkersBeforeTheMappedTextGoes) {
+  filtra::Table uc = filtra_test::shipped("UC.TBL");
+  std::string text;
+  for (int i = 0; text.size() < (4 << 20); ++i)
+    text += "Line " + std::to_string(i) + " of the text\n";
+  FILE* f = std::tmpfile();
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fflush(f);
+  for (int round = 0; round < 20; ++round) {
+    int fd = ::dup(fileno(f));
+    ::lseek(fd, 0, SEEK_SET);
+    size_t pieces = 0;
+    auto failing = [&](std::string_view) {
+      if (++pieces > static_cast<size_t>(round % 3))
+        throw kit::Failure("standard output", "write error: file too large");
+    };
+    EXPECT_THROW(
+        filtra::convertInParallel(fd, &uc, false, false, 4, {failing}, size_t{64} << 10, 0),
+        kit::Failure);
+    ::close(fd);
+  }
+  std::fclose(f);
+}
+
 TEST(Parallel, OnlyTablesThatIgnoreLineEndsSplitByLines) {
   struct Case {
     std::string table;
