@@ -41,12 +41,9 @@ void warnIfNotSetUp(Session& s, char letter) {
 
 void drawDefaultsPanel(Session& s) {
   s.colors(s.pal().RED_FG, s.pal().WHITE_BG);
-  s.at(1, 50, "╔" + repeat("═", 28) + "╗");
-  for (int row = 2; row <= 17; ++row) s.at(row, 50, "║" + std::string(28, ' ') + "║");
+  drawDoubleBox(s, 1, 50, 18, 28);
   s.at(18, 50, "╚════ Any Key continues ═════╝");
-  s.colors(s.pal().BLACK_FG, s.pal().BLACK_BG);
-  for (int row = 2; row <= 18; ++row) s.at(row, 49, "▒");
-  s.at(19, 49, repeat("▒", 31));
+  shadow(s, 49, 2, 18, 31);
 }
 
 // The main and file menus' names, each at its place, and in the free row above the drive a

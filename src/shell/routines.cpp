@@ -9,27 +9,31 @@ std::string repeat(std::string_view ch, int n) {
   return out;
 }
 
-namespace {
-
-// A double-line frame from row top to row bottom, columns 2-79.
-void doubleFrame(Session& s, int top, int bottom) {
-  s.at(top, 2, "╔" + repeat("═", 76) + "╗");
-  for (int row = top + 1; row < bottom; ++row) s.at(row, 2, "║" + std::string(76, ' ') + "║");
-  s.at(bottom, 2, "╚" + repeat("═", 76) + "╝");
+void drawDoubleBox(Session& s, int top, int left, int bottom, int inside) {
+  s.at(top, left, "╔" + repeat("═", inside) + "╗");
+  for (int row = top + 1; row < bottom; ++row)
+    s.at(row, left, "║" + std::string(static_cast<size_t>(inside), ' ') + "║");
+  s.at(bottom, left, "╚" + repeat("═", inside) + "╝");
 }
+
+void shadow(Session& s, int col, int first, int last, int runLength) {
+  s.colors(s.pal().BLACK_FG, s.pal().BLACK_BG);
+  for (int row = first; row <= last; ++row) s.at(row, col, "▒");
+  shadowBelow(s, last + 1, col, runLength);
+}
+
+void shadowBelow(Session& s, int row, int col, int runLength) {
+  s.colors(s.pal().BLACK_FG, s.pal().BLACK_BG);
+  s.at(row, col, repeat("▒", runLength));
+}
+
+namespace {
 
 // A single-line box, columns 15-65, from row top to row bottom.
 void singleBox(Session& s, int top, int bottom) {
   s.at(top, 15, "┌" + repeat("─", 49) + "┐");
   for (int row = top + 1; row < bottom; ++row) s.at(row, 15, "│" + std::string(49, ' ') + "│");
   s.at(bottom, 15, "└" + repeat("─", 49) + "┘");
-}
-
-// The shadow of a box: "▒" in one column from row first to row last, and a run below.
-void shadow(Session& s, int col, int first, int last, int runLength) {
-  s.colors(s.pal().BLACK_FG, s.pal().BLACK_BG);
-  for (int row = first; row <= last; ++row) s.at(row, col, "▒");
-  s.at(last + 1, col, repeat("▒", runLength));
 }
 
 void continueBox(Session& s, int top) {
@@ -59,10 +63,10 @@ void paintHelpBackdrop(Session& s) {
 }
 
 void drawMenuFrame(Session& s) {
-  doubleFrame(s, 11, 22);
+  drawDoubleBox(s, 11, 2, 22, 76);
 }
 void drawFilesFrame(Session& s) {
-  doubleFrame(s, 13, 22);
+  drawDoubleBox(s, 13, 2, 22, 76);
 }
 
 void clearLowerRows(Session& s) {
@@ -86,8 +90,7 @@ void drawSideTab(Session& s) {
   s.at(18, 1, std::string(31, ' ') + "│ ");
   s.at(19, 1, std::string(31, ' ') + "│ ");
   s.at(20, 1, repeat("─", 31) + "┘ ");
-  s.colors(s.pal().BLACK_FG, s.pal().BLACK_BG);
-  s.at(21, 1, repeat("▒", 32));
+  shadowBelow(s, 21, 1, 32);
 }
 
 void drawTreePanel(Session& s) {
@@ -96,8 +99,7 @@ void drawTreePanel(Session& s) {
   s.colors(s.pal().BLUE_FG, s.pal().WHITE_BG);
   for (int row = 1; row <= 18; ++row) s.at(row, 50, "║");
   s.at(19, 1, "═══════════════ Sub Directories ═════════════════╝");
-  s.colors(s.pal().BLACK_FG, s.pal().BLACK_BG);
-  s.at(20, 1, repeat("▒", 49));
+  shadowBelow(s, 20, 1, 49);
 }
 
 void waitContinue(Session& s) {

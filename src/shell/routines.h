@@ -17,4 +17,13 @@ void drawTreePanel(Session& s);
 void waitContinue(Session& s);
 void waitContinueTop(Session& s);
 
+// The pieces the boxes are built from, for a screen's own box. A double-line box with its
+// corners at columns left and left + inside + 1, in the caller's colours.
+void drawDoubleBox(Session& s, int top, int left, int bottom, int inside);
+// The shadow a box casts, "▒" in BLACK_FG on BLACK_BG: in column col from row first to row last,
+// and a run of runLength from that column on the row below. shadowBelow is the run alone, for a
+// box at the left edge of the screen.
+void shadow(Session& s, int col, int first, int last, int runLength);
+void shadowBelow(Session& s, int row, int col, int runLength);
+
 }  // namespace shell
