@@ -106,6 +106,11 @@ std::string keypadKey(char c) {
   }
 }
 
+// The second byte of ESC ], ESC P, ESC _, ESC ^ and ESC X, which start a string (OSC, DCS ...).
+bool startsString(char c) {
+  return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X';
+}
+
 bool printable(char32_t cp) {
   if (cp < 0xA0) return false;  // C1 controls
   auto cat = utf8proc_category(static_cast<utf8proc_int32_t>(cp));
@@ -175,6 +180,7 @@ size_t KeyDecoder::decode(std::string_view bytes, bool final, std::vector<std::s
       char x = bytes[used];
       if (x != kEsc) ++used;
       if (x == kEsc || x == '\a') inString_ = false;
+      endsSkippedString_ = x == kEsc;
       continue;
     }
     if (skipping_) {
@@ -187,6 +193,7 @@ size_t KeyDecoder::decode(std::string_view bytes, bool final, std::vector<std::s
     size_t n = pasting_ ? pasted(rest, final, out) : one(rest, final, out);
     if (n == 0) break;
     used += n;
+    endsSkippedString_ = false;
   }
   return used;
 }
@@ -262,13 +269,12 @@ size_t KeyDecoder::one(std::string_view b, bool final, std::vector<std::string>&
     keyOrBytes(i == 2 ? keypadKey(b[2]) : "", b.substr(0, i + 1), out);
     return i + 1;
   }
-  // A string (a terminal's reply). Nothing asks for one while a child runs, so there these are
-  // Alt with a key.
-  bool string = second == ']' || second == 'P' || second == '_' || second == '^' || second == 'X';
-  if (string && use_ == Use::Menus) {
+  // A string (a terminal's reply), whole up to BEL or ESC \. Nothing asks for one while a child
+  // runs, so there these are Alt with a key.
+  if (startsString(second) && use_ == Use::Menus) {
     for (size_t i = 2; i < b.size() && i < kMaxString; ++i) {
       if (b[i] == '\a') return i + 1;
-      if (b[i] == kEsc && i + 1 < b.size()) return b[i + 1] == '\\' ? i + 2 : i;
+      if (b[i] == kEsc && i + 1 < b.size()) return b[i + 1] == '\\' ? i + 2 : altKey(out);
     }
     if (b.size() >= kMaxString) {  // too long to hold: the rest is skipped up to its end
       inString_ = true;
@@ -277,12 +283,8 @@ size_t KeyDecoder::one(std::string_view b, bool final, std::vector<std::string>&
     return cutOff(b, final, out);
   }
   // Alt with a key: for the menus the Esc key, and the key after it is decoded on its own;
-  // except ESC \, the end of a string whose start was skipped.
-  if (use_ == Use::Menus) {
-    if (second == '\\') return 2;
-    out.push_back(keys::kEsc);
-    return 1;
-  }
+  // except ESC \ right after a string whose start was skipped, which is that string's end.
+  if (use_ == Use::Menus) return second == '\\' && endsSkippedString_ ? 2 : altKey(out);
   Utf8Char u = peekUtf8(b.substr(1));
   if (u.length == 0) return cutOff(b, final, out);
   size_t n = 1 + static_cast<size_t>(u.length < 0 ? 1 : u.length);
@@ -291,11 +293,23 @@ size_t KeyDecoder::one(std::string_view b, bool final, std::vector<std::string>&
 }
 
 // A sequence cut off at the end of what was typed: it waits for its rest until the escape delay
-// has passed; then it is dropped, or handed to a child as typed.
+// has passed. Then it is handed to a child as typed; for the menus, ESC and one character, or a
+// string with no end yet (no reply comes unasked), were typed as Alt with a key, and any other
+// piece of a sequence is dropped.
 size_t KeyDecoder::cutOff(std::string_view b, bool final, std::vector<std::string>& out) const {
   if (!final) return 0;
-  if (use_ == Use::Child) out.emplace_back(b);
+  if (use_ == Use::Child) {
+    out.emplace_back(b);
+    return b.size();
+  }
+  if (b.size() == 2 || startsString(b[1])) return altKey(out);
   return b.size();
+}
+
+// Alt with a key, for the menus: the Esc key, and what follows it is decoded on its own.
+size_t KeyDecoder::altKey(std::vector<std::string>& out) {
+  out.push_back(keys::kEsc);
+  return 1;
 }
 
 // A sequence's DOS key string, or where it has none: nothing for the menus, the bytes as typed

@@ -4,10 +4,11 @@
 // are known whatever the terminal's description says. For the menus, any other control sequence
 // (mouse reports, focus events, other keyboard protocols, modified keys, replies to queries) is
 // consumed whole and ignored, and an Esc that starts no sequence is the Esc key, the key after
-// it kept (Alt with a key is Esc, then the key). For a program running in a child terminal, a
-// sequence that has no DOS key string (Alt with a key, Ctrl or Alt with a cursor key, F13 ...)
-// is handed on as the bytes typed, which the child's terminal passes to it unchanged. A
-// bracketed paste arrives as typed characters without its markers.
+// it kept (Alt with a key is Esc, then the key). A reply comes whole, ended by BEL or ESC \, so
+// ESC ] or ESC P with no end after the escape delay was typed: Alt with ] or P. For a program
+// running in a child terminal, a sequence that has no DOS key string (Alt with a key, Ctrl or Alt
+// with a cursor key, F13 ...) is handed on as the bytes typed, which the child's terminal passes to
+// it unchanged. A bracketed paste arrives as typed characters without its markers.
 #pragma once
 
 #include <cstddef>
@@ -30,14 +31,16 @@ class KeyDecoder {
  private:
   Use use_ = Use::Menus;
   bool pasting_ = false;
-  bool pastedCr_ = false;  // the last pasted character was a carriage return
-  bool skipping_ = false;  // inside an over-long control sequence, up to its final byte
-  bool inString_ = false;  // inside an over-long string sequence, up to its end
+  bool pastedCr_ = false;           // the last pasted character was a carriage return
+  bool skipping_ = false;           // inside an over-long control sequence, up to its final byte
+  bool inString_ = false;           // inside an over-long string sequence, up to its end
+  bool endsSkippedString_ = false;  // an over-long string was skipped up to the ESC that is next
 
   // One key or sequence at the start of bytes: its length, 0 when it is cut off.
   size_t one(std::string_view bytes, bool final, std::vector<std::string>& out);
   size_t pasted(std::string_view bytes, bool final, std::vector<std::string>& out);
   size_t cutOff(std::string_view bytes, bool final, std::vector<std::string>& out) const;
+  static size_t altKey(std::vector<std::string>& out);
   void keyOrBytes(const std::string& key, std::string_view seq,
                   std::vector<std::string>& out) const;
 };

@@ -103,6 +103,15 @@ TEST(KeyDecoder, UnknownAndUnwantedSequencesAreConsumedWholeAndIgnored) {
              "5\x1bx",
              {kEsc, "5", kEsc, "x"}},
             {"Alt with a character beyond ASCII", "\x1b\xc3\xa9", {kEsc, "\xc3\xa9"}},
+            {"a DCS reply", "\x1bP1$r0m\x1b\\", {}},
+            {"Alt with ] P _ ^ X, which no reply ends: Esc and the key",
+             "\x1b]\x1bP\x1b_\x1b^\x1bX",
+             {kEsc, "]", kEsc, "P", kEsc, "_", kEsc, "^", kEsc, "X"}},
+            {"Alt with ] and the keys typed after it", "\x1b]51\r", {kEsc, "]", "5", "1", "\r"}},
+            {"Alt with P and then Alt-x", "\x1bPq\x1bx", {kEsc, "P", "q", kEsc, "x"}},
+            {"Alt with [ on its own", "\x1b[", {kEsc, "["}},
+            {"Alt with O on its own", "\x1bO", {kEsc, "O"}},
+            {"Alt with a backslash", "\x1b\\1", {kEsc, "\\", "1"}},
             {"Esc and then a colon", "\x1b:", {kEsc, ":"}},
             {"keys around them survive", "1\x1b[25~2", {"1", "2"}},
             {"an over-long reply string, none of its text",
@@ -182,6 +191,13 @@ TEST(KeyDecoder, ACutOffSequenceWaitsForItsRest) {
   EXPECT_EQ(d.decode("\x1b", false, out), 0u);
   EXPECT_EQ(d.decode("\x1b", true, out), 1u);
   EXPECT_EQ(out, Keys{kEsc});
+  // Alt with ] waits as a reply would; when nothing more comes it is Esc and ], and what is
+  // typed later is read on its own.
+  out.clear();
+  EXPECT_EQ(d.decode("\x1b]", false, out), 0u);
+  EXPECT_EQ(d.decode("\x1b]", true, out), 2u);
+  EXPECT_EQ(d.decode("5", false, out), 1u);
+  EXPECT_EQ(out, (Keys{kEsc, "]", "5"}));
 }
 
 }  // namespace
