@@ -13,8 +13,14 @@ namespace corpus {
 
 namespace {
 
+bool yes(const std::string& a) {
+  return a == "Y" || a == "y";
+}
 std::string yesFolds(const std::string& a) {
-  return a == "Y" || a == "y" ? "/I" : "";
+  return yes(a) ? "/I" : "";
+}
+std::string yesSpan(const std::string& a) {
+  return yes(a) ? "/SPAN" : "";
 }
 // Words or sort keys joined by "+" at the prompt, by commas on KORPIX's command line.
 std::string commas(const std::string& a) {
@@ -97,9 +103,12 @@ void runTool(shell::Session& s, const Tool& tool) {
   std::string line, reference;
   bool answered = false;
   bool found = shell::checkFileThen(s, input, files::notFoundWide(), [&] {
+    // The questions end at row 21, above the box's lower edge; five start on the blank row 17.
+    const int questions = static_cast<int>(tool.settings.size()) + (tool.wantsReference ? 1 : 0);
+    int row = std::min(18, 22 - questions);
+    if (row < 18) shell::wipeListing(s, {17}, p.MAGENTA_FG, p.LIGHT_BLUE_BG, 76);
     shell::wipeListing(s, {18, 19, 20, 21}, p.MAGENTA_FG, p.LIGHT_BLUE_BG, 76);
     s.colors(p.LIGHT_MAGENTA_FG, p.LIGHT_BLUE_BG);
-    int row = 18;
     if (tool.wantsReference) {
       reference = files::ask(s, row++, 4, "d:\\path\\filename.ext of reference: ");
       if (reference.empty()) return;
@@ -150,7 +159,8 @@ const std::vector<Tool>& tools() {
        {{"Word: ", asIs},
         {"Window left/right (Enter: 5/5): ", window},
         {"Minimum frequency in the window (Enter: 1): ", minimum},
-        {"Sort on LL, MI, T, DICE or F (Enter: LL): ", keys}}},
+        {"Sort on LL, MI, T, DICE or F (Enter: LL): ", keys},
+        {"Span-adjusted MI, t and LL? (Y/N): ", yesSpan}}},
       {"Clusters -- the sequences of 2 to 5 words within a sentence",
        "",
        "CLUSTER.TBL",

@@ -120,15 +120,19 @@ const LineCase kCases[] = {
      {"KORPIX /S @b:words.lst b:in.txt >CONCORD.TBL"}},
     {"collocates, defaults",
      "",
-     {"2", "=b:in.txt", "=mercy", "=", "=", "="},
+     {"2", "=b:in.txt", "=mercy", "=", "=", "=", "="},
      {"KORPIX /C mercy b:in.txt >COLLOC.TBL"}},
+    {"collocates, span-adjusted",
+     "",
+     {"2", "=b:in.txt", "=mercy", "=", "=", "=", "=y"},
+     {"KORPIX /C /SPAN mercy b:in.txt >COLLOC.TBL"}},
     {"collocates, settings",
      "",
-     {"2", "=b:in.txt", "=mercy", "=3/2", "=4", "=MI"},
+     {"2", "=b:in.txt", "=mercy", "=3/2", "=4", "=MI", "=N"},
      {"KORPIX /C /L:3 /R:2 /M:4 /O:MI mercy b:in.txt >COLLOC.TBL"}},
     {"collocates, one window for both sides",
      "",
-     {"2", "=b:in.txt", "=mercy", "=4", "=", "="},
+     {"2", "=b:in.txt", "=mercy", "=4", "=", "=", "="},
      {"KORPIX /C /L:4 /R:4 mercy b:in.txt >COLLOC.TBL"}},
     {"clusters",
      "",
@@ -163,6 +167,26 @@ TEST(CorpusTools, CommandLines) {
   }
 }
 
+// Five questions (the collocates') start a row higher, so the last stays inside the box.
+TEST(CorpusTools, EveryQuestionInsideTheBox) {
+  TempDrive drive;
+  qxtest::Harness h, four;
+  inCorpusMenu(h, {"2", "=b:in.txt", "=mercy", "=", "=", "=", "=y"});
+  inCorpusMenu(four, {"4", "=b:in.txt", "=b:in.txt", "=", "=", "="});
+  ASSERT_FALSE(h.runner.screensAtRun.empty());
+  ASSERT_FALSE(four.runner.screensAtRun.empty());
+  auto text = [](const platform::Screen& screen, int row, int col, int n) {
+    std::string t;
+    for (int c = col; c < col + n; ++c) t += static_cast<char>(screen.at(row, c).ch);
+    return t;
+  };
+  const platform::Screen& atRun = h.runner.screensAtRun.back();
+  EXPECT_EQ(text(atRun, 17, 4, 6), "Word: ");
+  EXPECT_EQ(text(atRun, 21, 4, 14), "Span-adjusted ");
+  EXPECT_EQ(atRun.at(22, 4).ch, four.runner.screensAtRun.back().at(22, 4).ch);  // the lower edge
+  EXPECT_EQ(text(four.runner.screensAtRun.back(), 18, 4, 10), "d:\\path\\fi");  // four start on 18
+}
+
 std::string slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
@@ -188,7 +212,7 @@ struct RealRuns : ::testing::Test {
 };
 
 TEST_F(RealRuns, AResultIsWrittenToTheDefaultDriveAndPaged) {
-  auto lines = run({"2", "=b:text.txt", "=cat", "=1", "=", "="});
+  auto lines = run({"2", "=b:text.txt", "=cat", "=1", "=", "=", "="});
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1], "BROWZ COLLOC.TBL");
   std::string result = slurp(drive.dir / "COLLOC.TBL");
@@ -198,16 +222,16 @@ TEST_F(RealRuns, AResultIsWrittenToTheDefaultDriveAndPaged) {
 
 TEST_F(RealRuns, AFailureLeavesTheEarlierResultAsItWas) {
   drive.write("COLLOC.TBL", "an earlier result\r\n");
-  auto lines = run({"2", "=b:text.txt", "=zebra", "=", "=", "="});
+  auto lines = run({"2", "=b:text.txt", "=zebra", "=", "=", "=", "="});
   EXPECT_EQ(lines.size(), 1u);  // no pager
   EXPECT_EQ(slurp(drive.dir / "COLLOC.TBL"), "an earlier result\r\n");
-  lines = run({"2", "=b:text.txt", "=cat", "=21", "=", "="});  // a window out of range
+  lines = run({"2", "=b:text.txt", "=cat", "=21", "=", "=", "="});  // a window out of range
   EXPECT_EQ(lines.size(), 1u);
   EXPECT_EQ(slurp(drive.dir / "COLLOC.TBL"), "an earlier result\r\n");
 }
 
 TEST_F(RealRuns, AFailureLeavesNoResultFile) {
-  auto lines = run({"2", "=b:text.txt", "=zebra", "=", "=", "="});
+  auto lines = run({"2", "=b:text.txt", "=zebra", "=", "=", "=", "="});
   EXPECT_EQ(lines.size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(drive.dir / "COLLOC.TBL"));
 }

@@ -40,7 +40,7 @@ e2e_keys 2
 e2e_wait_for "of input file:"
 e2e_keys 'B:\KJV.TXT' Enter
 e2e_wait_for "Word:"
-e2e_keys zebra Enter Enter Enter Enter
+e2e_keys zebra Enter Enter Enter Enter Enter
 e2e_wait_for "korpix: zebra: not in the text"
 [ ! -e "$drive/COLLOC.TBL" ] || { echo "FAIL: a failed run left COLLOC.TBL"; exit 1; }
 e2e_wait_for "Type any key to continue"

@@ -18,9 +18,65 @@ struct Worker {
   Window win;
   Tokens t;
   std::vector<Edge> edges;
+  std::vector<size_t> hits;
 };
 
+void hitsIn(const std::vector<uint32_t>& ids, uint32_t node, std::vector<size_t>& hits) {
+  hits.clear();
+  for (size_t i = 0; i < ids.size(); ++i)
+    if (ids[i] == node) hits.push_back(i);
+}
+
+// Under /SPAN a worker counts the tokens of a chunk whose windows lie within it: all but the
+// first and last k of a chunk of at least 4k words (k the wider side of the window). The rest
+// are counted from the edges, which then keep 2k words a side (all of a shorter chunk), so that
+// every window around a token counted there is whole.
+bool spanInside(size_t words, size_t k) {
+  return words >= 4 * k;
+}
+
+void spanAcrossChunks(const std::vector<Edge>& edges, size_t k, size_t left, size_t right,
+                      uint32_t node, Window& all) {
+  std::vector<uint32_t> run;  // consecutive words of one file
+  std::vector<size_t> hits;
+  size_t lo = 0, file = SIZE_MAX;
+  auto flush = [&](size_t hi) {
+    hitsIn(run, node, hits);
+    countSpan(run.data(), hits, lo, hi, left, right, static_cast<uint32_t>(file), all);
+    run.clear(), lo = 0;
+  };
+  for (const Edge& e : edges) {
+    if (e.file != file && !run.empty()) flush(run.size());
+    file = e.file;
+    run.insert(run.end(), e.head.begin(), e.head.end());
+    if (!spanInside(e.n, k)) continue;
+    flush(run.size() - k);
+    run = e.tail, lo = k;
+  }
+  if (!run.empty()) flush(run.size());
+}
+
 }  // namespace
+
+void countSpan(const uint32_t* ids, const std::vector<size_t>& hits, size_t lo, size_t hi,
+               size_t left, size_t right, uint32_t file, Window& w) {
+  size_t next = lo;
+  for (size_t i = 0; i < hits.size(); ++i) {
+    const size_t h = hits[i];
+    const size_t to = std::min(h + right + 1, hi);
+    for (size_t p = std::max(next, h >= left ? h - left : 0); p < to; ++p) {
+      bool isLeft = p < h;
+      if (p == h) {
+        if (i + 1 == hits.size() || hits[i + 1] - h > left) continue;
+        isLeft = true;
+      }
+      ++(isLeft ? w.left : w.right)[ids[p]];
+      w.files[ids[p]].add(file);
+      ++w.spanTokens;
+    }
+    next = std::max(next, to);
+  }
+}
 
 void collocates(Corpus& text, const Options& o, const kit::Sink& out) {
   const std::string& node = o.words.at(0);
@@ -37,6 +93,13 @@ void collocates(Corpus& text, const Options& o, const kit::Sink& out) {
     const auto& ids = w.t.ids;
     const size_t n = ids.size();
     auto file = static_cast<uint32_t>(ch.file);
+    if (o.span) {
+      const bool inside = spanInside(n, K);
+      hitsIn(ids, 0, w.hits);
+      if (inside) countSpan(ids.data(), w.hits, K, n - K, L, R, file, w.win);
+      w.edges.push_back(makeEdge(ch, wi, w.t, inside ? 2 * K : n));
+      return;
+    }
     for (size_t i = 0; i < n; ++i) {
       if (ids[i] != 0) continue;
       for (size_t j = i >= L ? i - L : 0; j < i; ++j)
@@ -61,11 +124,17 @@ void collocates(Corpus& text, const Options& o, const kit::Sink& out) {
       all.left[g] += w.win.left[e], all.right[g] += w.win.right[e];
       all.files[g].merge(w.win.files[e]);
     }
+    all.spanTokens += w.win.spanTokens;
     for (auto& e : w.edges) edges.push_back(std::move(e));
     w = Worker();
   }
   // Pairs that a chunk boundary separates, counted at the boundary after the first word's chunk.
   globalEdges(edges, m);
+  if (o.span) {
+    spanAcrossChunks(edges, K, L, R, nodeId, all);
+    writeCollocates(m, all, nodeId, text, o, out);
+    return;
+  }
   std::vector<uint32_t> after;
   std::vector<uint8_t> afterEnds;
   for (size_t i = 0; i < edges.size(); ++i) {
@@ -100,7 +169,9 @@ void writeCollocates(const Merged& m, const Window& all, uint32_t nodeId, const 
   for (uint32_t e = 0; e < m.all.table.size(); ++e) {
     uint64_t f = all.left[e] + all.right[e];
     if (f < minFreq || f == 0) continue;
-    rows.push_back(Row{e, f, collocationScores(f, fn, m.all.count[e], N)});
+    rows.push_back(Row{e, f,
+                       o.span ? spanScores(f, all.spanTokens, fn, m.all.count[e], N)
+                              : collocationScores(f, fn, m.all.count[e], N)});
   }
   // -1, 0 or 1 as a's score is below, equal to or above b's. MI and logDice are compared
   // exactly by cross products (for one node, MI follows O/f(collocate) and logDice
@@ -139,9 +210,11 @@ void writeCollocates(const Merged& m, const Window& all, uint32_t nodeId, const 
     t.add({std::string(m.shown(r.id)), num(r.o), num(all.left[r.id]), num(all.right[r.id]),
            num(m.all.count[r.id]), num(all.files[r.id].size()), score(r.s.mi, o.tsv),
            score(r.s.t, o.tsv), score(r.s.ll, o.tsv), score(r.s.logDice, o.tsv)});
-  std::string title = "Collocates of " + std::string(m.shown(nodeId)) + " in " + text.shownName +
-                      " (" + grouped(N) + " words, " + grouped(fn) + " hits; window " +
-                      std::to_string(L) + " left, " + std::to_string(R) + " right)";
+  std::string title =
+      "Collocates of " + std::string(m.shown(nodeId)) + " in " + text.shownName + " (" +
+      grouped(N) + " words, " + grouped(fn) + " hits; window " + std::to_string(L) + " left, " +
+      std::to_string(R) + " right" +
+      (o.span ? "; span-adjusted, " + grouped(all.spanTokens) + " tokens in the spans" : "") + ")";
   t.write(out, o.tsv, title);
 }
 

@@ -559,6 +559,7 @@ bool answerIndexed(const Options& o, const std::string& name, Corpus& text,
   }
   // Lists the index does not hold the answer for are read from the text, which is as indexed.
   const bool fromText = (o.mode == Mode::Clusters && o.words.empty()) ||
+                        (o.mode == Mode::Collocates && o.span) ||
                         (o.mode != Mode::Vocabulary && o.mode != Mode::Keywords &&
                          o.mode != Mode::Density && ix->cutInWord());
   Corpus names = namesOf(ix->corpus());

@@ -20,7 +20,7 @@ const kit::ToolInfo kInfo = {
     "korpix", "concordances, collocates, clusters, keywords, density, vocabulary",
     "Usage: KORPIX /S query [/O:keys] [/NEAR:word:n] [/I] [/T] file\n"
     "                                                     sorted concordance\n"
-    "       KORPIX /C word [/L:n] [/R:n] [/M:n] [/O:score] [/I] [/T] file\n"
+    "       KORPIX /C word [/L:n] [/R:n] [/M:n] [/O:score] [/SPAN] [/I] [/T] file\n"
     "                                                     collocates\n"
     "       KORPIX /N[:n[-m]] [word] [/M:n] [/I] [/T] file  clusters of n to m words\n"
     "       KORPIX /K [/M:n] [/P:p] [/O:score] [/I] [/T] file reference   keywords\n"
@@ -39,6 +39,9 @@ const kit::ToolInfo kInfo = {
     "/L:n /R:n  words of the window left and right of the word (0-20, default 5)\n"
     "/M:n     minimum frequency (collocates 1, clusters 2, keywords 1)\n"
     "/O:score collocates: LL (default), MI, T, DICE, F; keywords: LL, DIFF, LR, F\n"
+    "/SPAN    collocates' MI, t and LL span-adjusted: expected = the tokens of the\n"
+    "         node's windows (each once) x f(collocate) / N, about (L+R) f(node)\n"
+    "         f(collocate) / N; without it expected = f(node) f(collocate) / N\n"
     "/N:n-m   cluster lengths from 2 to 5 (default 3)\n"
     "/P:p     keywords whose log-likelihood has p at most p (default 0.05)\n"
     "/G:n     equal parts for range and Juilland's D (2-1000, default 10)\n"
@@ -100,8 +103,8 @@ namespace {
 
 // The switches KORPIX knows, by name.
 bool knownSwitch(const std::string& name) {
-  static const char* const kNames[] = {"S", "C", "N", "K", "D", "V", "I",    "T",
-                                       "L", "R", "M", "G", "O", "P", "NEAR", "X"};
+  static const char* const kNames[] = {"S", "C", "N", "K", "D", "V",    "I", "T",   "L",
+                                       "R", "M", "G", "O", "P", "NEAR", "X", "SPAN"};
   for (const char* n : kNames)
     if (name == n) return true;
   return false;
@@ -199,6 +202,8 @@ int main(const kit::Args& args, const std::vector<std::string>& raw) {
       noValue(), o.fold = true;
     } else if (name == "T") {
       noValue(), o.tsv = true;
+    } else if (name == "SPAN") {
+      noValue(), o.span = true;
     } else if (name == "L") {
       o.left = static_cast<int>(number(name, value, 0, 20));
     } else if (name == "R") {
@@ -227,6 +232,7 @@ int main(const kit::Args& args, const std::vector<std::string>& raw) {
   }
   if (indexing && modes) kit::usageError("/X makes the index: give no list with it");
   if (!indexing && modes != 1) kit::usageError("give one of /S, /C, /N, /K, /D and /V");
+  if (o.span && o.mode != Mode::Collocates) kit::usageError("/SPAN goes with /C");
   if (o.mode == Mode::Collocates && o.left + o.right == 0)
     kit::usageError("the window must hold at least one word");
   auto orderIn = [&](std::initializer_list<const char*> allowed) {

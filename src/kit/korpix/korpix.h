@@ -24,6 +24,7 @@ struct Options {
   bool tsv = false;                    // /T: tab-separated values with a header line
   std::vector<std::string> words;      // the search words (folded under /I)
   int left = 5, right = 5;             // /L:n /R:n, the collocates' window
+  bool span = false;                   // /SPAN: the collocates' scores span-adjusted
   uint64_t minFreq = 0;                // /M:n; 0 takes the mode's own default
   std::string order;                   // /O: the score to sort on, or the concordance's keys
   int minLen = 3, maxLen = 3;          // /N:n or /N:n-m, the clusters' lengths

@@ -36,10 +36,18 @@ void writeConcordance(std::vector<Hit>& hits, bool anyWord, const Corpus& text, 
 struct Window {
   std::vector<uint64_t> left, right;
   std::vector<FileSet> files;
+  uint64_t spanTokens = 0;  // under /SPAN: the tokens of the node's spans, each once
   void grow(size_t n) {
     if (left.size() < n) left.resize(n, 0), right.resize(n, 0), files.resize(n);
   }
 };
+// Under /SPAN every token of the node's spans counts once: a token two windows share belongs to
+// the first hit whose window holds it (it is that hit's right word), and a hit itself counts as
+// the left word of the next hit when it lies in that hit's window. Counts the tokens at [lo, hi)
+// of ids (words of one file in text order, grown into w) by the hits (positions in ids, in
+// order) among all of ids, which must hold every hit whose window reaches [lo, hi).
+void countSpan(const uint32_t* ids, const std::vector<size_t>& hits, size_t lo, size_t hi,
+               size_t left, size_t right, uint32_t file, Window& w);
 // m holds every word with a window frequency (and the node); m.tokens is the text's length.
 void writeCollocates(const Merged& m, const Window& all, uint32_t nodeId, const Corpus& text,
                      const Options& o, const kit::Sink& out);

@@ -10,10 +10,10 @@ double term(double o, double e) {
   return o > 0 && e > 0 ? o * std::log(o / e) : 0.0;
 }
 
-}  // namespace
-
-CollocationScores collocationScores(uint64_t o, uint64_t fn, uint64_t fc, uint64_t n) {
-  const double O = static_cast<double>(o), R1 = static_cast<double>(fn),
+// MI, t and G2 of the table whose first row holds r1 tokens, o of them the collocate's, and
+// whose first column is the collocate's fc of the text's n; logDice on fn and fc.
+CollocationScores tableScores(uint64_t o, uint64_t r1, uint64_t fn, uint64_t fc, uint64_t n) {
+  const double O = static_cast<double>(o), R1 = static_cast<double>(r1),
                C1 = static_cast<double>(fc), N = static_cast<double>(n);
   const double E = R1 * C1 / N;
   CollocationScores s{};
@@ -23,8 +23,18 @@ CollocationScores collocationScores(uint64_t o, uint64_t fn, uint64_t fc, uint64
   const double R2 = N - R1, C2 = N - C1;
   s.ll =
       2 * (term(O, E) + term(o12, R1 * C2 / N) + term(o21, R2 * C1 / N) + term(o22, R2 * C2 / N));
-  s.logDice = 14 + std::log2(2 * O / (R1 + C1));
+  s.logDice = 14 + std::log2(2 * O / (static_cast<double>(fn) + C1));
   return s;
+}
+
+}  // namespace
+
+CollocationScores collocationScores(uint64_t o, uint64_t fn, uint64_t fc, uint64_t n) {
+  return tableScores(o, fn, fn, fc, n);
+}
+
+CollocationScores spanScores(uint64_t o, uint64_t r1, uint64_t fn, uint64_t fc, uint64_t n) {
+  return tableScores(o, r1, fn, fc, n);
 }
 
 Keyness keyness(uint64_t a, uint64_t b, uint64_t c, uint64_t d) {

@@ -16,6 +16,11 @@ struct CollocationScores {
 // wide window makes negative counts as empty); logDice = 14 + log2(2 o / (fn + fc)) (Rychlý
 // 2008).
 CollocationScores collocationScores(uint64_t o, uint64_t fn, uint64_t fc, uint64_t n);
+// The same scores span-adjusted (Evert 2008): the table's row is the r1 tokens of the node's
+// spans (k * fn for spans of k tokens that neither overlap nor meet a file's edge), so e = r1 *
+// fc / n and the table o, r1 - o, fc - o, n - r1 - fc + o has no negative cell. logDice has no
+// expected frequency and stays as Rychlý defined it, on fn and fc.
+CollocationScores spanScores(uint64_t o, uint64_t r1, uint64_t fn, uint64_t fc, uint64_t n);
 
 // A word's keyness from its frequency a in the text of c words and b in the reference of d.
 struct Keyness {

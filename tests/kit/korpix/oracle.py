@@ -1,7 +1,7 @@
 """Independent computations of KORPIX's lists: the word rule as a regular expression, the
 scores from their published formulas, written without looking at the program's arithmetic.
 Usage: oracle.py MODE [args] files...   (prints the same tab-separated list as korpix /T)."""
-import codecs, collections, math, re, sys
+import codecs, collections, decimal, math, re, sys
 
 codecs.register_error("cp437", lambda e: (e.object[e.start:e.end].decode("cp437"), e.end))
 WORD = re.compile(r"[^\W_]+(?:['\-\u2019][^\W_]+)*")
@@ -73,15 +73,28 @@ def g(x):
     return "%.10g" % x
 
 
-def collocates(node, left, right, files, fold):
+def collocates(node, left, right, files, fold, span=False):
     freq, win_l, win_r, win_files, n = collections.Counter(), collections.Counter(), collections.Counter(), collections.defaultdict(set), 0
+    span_tokens = 0
     for f, path in enumerate(files):
         words, _ = tokens(path, fold)
         freq.update(words)
         n += len(words)
-        for i, w in enumerate(words):
-            if w != node:
-                continue
+        hits = [i for i, w in enumerate(words) if w == node]
+        if span:
+            # Evert's span tokens: the union of the windows, each position once, given to the
+            # first hit whose window holds it (left when that hit follows it).
+            side = {}
+            for h in hits:
+                for j in range(max(0, h - left), min(len(words), h + right + 1)):
+                    if j != h and j not in side:
+                        side[j] = "L" if j < h else "R"
+            for j, sd in side.items():
+                (win_l if sd == "L" else win_r)[words[j]] += 1
+                win_files[words[j]].add(f)
+            span_tokens += len(side)
+            continue
+        for i in hits:
             for j in range(max(0, i - left), i):
                 win_l[words[j]] += 1
                 win_files[words[j]].add(f)
@@ -89,18 +102,28 @@ def collocates(node, left, right, files, fold):
                 win_r[words[j]] += 1
                 win_files[words[j]].add(f)
     fn = freq[node]
+    r1 = span_tokens if span else fn  # the table's first row
     rows = []
     for c in set(win_l) | set(win_r):
         o = win_l[c] + win_r[c]
         fc = freq[c]
-        expected = fn * fc / n
+        expected = r1 * fc / n
         mi = math.log2(o / expected)
         t = (o - expected) / math.sqrt(o)
         # Dunning's G2 in its entropy form over the 2x2 table.
-        cells = [o, fn - o, fc - o, n - fn - fc + o]
+        cells = [o, r1 - o, fc - o, n - r1 - fc + o]
         klogk = lambda k: k * math.log(k) if k > 0 else 0.0
-        if min(cells) >= 0:
-            ll = 2 * (sum(klogk(k) for k in cells) - klogk(fn) - klogk(n - fn) - klogk(fc)
+        if span and min(cells) < 0:
+            sys.exit("a negative cell in the span-adjusted table of %s: %s" % (c, cells))
+        if span:  # sum O ln(O/E) over the four cells, in 40 digits (small G2 of a large N)
+            D = decimal.Decimal
+            with decimal.localcontext() as ctx:
+                ctx.prec = 40
+                margins = [(r1, fc), (r1, n - fc), (n - r1, fc), (n - r1, n - fc)]
+                ll = float(2 * sum(D(k) * (D(k) * D(n) / (D(r) * D(c))).ln()
+                                   for k, (r, c) in zip(cells, margins) if k > 0))
+        elif min(cells) >= 0:
+            ll = 2 * (sum(klogk(k) for k in cells) - klogk(r1) - klogk(n - r1) - klogk(fc)
                       - klogk(n - fc) + klogk(n))
         else:  # a collocate in more windows than it occurs: the negative cells are left out
             margins = [(fn, fc), (fn, n - fc), (n - fn, fc), (n - fn, n - fc)]
@@ -368,10 +391,11 @@ def concordance(search, keys, files, fold, near=None):
 
 mode, args = sys.argv[1], sys.argv[2:]
 fold = "--fold" in args
+span = "--span" in args
 ORDER = next((a[8:] for a in args if a.startswith("--order=")), None)
-args = [a for a in args if a != "--fold" and not a.startswith("--order=")]
+args = [a for a in args if a not in ("--fold", "--span") and not a.startswith("--order=")]
 if mode == "C":
-    collocates(args[0], int(args[1]), int(args[2]), args[3:], fold)
+    collocates(args[0], int(args[1]), int(args[2]), args[3:], fold, span)
 elif mode == "N":
     clusters(int(args[0]), int(args[1]), None if args[2] == "-" else args[2], int(args[3]), args[4:], fold)
 elif mode == "K":  # K maxp order minfreq text reference

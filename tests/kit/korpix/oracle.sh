@@ -10,6 +10,7 @@ for t in kjv big; do
   check "$t vocabulary" /V "$f" == V "$f"
   check "$t collocates" /C mercy "$f" == C mercy 5 5 "$f"
   check "$t collocates 3/2" /C /L:3 /R:2 LORD "$f" == C LORD 3 2 "$f"
+  check "$t collocates span-adjusted" /C /SPAN /L:4 /R:3 LORD "$f" == C LORD 4 3 "$f" --span
   check "$t clusters" /N:2-3 "$f" == N 2 3 - 2 "$f"
   check "$t clusters holding" /N:4 /M:1 Israel "$f" == N 4 4 Israel 1 "$f"
   check "$t density" /D LORD,mercy,Egypt /G:7 "$f" == D LORD,mercy,Egypt 7 "$f"
@@ -28,6 +29,24 @@ check "keywords, every word" /K /P:1 "$work/two/a.txt" "$work/two/b.txt" == K 1 
 "$build/libexec/quarlex/rankix" /F "$work/two/b.txt" >"$work/b.frq"
 check "keywords against a frequency list" /K "$work/two/a.txt" "$work/b.frq" == K 0.05 LL 1 "$work/two/a.txt" "$work/b.frq"
 check "two files: collocates" /C LORD -- "$work/two/*.txt" == C LORD 5 5 "$work/two/a.txt" "$work/two/b.txt"
+check "two files: collocates span-adjusted" /C /SPAN LORD -- "$work/two/*.txt" == C LORD 5 5 "$work/two/a.txt" "$work/two/b.txt" --span
+# A chunk of a few words between two of 4 MiB (a line that fills a chunk, a short line, a line
+# that would make the next chunk overflow): the spans reach across both of its edges.
+python3 - "$work/tiny.txt" <<'PY'
+import sys
+chunk = 4 << 20
+def filler(size, tail):
+    words = "".join("w%d " % (i % 997) for i in range(size // 4))
+    return (words[: size - len(tail) - 1] + tail + "\n").encode()
+a = filler(chunk - 10, " holy x holy")  # chunks of 4194294, 19 and 4194294 bytes
+b = b"holy y holy z holy\n"
+c = ("holy q holy " + filler(chunk - 22, "").decode()).encode()
+open(sys.argv[1], "wb").write(a + b + c)
+PY
+check "a chunk of a few words: collocates span-adjusted" /C /SPAN /L:4 /R:3 holy "$work/tiny.txt" == C holy 4 3 "$work/tiny.txt" --span
+check "a chunk of a few words: collocates" /C /L:4 /R:3 holy "$work/tiny.txt" == C holy 4 3 "$work/tiny.txt"
+# A frequent node in wide windows: nearly every window overlaps another.
+check "collocates span-adjusted, wide" /C /SPAN /L:20 /R:20 /O:MI the "$kjv" == C the 20 20 "$kjv" --span --order=MI
 check "two files: clusters" /N:2 -- "$work/two/*.txt" == N 2 2 - 2 "$work/two/a.txt" "$work/two/b.txt"
 check "two files: concordance" /S Egypt -- "$work/two/*.txt" == S Egypt R1,R2,R3 "$work/two/a.txt" "$work/two/b.txt"
 check "two files: density" /D LORD -- "$work/two/*.txt" == D LORD 10 "$work/two/a.txt" "$work/two/b.txt"
@@ -67,7 +86,7 @@ for args in "/C LORD" "/N:2-3" "/V" "/S Egypt" "/D LORD"; do
   "$k" /T $args "$work/big.txt" | cmp -s - "$work/piped" || { echo "$args: a pipe changes the list"; exit 1; }
 done
 # One thread and many give the same lists.
-for args in "/C LORD" "/N:2-3" "/V" "/D LORD,God"; do
+for args in "/C LORD" "/C /SPAN LORD" "/N:2-3" "/V" "/D LORD,God"; do
   QUARLEX_THREADS=1 "$k" /T $args "$work/big.txt" >"$work/one"
   "$k" /T $args "$work/big.txt" | cmp -s - "$work/one" || { echo "$args: threads change the list"; exit 1; }
 done
@@ -81,6 +100,30 @@ printf 'The cat sat. The cat ran! A dog sat on the mat.\nThe dog saw the big cat
 printf 'The\t2\t2\t0\t3\t1\t2\t1.0607\t5.0532\t13.4150\n' >"$work/want"
 python3 "$here/same.py" --places 4 "$work/got" "$work/want" || { echo "hand-worked collocate"; exit 1; }
 check "hand collocates" /C /L:1 /R:1 cat "$work/hand.txt" == C cat 1 1 "$work/hand.txt"
+# Span-adjusted (Evert 2008): in "holy holy holy is the lord holy" the windows of 2 and 2 around
+# the four holy overlap; their union is the first six tokens, each counted once: R1 = 6, holy 3
+# of them (O), f(holy) 4, N 7. The table 3 3 / 1 0 has no negative cell (today's form would have
+# f(node) - O = 4 - 6). The scores from the published formulas, worked here:
+printf 'holy holy holy is the lord holy\n' >"$work/holy.txt"
+python3 - >"$work/want" <<'PY'
+from math import log, log2, sqrt
+O, R1, f1, C1, N = 3, 6, 4, 4, 7
+E = R1 * C1 / N                      # Evert's E = k f1 f2 / N with the span's tokens as R1
+cells = [O, R1 - O, C1 - O, N - R1 - C1 + O]
+exp = [R1 * C1 / N, R1 * (N - C1) / N, (N - R1) * C1 / N, (N - R1) * (N - C1) / N]
+G2 = 2 * sum(o * log(o / e) for o, e in zip(cells, exp) if o > 0)
+print("holy\t3\t1\t2\t4\t1\t%.4f\t%.4f\t%.4f\t%.4f" % (log2(O / E), (O - E) / sqrt(O), G2,
+                                                   14 + log2(2 * O / (f1 + C1))))
+PY
+"$k" /C /T /SPAN /L:2 /R:2 holy "$work/holy.txt" | awk -F'\t' '$1 == "holy"' >"$work/got"
+python3 "$here/same.py" --places 4 "$work/got" "$work/want" || { echo "hand-worked span-adjusted collocate"; exit 1; }
+"$k" /C /SPAN /L:2 /R:2 holy "$work/holy.txt" | head -2 | grep -q "span-adjusted, 6 tokens in the spans" ||
+  { echo "the title does not give the span's tokens"; exit 1; }
+for w in "1 1" "5 5" "0 3"; do
+  set -- $w
+  check "hand collocates span-adjusted $1/$2" /C /SPAN /L:$1 /R:$2 cat "$work/hand.txt" == C cat $1 $2 "$work/hand.txt" --span
+  check "holy span-adjusted $1/$2" /C /SPAN /L:$1 /R:$2 holy "$work/holy.txt" == C holy $1 $2 "$work/holy.txt" --span
+done
 # Clusters never cross a sentence end: "sat The" and "ran A" are not clusters.
 "$k" /N:2 /M:1 /T "$work/hand.txt" | cut -f4 >"$work/got"
 grep -qx 'The cat' "$work/got" && ! grep -qx 'sat The' "$work/got" && ! grep -qx 'ran A' "$work/got" ||
@@ -155,6 +198,7 @@ bad "korpix: $work/empty.txt: the text has no words" 1 /V "$work/empty.txt"
 bad "korpix: $work/nowords.txt: the text has no words" 1 /N "$work/nowords.txt"
 bad "korpix: /L needs a number from 0 to 20" 2 /C /L:21 mercy "$kjv"
 bad "korpix: the window must hold at least one word" 2 /C /L:0 /R:0 mercy "$kjv"
+bad "korpix: /SPAN goes with /C" 2 /N /SPAN "$kjv"
 bad "korpix: /N needs a number from 2 to 5" 2 /N:6 "$kjv"
 bad "korpix: /G needs a number from 2 to 1000" 2 /D /G:1 mercy "$kjv"
 bad "korpix: $work/hand.txt: the text has 18 words, fewer than the 20 parts of /G" 1 /D /G:20 cat "$work/hand.txt"
