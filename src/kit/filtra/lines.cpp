@@ -8,13 +8,6 @@
 namespace filtra {
 namespace {
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
-
 bool asciiLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -160,12 +153,11 @@ void LineStage::wrapPartial() {
 void LineStage::listLine(std::string_view text) {
   // Each line is taken as the text it holds (a "<word>" line a whole word); formatEntry writes
   // it so that the search list reads it back the same, even when it starts with ";" or "\".
-  std::string_view s = trim(text);
+  std::string_view s = trimEntry(text);
   if (s.empty()) return;
   Entry e;
-  if (s.size() > 2 && s.front() == '<' && s.back() == '>' &&
-      !trim(s.substr(1, s.size() - 2)).empty())
-    e.word = true, s = trim(s.substr(1, s.size() - 2));
+  if (bracketed(s) && !trimEntry(s.substr(1, s.size() - 2)).empty())
+    e.word = true, s = trimEntry(s.substr(1, s.size() - 2));
   e.text.assign(s);
   if (list_ == ListKind::Words) e.word = true;
   set_.add(e);

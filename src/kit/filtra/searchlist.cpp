@@ -5,9 +5,8 @@
 #include "kit/common/tool.h"
 
 namespace filtra {
-namespace {
 
-std::string_view trim(std::string_view s) {
+std::string_view trimEntry(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
     s.remove_suffix(1);
@@ -18,17 +17,15 @@ bool bracketed(std::string_view s) {
   return s.size() > 2 && s.front() == '<' && s.back() == '>';
 }
 
-}  // namespace
-
 bool parseEntryLine(std::string_view line, Entry& entry) {
-  std::string_view s = trim(line);
+  std::string_view s = trimEntry(line);
   if (s.empty() || s.front() == ';') return false;
   entry.word = false;
   if (s.front() == '\\') {
     s.remove_prefix(1);
   } else if (bracketed(s)) {
     entry.word = true;
-    s = trim(s.substr(1, s.size() - 2));
+    s = trimEntry(s.substr(1, s.size() - 2));
   }
   if (s.empty()) return false;
   entry.text.assign(s);

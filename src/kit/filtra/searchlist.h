@@ -17,6 +17,11 @@ struct Entry {
   bool operator==(const Entry&) const = default;
 };
 
+// The line without the blanks around it (a CR before its line end too).
+std::string_view trimEntry(std::string_view line);
+// Whether the line is a "<word>" entry's form.
+bool bracketed(std::string_view line);
+
 // Reads one line; false for a blank or comment line. Blanks around the entry are dropped.
 bool parseEntryLine(std::string_view line, Entry& entry);
 

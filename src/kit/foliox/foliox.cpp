@@ -266,89 +266,131 @@ void formatBlock(const Layout& layout, Job& j, kit::RunningTotal& lineCount,
   if (placed) placed->put(placed->reserveInTurn(j.seq, j.out.size()), j.out);
 }
 
+// The run of one parallel formatting: blocks of whole lines cut from the text (mapped, or read
+// at their offsets), formatted by the workers and written in order, until a line the reader
+// would hand out in parts.
+class ParallelFormat {
+ public:
+  ParallelFormat(int fd, const Layout& layout, unsigned workers, const kit::Sink& sink,
+                 size_t blockSize, kit::PlacedOut* placed, size_t mapFrom)
+      : fd_(fd),
+        sink_(sink),
+        placed_(placed),
+        blockSize_(std::max<size_t>(blockSize, 1)),
+        inFlightMax_(2 * static_cast<size_t>(workers) + 2),
+        mapped_(fd, mapFrom),
+        pool_(workers, [this, &layout]() -> kit::JobPool<Job>::Work {
+          return [this, &layout](Job& j) { formatBlock(layout, j, lineCount_, placed_); };
+        }) {
+    mapped_.adviseSequential();
+  }
+
+  // False when it stopped at a long line: offset is where that line starts, lines how many
+  // lines are before it.
+  bool run(uint64_t& offset, uint64_t& lines) {
+    try {
+      queueBlocks();
+      writeOut(true);
+    } catch (...) {
+      // Workers waiting for a turn that will never come give up, and every worker has ended
+      // before the mapping its blocks point into goes.
+      lineCount_.abandon();
+      if (placed_) placed_->abandon();
+      pool_.stop();
+      throw;
+    }
+    offset = offset_, lines = lines_;
+    return !stopped_;
+  }
+
+ private:
+  // Cuts the text into blocks of whole lines and queues them, until its end or a long line.
+  void queueBlocks() {
+    for (bool more = true; more && !stopped_;) {
+      Job* j = takeJob();
+      size_t got = readBlock(*j);
+      more = got == blockSize_ && (!mapped_.mapped() || pos_ + got < mapped_.size());
+      size_t cut = more ? kit::lastLineEnd(std::string_view(j->text, got), true) : got;
+      if (cut == 0 && more) {  // a line longer than a block: the line reader takes it from here
+        spare_.push_back(j);
+        writeOut(true);
+        if (!stopped_) stopped_ = true, offset_ = pos_, lines_ = lineCount_.total() & ~kStopped;
+        return;
+      }
+      j->len = cut, j->pos = pos_, j->seq = seq_++;
+      pos_ += cut;
+      pool_.queue(j);
+      inFlight_.push_back(j);
+      writeOut(false);
+    }
+  }
+
+  Job* takeJob() {
+    if (spare_.empty()) {
+      jobs_.push_back(std::make_unique<Job>());
+      return jobs_.back().get();
+    }
+    Job* j = spare_.back();
+    spare_.pop_back();
+    return j;
+  }
+
+  // Points the job at up to a block of the text from pos_, mapped or read; the bytes there.
+  size_t readBlock(Job& j) {
+    if (mapped_.mapped()) {
+      j.text = mapped_.text() + pos_;
+      return static_cast<size_t>(std::min<uint64_t>(blockSize_, mapped_.size() - pos_));
+    }
+    if (j.cap < blockSize_) j.in.reset(new char[blockSize_]), j.cap = blockSize_;
+    char* into = j.in.get();
+    size_t got = 0;
+    while (got < blockSize_) {
+      ssize_t n = ::pread(fd_, into + got, blockSize_ - got, static_cast<off_t>(pos_ + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw kit::Failure("", "read error: " + kit::systemReason(errno));
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    j.text = into;
+    return got;
+  }
+
+  // Writes the finished jobs at the front; with `all`, waits for every one.
+  void writeOut(bool all) {
+    while (!inFlight_.empty() && !stopped_) {
+      Job* j = inFlight_.front();
+      if (!all && inFlight_.size() < inFlightMax_ && !pool_.isDone(j)) return;
+      pool_.wait(j);
+      if (!placed_) sink_(j->out);
+      if (j->longAt != SIZE_MAX)
+        stopped_ = true, offset_ = j->pos + j->longAt, lines_ = j->firstLine + j->linesBeforeLong;
+      if (mapped_.mapped()) mapped_.release(j->pos + j->len);
+      inFlight_.pop_front();
+      spare_.push_back(j);
+    }
+  }
+
+  const int fd_;
+  const kit::Sink& sink_;
+  kit::PlacedOut* const placed_;
+  const size_t blockSize_, inFlightMax_;
+  kit::MappedInput mapped_;
+  std::vector<std::unique_ptr<Job>> jobs_;  // every job made; free ones are reused
+  std::vector<Job*> spare_;
+  std::deque<Job*> inFlight_;  // in the order of the text
+  kit::RunningTotal lineCount_;
+  bool stopped_ = false;  // at a long line
+  uint64_t offset_ = 0, lines_ = 0, pos_ = 0, seq_ = 0;
+  kit::JobPool<Job> pool_;  // last: its threads end before the rest goes
+};
+
 }  // namespace
 
 bool formatInParallel(int fd, const Layout& layout, unsigned workers, const kit::Sink& sink,
                       uint64_t& offset, uint64_t& lines, size_t blockSize, kit::PlacedOut* placed,
                       size_t mapFrom) {
-  blockSize = std::max<size_t>(blockSize, 1);
-  const size_t inFlightMax = 2 * static_cast<size_t>(workers) + 2;
-  kit::MappedInput mapped(fd, mapFrom);
-  mapped.adviseSequential();
-  std::vector<std::unique_ptr<Job>> jobs;
-  std::vector<Job*> spare;
-  std::deque<Job*> inFlight;
-  kit::RunningTotal lineCount;
-  kit::JobPool<Job> pool(workers, [&]() -> kit::JobPool<Job>::Work {
-    return [&](Job& j) { formatBlock(layout, j, lineCount, placed); };
-  });
-  // On a failure, workers waiting for a turn that will never come give up.
-  struct Abandon {
-    kit::RunningTotal& lines;
-    kit::PlacedOut* placed;
-    ~Abandon() {
-      if (!std::uncaught_exceptions()) return;
-      lines.abandon();
-      if (placed) placed->abandon();
-    }
-  } abandon{lineCount, placed};
   offset = 0, lines = 0;
-  bool stopped = false;  // at a long line
-  // Writes the finished jobs at the front; with `all`, waits for every one.
-  auto writeOut = [&](bool all) {
-    while (!inFlight.empty() && !stopped) {
-      Job* j = inFlight.front();
-      if (!all && inFlight.size() < inFlightMax && !pool.isDone(j)) return;
-      pool.wait(j);
-      if (!placed) sink(j->out);
-      if (j->longAt != SIZE_MAX)
-        stopped = true, offset = j->pos + j->longAt, lines = j->firstLine + j->linesBeforeLong;
-      if (mapped.mapped()) mapped.release(j->pos + j->len);
-      inFlight.pop_front();
-      spare.push_back(j);
-    }
-  };
-  uint64_t pos = 0, seq = 0;
-  for (bool more = true; more && !stopped;) {
-    Job* j;
-    if (spare.empty()) {
-      jobs.push_back(std::make_unique<Job>());
-      j = jobs.back().get();
-    } else {
-      j = spare.back(), spare.pop_back();
-    }
-    size_t got = 0;
-    if (mapped.mapped()) {
-      got = static_cast<size_t>(std::min<uint64_t>(blockSize, mapped.size() - pos));
-      j->text = mapped.text() + pos;
-    } else {
-      if (j->cap < blockSize) j->in.reset(new char[blockSize]), j->cap = blockSize;
-      char* into = j->in.get();
-      while (got < blockSize) {
-        ssize_t n = ::pread(fd, into + got, blockSize - got, static_cast<off_t>(pos + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw kit::Failure("", "read error: " + kit::systemReason(errno));
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-      }
-      j->text = into;
-    }
-    more = got == blockSize && (!mapped.mapped() || pos + got < mapped.size());
-    size_t cut = more ? kit::lastLineEnd(std::string_view(j->text, got), true) : got;
-    if (cut == 0 && more) {  // a line longer than a block: the line reader takes it from here
-      spare.push_back(j);
-      writeOut(true);
-      if (!stopped) stopped = true, offset = pos, lines = lineCount.total() & ~kStopped;
-      break;
-    }
-    j->len = cut, j->pos = pos, j->seq = seq++;
-    pos += cut;
-    pool.queue(j);
-    inFlight.push_back(j);
-    writeOut(false);
-  }
-  writeOut(true);
-  return !stopped;
+  return ParallelFormat(fd, layout, workers, sink, blockSize, placed, mapFrom).run(offset, lines);
 }
 
 void formatFile(int fd, const Layout& layout, unsigned workers, const kit::Sink& sink,
