@@ -1,17 +1,20 @@
 // The sorted concordance: every hit of the query with its line number and the text around it,
 // the hit centred, sorted on up to three keys (the hit, or the 1st to 5th word to its left or
 // right). The chunks of the text are scanned on every core, each word matched through a worker's
-// memory of the spellings it has met; the hits are made from the text around their places.
+// memory of the spellings it has met; each hit is kept as its place and its keys, sorted, and
+// shown from the text around its place when it is printed.
 #include <algorithm>
 #include <cstring>
 #include <functional>
 
 #include "kit/common/chunks.h"
 #include "kit/common/lines.h"
+#include "kit/common/parallel.h"
 #include "kit/common/sentences.h"
 #include "kit/common/text.h"
 #include "kit/common/word_table.h"
 #include "kit/korpix/corpus.h"
+#include "kit/korpix/hits.h"
 #include "kit/korpix/korpix.h"
 #include "kit/korpix/lists.h"
 #include "kit/korpix/places.h"
@@ -47,7 +50,7 @@ std::string firstColumns(std::string_view s, size_t cols) {
   return std::string(s.substr(0, at));
 }
 
-// "C", "L1".."L5", "R1".."R5" as an index into Hit::keys.
+// "C", "L1".."L5", "R1".."R5" as an index of the words around a hit: L5 0 .. the hit 5 .. R5 10.
 int keyIndex(const std::string& k) {
   if (k == "C") return kSide;
   if (k.size() == 2 && (k[0] == 'L' || k[0] == 'R') && k[1] >= '1' && k[1] <= '5')
@@ -56,23 +59,6 @@ int keyIndex(const std::string& k) {
 }
 
 }  // namespace
-
-std::string displayLine(std::string_view line) {
-  std::string s;
-  s.reserve(line.size());
-  const char* p = line.data();
-  const char* end = p + line.size();
-  while (p < end) {
-    auto b = static_cast<unsigned char>(*p);
-    if (b < 0x80) {
-      s += (b < 0x20 || b == 0x7F) ? ' ' : static_cast<char>(b);
-      ++p;
-    } else {
-      kit::appendUtf8(s, kit::decodeChar(p, end));
-    }
-  }
-  return s;
-}
 
 std::vector<int> concordanceKeys(const std::string& spec) {
   std::vector<int> keys;
@@ -91,70 +77,109 @@ std::vector<int> concordanceKeys(const std::string& spec) {
 
 namespace {
 
-// One chunk's hits, with their lines counted from the chunk's start.
-struct ChunkHits {
+// What a chunk's scan tells beside its hits: its lines, and whether it has a word at all.
+struct ChunkLines {
   size_t index = 0, file = 0;
   uint64_t lines = 0;  // line ends in the chunk
   bool anyWord = false;
-  std::vector<Hit> hits;
+};
+
+// A worker's memory of the spellings it has met: which of the query's patterns each matches,
+// and its folded form for the sort keys.
+class SpellingCache {
+ public:
+  SpellingCache(const Query& q, const Options& o) : q_(q), o_(o) {}
+  uint32_t of(std::string_view w) {
+    uint32_t e = table_.add(w);
+    if (e == masks_.size()) {
+      masks_.push_back(q_.maskOf(compared(o_, w)));
+      foldAt_.push_back(folded_.size());
+      folded_ += foldCase(w);
+    }
+    return e;
+  }
+  uint64_t mask(uint32_t e) const { return masks_[e]; }
+  std::string_view folded(uint32_t e) const {
+    const size_t end = e + 1 < foldAt_.size() ? foldAt_[e + 1] : folded_.size();
+    return std::string_view(folded_).substr(foldAt_[e], end - foldAt_[e]);
+  }
+
+ private:
+  const Query& q_;
+  const Options& o_;
+  kit::WordTable table_;
+  std::vector<uint64_t> masks_;
+  std::vector<size_t> foldAt_;
+  std::string folded_;
 };
 
 // A word of the scan with what the query needs of it.
 struct Token {
   uint64_t start, end;
-  std::string word;  // as written (UTF-8)
-  uint64_t mask;     // the query's patterns it matches
-  bool own;          // in the chunk itself, not in the words read around it
+  uint32_t spelling;  // in the worker's SpellingCache
+  bool own;           // in the chunk itself, not in the words read around it
 };
 
 // Scans one chunk: its words, with the words just before it and after it, go through a window
 // that holds every word a hit's keys and its near word may need; each of the chunk's own words
 // is decided once the words after it are in the window. Memory stays the window's, whatever
-// the lengths of the lines.
+// the lengths of the lines. Each hit goes to the sort with its place and its keys alone.
 class ChunkScan {
  public:
-  ChunkScan(std::string_view file, const Query& q, const std::vector<int>& keys,
-            const std::function<uint64_t(std::string_view)>& maskOf)
-      : file_(file), q_(q), keys_(keys), maskOf_(maskOf) {
+  ChunkScan(const CorpusText& texts, size_t file, const Query& q, const std::vector<int>& keys,
+            SpellingCache& cache, HitSort& sort, unsigned feeder)
+      : texts_(texts),
+        file_(texts.file(file)),
+        q_(q),
+        keys_(keys),
+        cache_(cache),
+        sort_(sort),
+        feeder_(feeder) {
     const size_t near = static_cast<size_t>(q.nearDistance());
     behind_ = std::max<size_t>(kHitSide, near);
     ahead_ = q.longest() - 1 + std::max<size_t>(kHitSide, near);  // past a hit's last word
     sentences_ = !q.wordsOnly() || q.nearBit();
   }
 
-  void run(uint64_t from, uint64_t to, ChunkHits& out) {
+  void run(const kit::Chunk& ch, ChunkLines& out) {
     out_ = &out;
-    lineScan_ = from;
+    out.index = ch.index, out.file = ch.file;
+    order_ = static_cast<uint64_t>(ch.index) << 32;
+    fileNo_ = static_cast<uint32_t>(ch.file);
+    const uint64_t from = ch.offset, to = ch.offset + ch.text.size();
+    lineScan_ = from, released_ = from;
     std::vector<TextWord> around;
     wordsBefore(file_, from, behind_, around);
-    for (auto& w : around) push(std::move(w), false);
+    for (auto& w : around) push(w.start, w.end, w.word, false);
     kit::forEachWord(file_.substr(from, to - from), [&](std::string_view w, size_t at, size_t len) {
-      push(TextWord{from + at, from + at + len, std::string(w)}, true);
+      push(from + at, from + at + len, w, true);
     });
     wordsFrom(file_, to, ahead_, around);
-    for (auto& w : around) push(std::move(w), false);
+    for (auto& w : around) push(w.start, w.end, w.word, false);
     while (decided_ < toks_.size()) decide(decided_++);
     out.lines = lines_ + countLineEnds(lineScan_, to);
+    texts_.release(fileNo_, released_, to);
   }
 
  private:
   uint64_t countLineEnds(uint64_t from, uint64_t to) {
     return kit::countLineEnds(file_.substr(from, to - from));
   }
-  void push(TextWord&& w, bool own) {
+  void push(uint64_t start, uint64_t end, std::string_view word, bool own) {
     if (own) out_->anyWord = true;
     if (!toks_.empty() && sentences_)
-      ends_.back() = kit::endsSentence(file_, toks_.back().start, w.start);
-    uint64_t mask = maskOf_(w.word);
-    toks_.push_back(Token{w.start, w.end, std::move(w.word), mask, own});
-    masks_.push_back(mask);
-    ends_.push_back(sentences_ && w.end == file_.size()
+      ends_.back() = kit::endsSentence(file_, toks_.back().start, start);
+    uint32_t sp = cache_.of(word);
+    toks_.push_back(Token{start, end, sp, own});
+    masks_.push_back(cache_.mask(sp));
+    ends_.push_back(sentences_ && end == file_.size()
                         ? kit::endsSentence(file_, toks_.back().start, file_.size())
                         : 0);
     while (decided_ + ahead_ < toks_.size()) decide(decided_++);
     compact();
   }
-  // Drops the words no later decision can need.
+  // Drops the words no later decision can need, and gives back the pages of the text behind
+  // them (the hits are shown later from the bytes read again).
   void compact() {
     if (decided_ < behind_ + 4096) return;
     size_t drop = decided_ - behind_;
@@ -162,6 +187,12 @@ class ChunkScan {
     masks_.erase(masks_.begin(), masks_.begin() + static_cast<long>(drop));
     ends_.erase(ends_.begin(), ends_.begin() + static_cast<long>(drop));
     decided_ -= drop;
+    if (toks_.front().start > released_ + (256 << 10) && toks_.front().start > lineScan_) {
+      lines_ += countLineEnds(lineScan_, toks_.front().start);
+      lineScan_ = toks_.front().start;
+      texts_.release(fileNo_, released_, lineScan_);
+      released_ = lineScan_;
+    }
   }
   bool nearOk(size_t first, size_t last) const {
     const uint64_t bit = q_.nearBit();
@@ -181,126 +212,62 @@ class ChunkScan {
     const Token& last = toks_[i + words - 1];
     lines_ += countLineEnds(lineScan_, first.start);
     lineScan_ = first.start;
-    before_.clear(), after_.clear();
-    for (size_t b = i >= kHitSide ? i - kHitSide : 0; b < i; ++b)
-      before_.push_back(TextWord{toks_[b].start, toks_[b].end, toks_[b].word});
-    for (size_t a = i + words; a < toks_.size() && after_.size() < kHitSide; ++a)
-      after_.push_back(TextWord{toks_[a].start, toks_[a].end, toks_[a].word});
-    Place p{0, first.start, last.end, lines_};
-    out_->hits.push_back(shownHit(file_, p, keys_, 0, &before_, &after_));
+    // The folded words a key can name: kHitSide on each side of the hit, and the hit's own.
+    const size_t from = i >= kHitSide ? i - kHitSide : 0;
+    const size_t to = std::min(toks_.size(), i + words + kHitSide);
+    around_.clear();
+    for (size_t x = from; x < to; ++x) around_.push_back(cache_.folded(toks_[x].spelling));
+    keyBuf_.clear();
+    appendHitKeys(keyBuf_, keys_, around_, i - from, i - from + words - 1);
+    sort_.add(feeder_, Place{fileNo_, first.start, last.end, lines_}, order_++, keyBuf_);
   }
 
+  const CorpusText& texts_;
   std::string_view file_;
   const Query& q_;
   const std::vector<int>& keys_;
-  const std::function<uint64_t(std::string_view)>& maskOf_;
+  SpellingCache& cache_;
+  HitSort& sort_;
+  unsigned feeder_;
   size_t behind_, ahead_;
   bool sentences_;
-  ChunkHits* out_ = nullptr;
+  ChunkLines* out_ = nullptr;
+  uint64_t order_ = 0;
+  uint32_t fileNo_ = 0;
   std::vector<Token> toks_;
   std::vector<uint64_t> masks_;
   std::vector<uint8_t> ends_;
   size_t decided_ = 0;
   uint64_t lineScan_ = 0, lines_ = 0;
-  std::vector<TextWord> before_, after_;
+  uint64_t released_ = 0;  // the pages before it are given back
+  std::vector<std::string_view> around_;
+  std::string keyBuf_;
 };
 
-// A worker's memory of which of the query's patterns each spelling matches.
-class MaskCache {
+// A printed line of the concordance.
+class LineLayout {
  public:
-  MaskCache(const Query& q, const Options& o) : q_(q), o_(o) {}
-  uint64_t operator()(std::string_view w) {
-    uint32_t e = table_.add(w);
-    if (e == masks_.size()) masks_.push_back(q_.maskOf(compared(o_, w)));
-    return masks_[e];
+  LineLayout(const Corpus& text, bool tsv) : text_(text), tsv_(tsv) {
+    several_ = text.names.size() > 1;
+    if (several_ && !tsv)
+      for (const auto& n : text.names) nameWidth_ = std::max(nameWidth_, kit::displayWidth(n));
+    nameWidth_ = std::min<size_t>(nameWidth_, 12);
   }
-
- private:
-  const Query& q_;
-  const Options& o_;
-  kit::WordTable table_;
-  std::vector<uint64_t> masks_;
-};
-
-}  // namespace
-
-void concordance(Corpus& text, const Options& o, const kit::Sink& out) {
-  const Query& q = *o.query;
-  CorpusText texts(text);
-  const std::vector<int> keys = concordanceKeys(o.order);
-  kit::ChunkSource src(text.fds);
-  unsigned workers = kit::workerCount();
-  std::vector<MaskCache> caches(std::max(1u, workers), MaskCache(q, o));
-  std::vector<std::vector<ChunkHits>> per(caches.size());
-  kit::forEachChunk(src, workers, [&](const kit::Chunk& ch, unsigned wi) {
-    std::function<uint64_t(std::string_view)> maskOf = [&](std::string_view w) {
-      return caches[wi](w);
-    };
-    std::string_view file = texts.file(ch.file);
-    ChunkHits h;
-    h.index = ch.index, h.file = ch.file;
-    ChunkScan scan(file, q, keys, maskOf);
-    scan.run(ch.offset, ch.offset + ch.text.size(), h);
-    texts.release(ch.file, ch.offset, ch.offset + ch.text.size());
-    for (Hit& hit : h.hits) hit.file = static_cast<uint32_t>(ch.file);
-    per[wi].push_back(std::move(h));
-  });
-  std::vector<ChunkHits> chunks;
-  for (auto& w : per)
-    for (auto& c : w) chunks.push_back(std::move(c));
-  std::sort(chunks.begin(), chunks.end(),
-            [](const ChunkHits& a, const ChunkHits& b) { return a.index < b.index; });
-  std::vector<Hit> hits;
-  std::vector<uint64_t> lineBase(text.fds.size(), 0);
-  bool anyWord = false;
-  for (auto& c : chunks) {
-    anyWord = anyWord || c.anyWord;
-    for (Hit& h : c.hits) {
-      h.line += lineBase[c.file] + 1;
-      h.order = hits.size();
-      hits.push_back(std::move(h));
-    }
-    lineBase[c.file] += c.lines;
-    c.hits = {};
+  std::string header() const {
+    if (!tsv_) return "";
+    return several_ ? "file\tline\tleft\thit\tright\n" : "line\tleft\thit\tright\n";
   }
-  writeConcordance(hits, anyWord, text, o, out);
-}
-
-void writeConcordance(std::vector<Hit>& hits, bool anyWord, const Corpus& text, const Options& o,
-                      const kit::Sink& out) {
-  if (!anyWord) throw kit::Failure(text.shownName, "the text has no words");
-  if (hits.empty())
-    throw kit::Failure(
-        o.words.size() == 1 ? o.words[0] : text.shownName,
-        o.words.size() == 1 ? "not in the text" : "none of the words is in the text");
-  std::vector<int> keys = concordanceKeys(o.order);
-  std::stable_sort(hits.begin(), hits.end(), [&](const Hit& a, const Hit& b) {
-    for (int k : keys)
-      if (a.keys[k] != b.keys[k]) return a.keys[k] < b.keys[k];
-    return false;
-  });
-  const bool several = text.names.size() > 1;
-  std::string s;
-  if (o.tsv) {
-    s = several ? "file\tline\tleft\thit\tright\n" : "line\tleft\thit\tright\n";
-    for (const Hit& h : hits) {
-      if (several) s += text.names[h.file] + '\t';
+  void append(std::string& s, const Hit& h) const {
+    if (tsv_) {
+      if (several_) s += text_.names[h.file] + '\t';
       s += std::to_string(h.line) + '\t' + lastColumns(h.left, 60) + '\t' + h.word + '\t' +
            firstColumns(h.right, 60) + '\n';
-      if (s.size() >= (1 << 16)) out(s), s.clear();
+      return;
     }
-    out(s);
-    return;
-  }
-  size_t nameWidth = 0;
-  if (several)
-    for (const auto& n : text.names) nameWidth = std::max(nameWidth, kit::displayWidth(n));
-  nameWidth = std::min<size_t>(nameWidth, 12);
-  for (const Hit& h : hits) {
     std::string l;
-    if (several) {
-      std::string n = firstColumns(text.names[h.file], nameWidth);
-      l += n + std::string(nameWidth - kit::displayWidth(n), ' ') + ' ';
+    if (several_) {
+      std::string n = firstColumns(text_.names[h.file], nameWidth_);
+      l += n + std::string(nameWidth_ - kit::displayWidth(n), ' ') + ' ';
     }
     std::string no = std::to_string(h.line);
     l += std::string(no.size() < 7 ? 7 - no.size() : 0, ' ') + no + "  ";
@@ -310,9 +277,87 @@ void writeConcordance(std::vector<Hit>& hits, bool anyWord, const Corpus& text, 
     if (used + 1 < kLineColumns) l += firstColumns(h.right, kLineColumns - used);
     while (!l.empty() && l.back() == ' ') l.pop_back();
     s += l + '\n';
-    if (s.size() >= (1 << 16)) out(s), s.clear();
   }
-  out(s);
+
+ private:
+  const Corpus& text_;
+  bool tsv_, several_ = false;
+  size_t nameWidth_ = 0;
+};
+
+// Hits handed from the sort to the writer at a time.
+constexpr size_t kWriteBlock = 16384;
+constexpr size_t kWritePart = 256;  // hits a worker shows at a time
+
+}  // namespace
+
+size_t hitMemory(size_t memory, unsigned workers) {
+  // What the rest takes: some 2 MB a worker (the text it scans, its spellings, its buffers).
+  const size_t rest = (size_t{4} << 20) + workers * (size_t{2} << 20);
+  return std::max(memory / 4, memory > rest ? memory - rest : 0);
+}
+
+void concordance(Corpus& text, const Options& o, const kit::Sink& out) {
+  const Query& q = *o.query;
+  CorpusText texts(text);
+  const std::vector<int> keys = concordanceKeys(o.order);
+  kit::ChunkSource src(text.fds);
+  unsigned workers = std::max(1u, kit::workerCount());
+  std::vector<SpellingCache> caches(workers, SpellingCache(q, o));
+  std::vector<std::vector<ChunkLines>> per(workers);
+  HitSort sort(hitMemory(o.memory, workers), workers);
+  kit::forEachChunk(src, workers, [&](const kit::Chunk& ch, unsigned wi) {
+    ChunkLines c;
+    ChunkScan scan(texts, ch.file, q, keys, caches[wi], sort, wi);
+    scan.run(ch, c);
+    per[wi].push_back(c);
+  });
+  caches.clear();
+  // The line each chunk starts on, counted from the start of its file.
+  std::vector<ChunkLines> chunks;
+  for (auto& w : per) chunks.insert(chunks.end(), w.begin(), w.end());
+  std::sort(chunks.begin(), chunks.end(),
+            [](const ChunkLines& a, const ChunkLines& b) { return a.index < b.index; });
+  std::vector<uint64_t> lineBase(chunks.empty() ? 0 : chunks.back().index + 1, 1);
+  std::vector<uint64_t> fileLines(text.fds.size(), 0);
+  bool anyWord = false;
+  for (const auto& c : chunks) {
+    anyWord = anyWord || c.anyWord;
+    lineBase[c.index] = fileLines[c.file] + 1;
+    fileLines[c.file] += c.lines;
+  }
+  writeConcordance(sort, lineBase, anyWord, texts, text, o, out);
+}
+
+void writeConcordance(HitSort& hits, const std::vector<uint64_t>& lineBase, bool anyWord,
+                      const CorpusText& texts, const Corpus& text, const Options& o,
+                      const kit::Sink& out) {
+  if (!anyWord) throw kit::Failure(text.shownName, "the text has no words");
+  if (hits.size() == 0)
+    throw kit::Failure(
+        o.words.size() == 1 ? o.words[0] : text.shownName,
+        o.words.size() == 1 ? "not in the text" : "none of the words is in the text");
+  const LineLayout layout(text, o.tsv);
+  if (o.tsv) out(layout.header());
+  const unsigned workers = std::max(1u, kit::workerCount());
+  hits.sorted(lineBase, kWriteBlock, [&](const std::vector<Place>& places) {
+    const size_t parts = (places.size() + kWritePart - 1) / kWritePart;
+    kit::inOrder(
+        parts, workers,
+        [&](size_t b, std::string& s) {
+          s.clear();
+          std::string bytes;
+          const size_t end = std::min(places.size(), (b + 1) * kWritePart);
+          for (size_t i = b * kWritePart; i < end; ++i) {
+            const Place& p = places[i];
+            const uint64_t size = texts.file(p.file).size();
+            uint64_t from, to;
+            contextSpan(p, size, from, to);
+            layout.append(s, shownHit(texts.read(p.file, from, to, bytes), from, size, p));
+          }
+        },
+        [&](size_t, std::string& s) { out(s); });
+  });
 }
 
 }  // namespace korpix

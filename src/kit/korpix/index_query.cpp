@@ -15,8 +15,10 @@
 #include "kit/common/parallel.h"
 #include "kit/common/text.h"
 #include "kit/korpix/corpus.h"
+#include "kit/korpix/hits.h"
 #include "kit/korpix/index.h"
 #include "kit/korpix/lists.h"
+#include "kit/korpix/places.h"
 
 namespace korpix {
 namespace {
@@ -463,48 +465,9 @@ void clustersOf(const Index& ix, const Options& o, const Corpus& names, const ki
   writeClusters(rows, ix.tokens(), mustCount, names, o, out);
 }
 
-// The concordance's text around its hits: each line in its display form with its words'
-// offsets, the last one kept, since hits come in text order.
-class Context {
- public:
-  Context(const Index& ix, TextWords& text) : ix_(ix), text_(text) {}
-  struct Shown {
-    uint32_t file = UINT32_MAX;
-    Index::Line line{};
-    std::string text;
-    std::vector<std::pair<size_t, size_t>> words;  // offset and length of each word
-  };
-  const Shown& lineOf(uint64_t pos) {
-    uint32_t f = ix_.fileOf(pos);
-    if (f == cur_.file && pos >= cur_.line.firstToken &&
-        pos < cur_.line.firstToken + cur_.line.tokens)
-      return cur_;
-    load(f, ix_.lineOf(pos), cur_);
-    return cur_;
-  }
-  // The display text of line k (from 0) of file f.
-  std::string shown(uint32_t f, uint64_t k) {
-    return displayLine(text_.file(f).line(ix_.lineAt(f, k), buf_));
-  }
-
- private:
-  void load(uint32_t f, const Index::Line& l, Shown& s) {
-    s.file = f, s.line = l;
-    s.text = displayLine(text_.file(f).line(l, buf_));
-    s.words.clear();
-    kit::forEachWord(s.text,
-                     [&](std::string_view w, size_t at) { s.words.emplace_back(at, w.size()); });
-    if (s.words.size() != l.tokens)
-      throw IndexDamaged{"a line's words are not as indexed", nullptr};
-  }
-  const Index& ix_;
-  TextWords& text_;
-  std::string buf_;
-  Shown cur_;
-};
-
-constexpr size_t kKeep = 400;  // bytes of context on each side, as the scan keeps them
-
+// The concordance: each hit's place found from the line table (its words' bytes in the line
+// as the text has them), its keys from the text order around it; the one writer shows the
+// printed hits from the text.
 void concordanceOf(const Index& ix, const Options& o, const Corpus& names, const kit::Sink& out) {
   Keys keys(ix, o.fold);
   std::vector<uint64_t> hits;
@@ -513,38 +476,44 @@ void concordanceOf(const Index& ix, const Options& o, const Corpus& names, const
     hits.insert(hits.end(), h.begin(), h.end());
   }
   std::sort(hits.begin(), hits.end());
+  Corpus files = textOf(ix.corpus());
+  CorpusText texts(files);
   TextWords text(ix);
-  Context ctx(ix, text);
-  std::vector<Hit> list;
-  for (uint64_t p : hits) {
-    const Context::Shown& s = ctx.lineOf(p);
-    const uint32_t f = s.file;
-    const uint64_t lineIndex = s.line.number - 1;
-    auto [at, len] = s.words[p - s.line.firstToken];
-    Hit h;
-    h.file = f, h.line = s.line.number, h.order = list.size();
-    h.word = s.text.substr(at, len);
-    // The text before the hit: this line's, then the lines before it with a blank after each.
-    std::string left = s.text.substr(at > kKeep ? at - kKeep : 0, std::min(at, kKeep));
-    for (uint64_t k = lineIndex; left.size() < kKeep && k > 0; --k)
-      left = ctx.shown(f, k - 1) + ' ' + left;
-    h.left = left.size() > kKeep ? left.substr(left.size() - kKeep) : left;
-    std::string right = s.text.substr(at + len, kKeep) + ' ';
-    const uint64_t lines = ix.corpus().files[f].lines;
-    for (uint64_t k = lineIndex + 1; right.size() < kKeep && k < lines; ++k)
-      right += ctx.shown(f, k) + ' ';
-    h.right = right.substr(0, kKeep);
+  const std::vector<int> sortKeys = concordanceKeys(o.order);
+  HitSort sort(hitMemory(o.memory, 1), 1);
+  Index::Piece piece{};
+  piece.file = UINT32_MAX;
+  std::string pieceBytes;
+  std::vector<std::pair<uint64_t, uint64_t>> pieceWords;  // where each word of it starts and ends
+  std::vector<std::string> folded;
+  std::vector<std::string_view> around;
+  std::string keyBuf;
+  for (size_t n = 0; n < hits.size(); ++n) {
+    const uint64_t p = hits[n];
+    const uint32_t f = ix.fileOf(p);
+    if (f != piece.file || p < piece.firstToken || p >= piece.firstToken + piece.tokens) {
+      piece = ix.pieceOf(p);
+      pieceWords.clear();
+      kit::forEachWord(text.file(f).bytes(piece.byte, piece.bytes, pieceBytes),
+                       [&](std::string_view, size_t at, size_t len) {
+                         pieceWords.emplace_back(piece.byte + at, piece.byte + at + len);
+                       });
+      if (pieceWords.size() != piece.tokens) ix.damaged("a line's words are not as indexed");
+    }
+    const auto [start, end] = pieceWords[p - piece.firstToken];
     // The sort keys: the folded words on each side, within the file.
     FileSpan span = spanOf(ix, f);
-    uint64_t from = std::max(span.first, p >= kHitSide ? p - kHitSide : 0);
-    uint64_t to = std::min(span.end, p + kHitSide + 1);
+    const uint64_t from = std::max(span.first, p >= kHitSide ? p - kHitSide : 0);
+    const uint64_t to = std::min(span.end, p + kHitSide + 1);
     const std::string_view* near = text.span(f, from, to);
-    for (uint64_t j = from; j < to; ++j)
-      h.keys[kHitSide + static_cast<int64_t>(j) - static_cast<int64_t>(p)] =
-          foldCase(near[j - from]);
-    list.push_back(std::move(h));
+    folded.clear(), around.clear();
+    for (uint64_t j = from; j < to; ++j) folded.push_back(foldCase(near[j - from]));
+    for (const std::string& w : folded) around.push_back(w);
+    keyBuf.clear();
+    appendHitKeys(keyBuf, sortKeys, around, p - from, p - from);
+    sort.add(0, Place{f, start, end, piece.line.number}, n, keyBuf);
   }
-  writeConcordance(list, ix.tokens() > 0, names, o, out);
+  writeConcordance(sort, {}, ix.tokens() > 0, texts, names, o, out);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace korpix {
 
 const kit::ToolInfo kInfo = {
     "korpix", "concordances, collocates, clusters, keywords, density, vocabulary",
-    "Usage: KORPIX /S query [/O:keys] [/NEAR:word:n] [/I] [/T] file\n"
+    "Usage: KORPIX /S query [/O:keys] [/NEAR:word:n] [/M:size] [/I] [/T] file\n"
     "                                                     sorted concordance\n"
     "       KORPIX /C word [/L:n] [/R:n] [/M:n] [/O:score] [/SPAN] [/I] [/T] file\n"
     "                                                     collocates\n"
@@ -172,7 +172,8 @@ int main(const kit::Args& args, const std::vector<std::string>& raw) {
   Options o;
   int modes = 0;
   const bool indexing = args.has("X");
-  size_t memory = size_t{1} << 30;
+  const bool concording = args.has("S");  // /M is then a size, as for /X
+  size_t memory = size_t{1} << 30;        // /X's
   std::string near;
   for (const auto& sw : line.switches) {
     auto [name, value] = splitSwitch(sw);
@@ -210,9 +211,10 @@ int main(const kit::Args& args, const std::vector<std::string>& raw) {
       o.right = static_cast<int>(number(name, value, 0, 20));
     } else if (name == "X") {
       noValue();
-    } else if (name == "M" && indexing) {
+    } else if (name == "M" && (indexing || concording)) {
       memory = ordna::parseSize(value);
       if (memory < (64 << 20)) kit::usageError("/M:" + value + ": not a size of at least 64M");
+      o.memory = memory;
     } else if (name == "M") {
       o.minFreq = static_cast<uint64_t>(number(name, value, 1, 1000000000));
     } else if (name == "G") {

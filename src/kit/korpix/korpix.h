@@ -3,6 +3,7 @@
 // clusters, keywords against a reference, a density plot and the vocabulary's measures.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +16,10 @@ namespace korpix {
 class Query;
 
 extern const kit::ToolInfo kInfo;
+
+// What the concordance's hits may hold in memory unless /M says otherwise; beyond it they go to
+// sorted runs in TMPDIR.
+inline constexpr size_t kConcordanceMemory = size_t{256} << 20;
 
 enum class Mode { Concordance, Collocates, Clusters, Keywords, Density, Vocabulary };
 
@@ -31,6 +36,7 @@ struct Options {
   double maxP = 0.05;                  // /P:p, the keywords' significance
   int parts = 10;                      // /G:n, the density's equal parts
   std::shared_ptr<const Query> query;  // what /S searches for
+  size_t memory = kConcordanceMemory;  // /M:size for /S: what its hits may hold in memory
 };
 
 // The text: one descriptor per file, read one after another as one corpus, and the names the

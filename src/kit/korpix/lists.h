@@ -16,19 +16,19 @@ namespace korpix {
 // Words on each side of a concordance hit that its sort keys can name.
 inline constexpr int kHitSide = 5;
 
-// One concordance hit, with its context as shown.
+// One concordance hit as it is printed: its file and line, and its context as shown.
 struct Hit {
   uint32_t file;
   uint64_t line;
-  std::string left, word, right;       // the context as shown (valid UTF-8)
-  std::string keys[2 * kHitSide + 1];  // L5..L1, the hit, R1..R5: folded words
-  size_t order;                        // text order, for equal keys
+  std::string left, word, right;  // valid UTF-8
 };
-// A line as the concordance shows it: valid UTF-8 with control characters as blanks.
-std::string displayLine(std::string_view line);
-// Sorts the hits (in text order) on the keys and writes them; anyWord tells whether the text
-// has a word at all.
-void writeConcordance(std::vector<Hit>& hits, bool anyWord, const Corpus& text, const Options& o,
+class HitSort;
+class CorpusText;
+// Writes the hits in the order of their sort keys, each shown from the text around it (a
+// chunk's hits' lines raised by lineBase, as HitSort::sorted does); anyWord tells whether the
+// text has a word at all.
+void writeConcordance(HitSort& hits, const std::vector<uint64_t>& lineBase, bool anyWord,
+                      const CorpusText& texts, const Corpus& text, const Options& o,
                       const kit::Sink& out);
 
 // Collocates: per word of m, its frequency left and right of the node within the window and the

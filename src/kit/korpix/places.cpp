@@ -59,6 +59,8 @@ CorpusText::CorpusText(Corpus& corpus) {
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) fd = spool(fd, corpus.shownName);
     off_t at = ::lseek(fd, 0, SEEK_CUR);
+    fds_.push_back(fd), bases_.push_back(at > 0 ? static_cast<uint64_t>(at) : 0);
+    names_.push_back(corpus.names[i]);
     auto m = std::make_unique<kit::MappedInput>(fd, 1);
     if (at >= 0) ::lseek(fd, at, SEEK_SET);  // the chunks read from where the text starts
     if (!m->mapped() && ::fstat(fd, &st) == 0 && st.st_size > at)
@@ -77,6 +79,21 @@ void CorpusText::release(size_t i, uint64_t from, uint64_t to) const {
   begin = (begin + page - 1) / page * page;
   end = end / page * page;
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
+std::string_view CorpusText::read(size_t i, uint64_t from, uint64_t to, std::string& buf) const {
+  buf.resize(to - from);
+  size_t got = 0;
+  while (got < buf.size()) {
+    ssize_t n = ::pread(fds_[i], buf.data() + got, buf.size() - got,
+                        static_cast<off_t>(bases_[i] + from + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      throw kit::Failure(names_[i], n < 0 ? "read error: " + kit::systemReason(errno)
+                                          : std::string("the file has been shortened"));
+    got += static_cast<size_t>(n);
+  }
+  return buf;
 }
 
 void wordsIn(std::string_view text, uint64_t from, uint64_t to, std::vector<TextWord>& out) {
@@ -136,45 +153,28 @@ std::string displayForm(std::string_view raw) {
   return s;
 }
 
-Hit shownHit(std::string_view text, const Place& p, const std::vector<int>& keys, size_t order,
-             const std::vector<TextWord>* before, const std::vector<TextWord>* after) {
+Hit shownHit(std::string_view window, uint64_t windowStart, uint64_t fileSize, const Place& p) {
   Hit h;
-  h.file = p.file, h.line = p.line, h.order = order;
+  h.file = p.file, h.line = p.line;
+  auto at = [&](uint64_t pos) { return window[pos - windowStart]; };
+  auto bytes = [&](uint64_t from, uint64_t to) {
+    return window.substr(from - windowStart, to - from);
+  };
   uint64_t from = p.start > kContextBytes ? p.start - kContextBytes : 0;
   // Whole characters only: a window never starts or ends inside one.
-  auto inside = [&](uint64_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; };
+  auto inside = [&](uint64_t pos) { return (static_cast<unsigned char>(at(pos)) & 0xC0) == 0x80; };
   for (int n = 0; n < 3 && from < p.start && from > 0 && inside(from); ++n) ++from;
-  uint64_t to = std::min<uint64_t>(text.size(), p.end + kContextBytes);
-  for (int n = 0; n < 3 && to > p.end && to < text.size() && inside(to); ++n) --to;
-  h.left = displayForm(text.substr(from, p.start - from));
-  h.word = displayForm(text.substr(p.start, p.end - p.start));
-  h.right = displayForm(text.substr(p.end, to - p.end));
-  std::vector<TextWord> found;
-  for (int k : keys) {
-    if (k == kHitSide) {
-      found.clear();
-      wordsIn(text, p.start, p.end, found);
-      for (size_t i = 0; i < found.size(); ++i) {
-        if (i) h.keys[k] += ' ';
-        h.keys[k] += foldCase(found[i].word);
-      }
-      continue;
-    }
-    const bool left = k < kHitSide;
-    const size_t nth = static_cast<size_t>(left ? kHitSide - k : k - kHitSide);  // 1 to 5
-    const std::vector<TextWord>* words = left ? before : after;
-    if (!words) {
-      if (left)
-        wordsBefore(text, p.start, kHitSide, found);
-      else
-        wordsFrom(text, p.end, kHitSide, found);
-      words = &found;
-    }
-    if (nth > words->size()) continue;
-    const TextWord& w = left ? (*words)[words->size() - nth] : (*words)[nth - 1];
-    h.keys[k] = foldCase(w.word);
-  }
+  uint64_t to = std::min<uint64_t>(fileSize, p.end + kContextBytes);
+  for (int n = 0; n < 3 && to > p.end && to < fileSize && inside(to); ++n) --to;
+  h.left = displayForm(bytes(from, p.start));
+  h.word = displayForm(bytes(p.start, p.end));
+  h.right = displayForm(bytes(p.end, to));
   return h;
+}
+
+void contextSpan(const Place& p, uint64_t fileSize, uint64_t& from, uint64_t& to) {
+  from = p.start > kContextBytes ? p.start - kContextBytes : 0;
+  to = std::min<uint64_t>(fileSize, p.end + kContextBytes + 1);
 }
 
 }  // namespace korpix

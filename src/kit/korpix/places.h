@@ -1,6 +1,7 @@
 // Hits as places in the text, and what the concordance shows for a place: the corpus's files
 // as whole views, the words just before and after a place, and the shown hit. The scan and the
-// corpus index both make their hits through shownHit, so both give the same bytes.
+// corpus index both hand places to the one writer, which makes each shown hit through
+// shownHit, so both give the same bytes.
 #pragma once
 
 #include <cstdint>
@@ -35,10 +36,16 @@ class CorpusText {
   std::string_view file(size_t i) const { return views_[i]; }
   // Gives back the pages of [from, to) of a file once they are worked through.
   void release(size_t i, uint64_t from, uint64_t to) const;
+  // The bytes of file i from `from` to `to` (within the view), read into buf: the hits shown
+  // after the scan are scattered through the text, and reading their bytes maps no pages.
+  std::string_view read(size_t i, uint64_t from, uint64_t to, std::string& buf) const;
 
  private:
   std::vector<std::unique_ptr<kit::MappedInput>> maps_;
   std::vector<std::string_view> views_;
+  std::vector<int> fds_;
+  std::vector<uint64_t> bases_;  // where each view starts in its file
+  std::vector<std::string> names_;
 };
 
 // A word of the text: where its bytes are, and the word (UTF-8).
@@ -64,12 +71,10 @@ std::string displayForm(std::string_view raw);
 // Bytes of text shown on each side of a hit before the columns are cut.
 inline constexpr size_t kContextBytes = 400;
 
-// The shown hit of a place: the hit's text, kContextBytes of text on each side (within its file)
-// in display form, and as its keys the folded words around it that `keys` names (indexes into
-// Hit::keys), the others empty. before/after: the words before and after the hit (at most
-// kHitSide each, the nearest last and first), or null to find them in the text.
-Hit shownHit(std::string_view text, const Place& p, const std::vector<int>& keys, size_t order,
-             const std::vector<TextWord>* before = nullptr,
-             const std::vector<TextWord>* after = nullptr);
+// The shown hit of a place: the hit's text and kContextBytes of text on each side (within its
+// file), in display form, from a window of the file's bytes that starts at windowStart and
+// holds at least the span [from, to) that contextSpan gives.
+Hit shownHit(std::string_view window, uint64_t windowStart, uint64_t fileSize, const Place& p);
+void contextSpan(const Place& p, uint64_t fileSize, uint64_t& from, uint64_t& to);
 
 }  // namespace korpix
