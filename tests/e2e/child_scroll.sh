@@ -42,8 +42,7 @@ done
 
 # The terminal comes back with its whole height: in 30 rows, the shell's output after QUARLEX
 # ends scrolls down to the last row (its last line on row 29, the cursor below).
-TMUX_TMPDIR=$(mktemp -d)
-tmux -f /dev/null new-session -d -s "$E2E_SESSION" -x 80 -y 30 \
+e2e_session -y 30 \
   "env TERM=xterm-256color $build/bin/quarlex; seq 1 70; sleep 30"
 e2e_wait_for "Are you using a Color Monitor?"
 e2e_keys y

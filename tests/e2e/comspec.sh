@@ -33,10 +33,8 @@ if [ "$(cat "$work/runs.txt")" != "$expected" ]; then
 fi
 
 # A command processor that does not exist: the program ends with a message naming the failure.
-e2e_stop
-TMUX_TMPDIR=$(mktemp -d)
-tmux -f /dev/null new-session -d -s "$E2E_SESSION" -x 80 -y 25 \
-  bash -c "TERM=xterm-256color COMSPEC='$work/no-such-processor' '$build/bin/quarlex' 2>'$work/err.txt'"
+e2e_session bash -c \
+  "TERM=xterm-256color COMSPEC='$work/no-such-processor' '$build/bin/quarlex' 2>'$work/err.txt'"
 trap e2e_stop EXIT
 e2e_wait_for "Are you using a Color Monitor?"
 e2e_keys y

@@ -7,15 +7,14 @@ build=$(cd "$1" && pwd) src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib.sh"
 e2e_require_tmux
 
-export TMUX_TMPDIR
-TMUX_TMPDIR=$(mktemp -d)
-trap e2e_stop EXIT
-status=$TMUX_TMPDIR/status
+work=$(mktemp -d)
+trap 'e2e_stop; rm -rf "$work"' EXIT
+status=$work/status
 
 # start_at_f9 COMMAND: QUARLEX started by COMMAND in a fresh tmux server, waiting at F9's prompt;
 # sets qx (QUARLEX's pid) and dos (the command processor's).
 start_at_f9() {
-  tmux -f /dev/null new-session -d -s "$E2E_SESSION" -x 80 -y 25 "$1"
+  e2e_session "$1"
   e2e_wait_for "Are you using a Color Monitor?"
   e2e_keys y
   e2e_wait_for "Choose tool option by number"
@@ -48,7 +47,7 @@ gone() {
   exit 1
 }
 
-cd "$TMUX_TMPDIR"
+cd "$work"
 for i in $(seq 1 100); do echo "line $i"; done >PAGES.TXT
 start_at_f9 "trap '' HUP; env TERM=xterm-256color $build/bin/quarlex"
 e2e_keys "BROWZ PAGES.TXT" Enter  # the pager runs under the command processor

@@ -1,6 +1,7 @@
 # Shared helpers for the end-to-end journeys: the real quarlex in a tmux session at 80x25.
 # Sourced, not run: the test runner only runs files ending in .sh that are not this one.
 E2E_SESSION="qx-e2e-$$"
+E2E_SERVER_DIR=
 
 # e2e_require_tmux: without tmux the journey cannot run; exit status 77 reports it as skipped.
 e2e_require_tmux() {
@@ -10,13 +11,35 @@ e2e_require_tmux() {
   fi
 }
 
+# e2e_server: a private tmux server of the journey's own is about to start. It ends the one
+# before (waiting until it has gone) and gives the next a fresh socket folder, TMUX_TMPDIR, so a
+# new session never reaches a server still shutting down, nor the user's own (TMUX is dropped).
+# E2E_STATUS is where a program started by e2e_launch leaves its exit status.
+e2e_server() {
+  e2e_stop
+  unset TMUX
+  export TMUX_TMPDIR
+  TMUX_TMPDIR=$(mktemp -d)
+  E2E_SERVER_DIR=$TMUX_TMPDIR
+  E2E_STATUS=$TMUX_TMPDIR/status
+}
+
+# e2e_new_session [new-session options...] COMMAND...: a detached 80x25 session in the server
+# e2e_server prepared (an option such as -y 24 or -c DIR changes that).
+e2e_new_session() {
+  tmux -f /dev/null new-session -d -s "$E2E_SESSION" -x 80 -y 25 "$@"
+}
+
+# e2e_session [new-session options...] COMMAND...: the two above.
+e2e_session() {
+  e2e_server
+  e2e_new_session "$@"
+}
+
 # e2e_start BUILD_DIR [env assignments...]: starts quarlex in its own tmux server.
 e2e_start() {
   local build=$1; shift
-  export TMUX_TMPDIR
-  TMUX_TMPDIR=$(mktemp -d)
-  tmux -f /dev/null new-session -d -s "$E2E_SESSION" -x 80 -y 25 \
-    env TERM=xterm-256color "$@" "$build/bin/quarlex"
+  e2e_session env TERM=xterm-256color "$@" "$build/bin/quarlex"
   trap e2e_stop EXIT
 }
 
@@ -24,12 +47,9 @@ e2e_start() {
 # with TERM=xterm-256color and LANG=C.UTF-8; e2e_wait_status checks how it ended.
 e2e_launch() {
   local dir=$1; shift
-  export TMUX_TMPDIR
-  TMUX_TMPDIR=$(mktemp -d)
-  E2E_STATUS=$TMUX_TMPDIR/status
-  tmux -f /dev/null new-session -d -s "$E2E_SESSION" -x 80 -y 25 -c "$dir" \
-    env TERM=xterm-256color LANG=C.UTF-8 sh -c '"$@"; echo "$?" >"$0.new"; mv "$0.new" "$0"; sleep 30' \
-    "$E2E_STATUS" "$@"
+  e2e_server
+  e2e_new_session -c "$dir" env TERM=xterm-256color LANG=C.UTF-8 sh -c \
+    '"$@"; echo "$?" >"$0.new"; mv "$0.new" "$0"; sleep 30' "$E2E_STATUS" "$@"
   trap e2e_stop EXIT
 }
 
@@ -50,9 +70,19 @@ e2e_wait_status() {
   fi
 }
 
+# e2e_stop: ends the private server e2e_server prepared, if any (never one the journey was
+# started beside), and waits until it has gone.
 e2e_stop() {
+  [ -n "${E2E_SERVER_DIR:-}" ] && [ -d "$E2E_SERVER_DIR" ] || return 0
+  export TMUX_TMPDIR=$E2E_SERVER_DIR
+  local pid i
+  pid=$(tmux display-message -p '#{pid}' 2>/dev/null) || pid=
   tmux kill-server 2>/dev/null || true
-  rm -rf "$TMUX_TMPDIR"
+  for ((i = 0; i < 50 && ${#pid} > 0; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  rm -rf "$E2E_SERVER_DIR"
 }
 
 e2e_screen() { tmux capture-pane -p -t "$E2E_SESSION" 2>/dev/null; }

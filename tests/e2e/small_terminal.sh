@@ -7,13 +7,10 @@ build=$(cd "$1" && pwd) src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib.sh"
 e2e_require_tmux
 
-export TMUX_TMPDIR
-TMUX_TMPDIR=$(mktemp -d)
 trap e2e_stop EXIT
-E2E_STATUS=$TMUX_TMPDIR/status
 for key in q Escape F10 C-c; do
-  rm -f "$E2E_STATUS"
-  tmux -f /dev/null new-session -d -s "$E2E_SESSION" -x 80 -y 24 \
+  e2e_server
+  e2e_new_session -y 24 \
     env TERM=xterm-256color sh -c '"$1"; echo "$?" >"$0.new"; mv "$0.new" "$0"; sleep 30' \
     "$E2E_STATUS" "$build/bin/quarlex"
   e2e_wait_for "this one has 80 columns by 24 rows."
@@ -21,6 +18,5 @@ for key in q Escape F10 C-c; do
   e2e_keys "$key"
   e2e_wait_status 1
   e2e_wait_for "quarlex: the terminal has 80 columns by 24 rows; QUARLEX needs 80 by 25"
-  tmux kill-server 2>/dev/null || true
 done
 echo "PASS"

@@ -9,10 +9,8 @@ build=$(cd "$1" && pwd) src=$(cd "$2" && pwd)
 . "$src/tests/e2e/lib.sh"
 e2e_require_tmux
 
-export TMUX_TMPDIR
-TMUX_TMPDIR=$(mktemp -d)
 trap e2e_stop EXIT
-tmux -f /dev/null new-session -d -s "$E2E_SESSION" -x 80 -y 25 env TERM=linux "$build/bin/quarlex"
+e2e_session env TERM=linux "$build/bin/quarlex"
 e2e_wait_for "Are you using a Color Monitor?"
 e2e_keys y
 e2e_wait_for "Choose tool option by number"
