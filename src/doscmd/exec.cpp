@@ -152,13 +152,6 @@ std::string makePlan(const ShellState& sh, const ParsedLine& line, int in, Plan&
   return "";
 }
 
-// Waits for one of the line's programs; its exit status.
-int waitStage(pid_t pid) {
-  int status = waitProgram(pid);
-  stageEnded(pid);
-  return status;
-}
-
 // Opens the target for writing; the printer starts here, reading from a pipe.
 int openTarget(const ShellState& sh, const Target& t, int out, int err, pid_t& printer) {
   if (t.device == "NUL") return ::open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -214,7 +207,6 @@ int runSingleInternal(ShellState& sh, const ParsedLine& line, Plan& p, int in, i
     failed = true;
     return 1;
   }
-  watchStage(printer);
   off_t start = p.file ? ::lseek(fd, 0, SEEK_CUR) : 0;
   Output o(fd);
   bool changedNothing = false;
@@ -229,7 +221,7 @@ int runSingleInternal(ShellState& sh, const ParsedLine& line, Plan& p, int in, i
     failed = true;
     status = status ? status : 1;
   }
-  if (printer > 0 && waitStage(printer) != 0) {
+  if (printer > 0 && waitProgram(printer) != 0) {
     Output(err).line(msg::kPrinterFailed);
     failed = true;
     status = status ? status : 1;
@@ -249,9 +241,8 @@ pid_t startStage(ShellState& sh, const Stage& st, const std::optional<std::strin
   std::string cwd = sh.drives.currentHostDir(sh.drives.currentDrive()).value_or("/");
   if (program)
     return startProgram({*program, programArgs(st, *program), in, out, err, cwd, &sh.drives});
-  pid_t pid = ::fork();
+  pid_t pid = forkStage();
   if (pid == 0) {
-    forgetSafeFiles();
     if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) {
       Output(err).line(descriptorErrorMessage(errno));
       _exit(1);
@@ -280,7 +271,6 @@ int runPipeline(ShellState& sh, const ParsedLine& line, Plan& p, int in, int out
   std::string_view trouble;  // why the line stops before every stage started
   if (lastOut < 0)
     trouble = errno == EBADF && !p.target ? msg::kWriteFaultCon : descriptorErrorMessage(errno);
-  watchStage(printer);
   int stageIn = p.inFd >= 0 ? ::dup(p.inFd) : ::dup(in);
   if (stageIn < 0 && errno == EBADF && p.inFd < 0)  // no standard input: an empty one
     stageIn = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -289,7 +279,7 @@ int runPipeline(ShellState& sh, const ParsedLine& line, Plan& p, int in, int out
     Output(err).line(trouble);
     if (lastOut >= 0) ::close(lastOut);
     if (stageIn >= 0) ::close(stageIn);
-    if (printer > 0) waitStage(printer);
+    if (printer > 0) waitProgram(printer);
     failed = true;
     return 1;
   }
@@ -314,14 +304,13 @@ int runPipeline(ShellState& sh, const ParsedLine& line, Plan& p, int in, int out
       if (stageIn >= 0) ::close(stageIn);
       break;
     }
-    watchStage(pid);
     pids.push_back(pid);
   }
   if (!trouble.empty()) Output(err).line(trouble);
   int status = 1, firstFailure = 0;
   failed = pids.size() < line.stages.size();
   for (size_t i = 0; i < pids.size(); ++i) {
-    status = waitStage(pids[i]);
+    status = waitProgram(pids[i]);
     ran[i] = status;
     if (status == 128 + SIGXFSZ) Output(err).line(msg::kInsufficientDisk);
     bool last = i + 1 == line.stages.size();
@@ -331,7 +320,7 @@ int runPipeline(ShellState& sh, const ParsedLine& line, Plan& p, int in, int out
       if (!firstFailure) firstFailure = status;
     }
   }
-  if (printer > 0 && waitStage(printer) != 0) {
+  if (printer > 0 && waitProgram(printer) != 0) {
     Output(err).line(msg::kPrinterFailed);
     failed = true;
     status = status ? status : 1;

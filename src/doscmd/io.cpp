@@ -165,20 +165,38 @@ bool copyAll(int from, int to) {
 
 }  // namespace
 
-void watchStage(pid_t pid) {
-  if (pid <= 0) return;
+pid_t forkStage() {
   installEndingHandlers();
-  for (auto& s : stages) {
-    pid_t none = 0;
-    if (s.compare_exchange_strong(none, pid)) return;
+  blockEnding(true);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    forgetSafeFiles();
+  } else if (pid > 0) {
+    for (auto& s : stages) {
+      pid_t none = 0;
+      if (s.compare_exchange_strong(none, pid)) break;
+    }
   }
+  blockEnding(false);
+  return pid;
 }
 
-void stageEnded(pid_t pid) {
+int reapStage(pid_t pid) {
+  // Waited for without reaping first: while it is on the list its id stays its own.
+  siginfo_t info;
+  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  blockEnding(true);
+  int status = 0;
+  pid_t got;
+  while ((got = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+  }
   for (auto& s : stages) {
     pid_t p = pid;
-    if (s.compare_exchange_strong(p, 0)) return;
+    if (s.compare_exchange_strong(p, 0)) break;
   }
+  blockEnding(false);
+  return got == pid ? status : -1;
 }
 
 std::string_view writeErrorMessage(int error, bool standardOutput) {

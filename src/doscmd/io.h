@@ -113,9 +113,13 @@ std::string_view writeErrorMessage(int error, bool standardOutput = false);
 std::string_view descriptorErrorMessage(int error);
 
 // The running line's programs, which a signal that ends the processor stops and waits for before
-// it puts the files being written back, so that none writes into them afterwards.
-void watchStage(pid_t pid);
-void stageEnded(pid_t pid);
+// it puts the files being written back, so that none writes into them afterwards. forkStage
+// forks one (as fork() does) and has it among them before an ending signal can be handled, so
+// a signal at that moment stops it too; the child forgets the parent's files and programs.
+// reapStage waits for one and returns its wait status (-1 when there is none), taking it off
+// the list before its process id can be reused.
+pid_t forkStage();
+int reapStage(pid_t pid);
 
 struct Io {
   int in = 0;

@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include "doscmd/environment.h"
+#include "doscmd/io.h"
 #include "doscmd/messages.h"
 #include "dosfs/install_paths.h"
 
@@ -265,7 +266,7 @@ std::optional<std::string> findProgram(const dosfs::Drives& drives, const std::s
 
 pid_t startProgram(const Spawn& s) {
   if (s.path == kKeepPrintedJob) {
-    pid_t pid = ::fork();
+    pid_t pid = forkStage();
     if (pid != 0) return pid;
     // Only the job's pipe stays open, so its end is seen once the writer closes it.
     ::dup2(s.in, 0);
@@ -279,16 +280,14 @@ pid_t startProgram(const Spawn& s) {
   argv.push_back(nullptr);
   for (const std::string& e : envStore) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
-  pid_t pid = ::fork();
+  pid_t pid = forkStage();
   if (pid == 0) execChild(s, argv, envp);
   return pid;
 }
 
 int waitProgram(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return 1;
-  }
+  int status = reapStage(pid);
+  if (status < 0) return 1;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return 1;

@@ -46,9 +46,10 @@ struct Spawn {
   // directory of its current directory), so a program sees the drives as the processor does.
   const dosfs::Drives* drives = nullptr;
 };
-// Starts the program; -1 when fork fails. The child's other descriptors are closed.
+// Starts the program as one of the running line's (forkStage); -1 when fork fails. The
+// child's other descriptors are closed.
 pid_t startProgram(const Spawn& s);
-// Waits for a child; its exit status (128 + signal when killed).
+// Waits for a stage (of startProgram or forkStage); its exit status (128 + signal when killed).
 int waitProgram(pid_t pid);
 
 // Started in place of a printer when no printer command exists: {kKeepPrintedJob, folder} keeps

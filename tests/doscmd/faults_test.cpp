@@ -185,6 +185,52 @@ TEST(DoscmdEndingSignal, StopsTheProcessorsOwnWritersBeforeItCutsBack) {
   fs::remove_all(dir);
 }
 
+TEST(DoscmdEndingSignal, StopsAStageBornAsTheSignalComes) {
+  // The new stage signals the processor at once, then (unless stopped) appends to the file: the
+  // processor must count it among the line's programs before it handles the signal (also after
+  // many stages have come and gone). The pipe's end is seen when both processes have gone.
+  char tmpl[] = "/tmp/doscmd-ending-XXXXXX";
+  std::string dir = mkdtemp(tmpl), path = dir + "/LOG.TXT";
+  for (int trial = 0; trial < 20; ++trial) {
+    std::ofstream(path, std::ios::binary) << "old\n";
+    int gone[2];
+    ASSERT_EQ(::pipe(gone), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(gone[0]);
+      for (int i = 0; i < (trial % 5 == 0 ? 100 : 0); ++i)
+        if (pid_t stage = doscmd::forkStage(); stage == 0)
+          _exit(0);
+        else
+          doscmd::reapStage(stage);
+      doscmd::SafeFile file;
+      if (file.open(path, true, 0644) != doscmd::SafeFile::Refusal::None) _exit(2);
+      if (doscmd::forkStage() == 0) {
+        ::kill(::getppid(), SIGTERM);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+        if (fd >= 0 && ::write(fd, "late\n", 5) != 5) _exit(4);
+        _exit(0);
+      }
+      std::this_thread::sleep_for(std::chrono::seconds(5));
+      _exit(3);  // not reached: the signal ends the process
+    }
+    ::close(gone[1]);
+    char c;
+    while (::read(gone[0], &c, 1) > 0) {
+    }
+    ::close(gone[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream got;
+    got << f.rdbuf();
+    EXPECT_EQ(got.str(), "old\n") << "trial " << trial;
+  }
+  fs::remove_all(dir);
+}
+
 TEST_F(DoscmdFaults, LimitsAreToldAndKeepTheFiles) {
   // Over 1 MB, so that the kit's tools map it and cut it into blocks for their workers.
   const std::string text = manyLines(40000), old = "old\n";
