@@ -49,6 +49,17 @@ std::string sorted(const std::string& text) {
   return out;
 }
 
+// The process a trial forked ended by SIGTERM, and the file holds its old bytes.
+void expectEndedByTheSignalWithOldBytes(pid_t pid, const std::string& path, int trial) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream got;
+  got << f.rdbuf();
+  EXPECT_EQ(got.str(), "old\n") << "trial " << trial << ": " << got.str().size() << " bytes";
+}
+
 class DoscmdFaults : public DoscmdSafety {
  protected:
   // Whether a process of the group is running (a zombie no longer writes).
@@ -174,13 +185,7 @@ TEST(DoscmdEndingSignal, StopsTheProcessorsOwnWritersBeforeItCutsBack) {
       ::raise(SIGTERM);
       _exit(3);  // not reached: the signal ends the process
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream got;
-    got << f.rdbuf();
-    EXPECT_EQ(got.str(), "old\n") << "trial " << trial << ": " << got.str().size() << " bytes";
+    expectEndedByTheSignalWithOldBytes(pid, path, trial);
   }
   fs::remove_all(dir);
 }
@@ -220,13 +225,7 @@ TEST(DoscmdEndingSignal, StopsAStageBornAsTheSignalComes) {
     while (::read(gone[0], &c, 1) > 0) {
     }
     ::close(gone[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream got;
-    got << f.rdbuf();
-    EXPECT_EQ(got.str(), "old\n") << "trial " << trial;
+    expectEndedByTheSignalWithOldBytes(pid, path, trial);
   }
   fs::remove_all(dir);
 }
