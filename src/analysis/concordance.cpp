@@ -59,8 +59,9 @@ ConcordanceNames askNames(shell::Session& s) {
   n.searchList = ask(s, 17, 5, " [ for default search list (KWIC.TBL), type <cr> ]: ");
   // The default list is the one the keyword list maker writes, on the default drive.
   if (n.searchList.empty()) n.searchList = s.st.defaultDrive + "KWIC.TBL";
+  // Shown one column left of where it was typed; the blank covers the typed name's last letter.
   s.con.setColors(p.BLUE_FG);
-  s.at(17, 56, n.searchList);
+  s.at(17, 56, n.searchList + " ");
   s.con.setColors(p.RED_FG);
   s.at(18, 5, " NOTE: Disk to receive the concordance must have enough free space.");
   s.at(19, 5, "        Concordance files can become quite large.");

@@ -414,6 +414,10 @@ TEST(MakeConcordance, FileNameScreen) {
        {19, 5, "        Concordance files can become quite large.", kRedOnCyan},
        {21, 5, "d:\\path\\filename.ext of output file <cr>: ", kRedOnCyan}},
       "file names");
+  // A list typed from column 57 is shown again from column 56, its last letter not doubled.
+  qxtest::Harness typed;
+  fromMainMenu(typed, "7", {"y", "=text.txt", "=b:list.txt"});
+  expectPlaced(typed, {{17, 56, "b:list.txt ", kBlueOnCyan}}, "typed list");
 }
 
 TEST(MakeConcordance, GeneratingAndGeneratedScreens) {
