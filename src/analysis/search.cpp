@@ -23,6 +23,17 @@ std::string findWord(const shell::Session& s, const std::string& answer) {
   return name.substr(0, cut) + found.entries[0].shortName;
 }
 
+// Results shown down to row 23 or further move up, as more output would have scrolled them,
+// so that the closing lines on rows 23 and 24 cover none of them.
+void keepRowsForClosingLines(shell::Session& s) {
+  const platform::Screen& screen = s.con.screen();
+  int lastRow = screen.cursorCol > 1 ? screen.cursorRow : screen.cursorRow - 1;
+  for (; lastRow > 22; --lastRow) {
+    s.con.moveCursor(platform::kRows, 1);
+    s.con.putText("", true);
+  }
+}
+
 // The results file and the string, the search and its display; false when the results file
 // is left empty (the operation then goes back without a key wait).
 bool searchAndShow(shell::Session& s, const std::string& fileToSearch) {
@@ -45,6 +56,7 @@ bool searchAndShow(shell::Session& s, const std::string& fileToSearch) {
   s.con.clearScreen();
   s.run("type " + console::fileWord(searchResultsFile));
   s.colors(p.RED_FG, p.CYAN);
+  keepRowsForClosingLines(s);
   s.at(23, 1, "   " + shell::repeat("═", 76));
   putPieces(
       s, 24, 1,

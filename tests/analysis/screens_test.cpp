@@ -347,6 +347,36 @@ TEST(SearchString, ScreensAndClosingLines) {
   EXPECT_EQ(landing(h), "key wait");
 }
 
+// Results that reach row 23 or further move up so that the closing lines cover none of them:
+// the last result stands on row 22.
+TEST(SearchString, TheLastResultsStayAboveTheClosingLines) {
+  struct Case {
+    int lastRow, cursorCol;  // where the display left its last line and the cursor
+  } cases[] = {{22, 1}, {23, 1}, {24, 1}, {25, 9}};
+  for (const Case& c : cases) {
+    TempDrive drive;
+    qxtest::Harness h;
+    h.runner.output = [&](const std::string& line, platform::Screen& screen) {
+      writesTheResult(drive)(line, screen);
+      if (line.rfind("type", 0) != 0) return;
+      for (int row = 1; row <= c.lastRow; ++row) {
+        screen.cursorRow = row;
+        screen.cursorCol = 1;
+        qxtest::childWrite(screen, "[" + std::to_string(row) + "]line");
+      }
+      screen.cursorRow = c.cursorCol > 1 ? c.lastRow : c.lastRow + 1;
+      screen.cursorCol = c.cursorCol;
+    };
+    fromMainMenu(h, "8", {"=b:in.txt", "=b:res.txt", "=line"});
+    const std::string last = "[" + std::to_string(c.lastRow) + "]line";
+    EXPECT_EQ(h.text(22, 1, static_cast<int>(last.size())), last) << c.lastRow;
+    EXPECT_EQ(h.text(21, 1, 3), "[" + std::to_string(c.lastRow - 1).substr(0, 2)) << c.lastRow;
+    EXPECT_EQ(h.text(23, 1, 79), "   " + shell::repeat("═", 76)) << c.lastRow;
+    EXPECT_EQ(h.text(24, 5, 26), "Search results on file as:") << c.lastRow;
+    EXPECT_EQ(h.cell(25, 1).bg, h.s.pal().CYAN) << c.lastRow;
+  }
+}
+
 // A results name of 17 characters puts the last piece on row 25, and the line end after it
 // scrolls the screen up one row.
 // A search that writes no results keeps its message in view and names no results file.
