@@ -33,7 +33,7 @@ bool renamed(const shell::Session& s, const std::string& dir, const std::string&
 
 // The result lines of a rename, the names in upper case.
 void showRenamed(shell::Session& s, const std::string& oldName, const std::string& newName) {
-  filesFrame(s);
+  filesFrameOverOutput(s);
   panelText(s, 18, 15, s.pal().RED_FG, "Old filename was " + console::upperCase(oldName));
   s.at(20, 15, "New filename is " + console::upperCase(newName));
 }
@@ -51,7 +51,7 @@ Confirm confirmAndDelete(shell::Session& s, std::string deletePattern) {
   if (confirmKey != "Y") return Confirm::Again;
   s.run(line);
   if (filesMatch(s.con, deletePattern)) return Confirm::Done;  // DEL's own report stays in view
-  filesFrame(s);
+  filesFrameOverOutput(s);
   panelText(s, 20, 15, s.pal().RED_FG, deletePattern + " Deleted");
   return Confirm::Done;
 }

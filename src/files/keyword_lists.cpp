@@ -41,7 +41,7 @@ void makeList(shell::Session& s, const ListKind& kind) {
     WriteCheck list(s.con, listFile);
     s.run(line);
     if (!list.filled()) return;  // no new list: the filter's messages stay in view
-    filesFrame(s);
+    filesFrameOverOutput(s);
     panelText(s, 14, 4, p.LIGHT_MAGENTA_FG, kind.title);
     s.at(18, 7, kind.resultText);
     panelText(s, 18, 46, p.WHITE_FG, listFile);

@@ -2,6 +2,7 @@
 // loop, prompts, the listing wipe and the not-found texts.
 #include "files/screens.h"
 #include "platform/keys.h"
+#include "platform/screen.h"
 #include "shell/routines.h"
 
 namespace files {
@@ -9,6 +10,15 @@ namespace files {
 void filesFrame(shell::Session& s) {
   s.colors(s.pal().MAGENTA_FG, s.pal().LIGHT_BLUE_BG);
   shell::drawFilesFrame(s);
+}
+
+void filesFrameOverOutput(shell::Session& s) {
+  s.colors(s.pal().WHITE_FG, s.pal().WHITE_BG);
+  for (int row = 13; row <= 22; ++row) {
+    s.at(row, 1, " ");
+    s.at(row, platform::kCols, " ");
+  }
+  filesFrame(s);
 }
 
 void panelText(shell::Session& s, int row, int col, int fg, const std::string& text) {

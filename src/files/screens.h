@@ -47,6 +47,9 @@ void numberLines(shell::Session& s);
 
 // The lower panel: the double-line frame at rows 13-22 in MAGENTA_FG on LIGHT_BLUE_BG.
 void filesFrame(shell::Session& s);
+// The same frame drawn again over what a command wrote: the columns beside it, 1 and 80, are
+// made the backdrop again too, so that nothing of that output is left at its edges.
+void filesFrameOverOutput(shell::Session& s);
 // Writes a text at (row, col) in fg on LIGHT_BLUE_BG, border BLUE_BG.
 void panelText(shell::Session& s, int row, int col, int fg, const std::string& text);
 // "Select by number" in BLINK_LIGHT_RED on LIGHT_BLUE_BG at (row, col).

@@ -106,7 +106,7 @@ void splitFile(shell::Session& s) {
     s.run("SKIVER " + console::fileWord(sourceFile) + " " + console::argumentWord(sizeText) +
           " -r");
     if (!piece.written()) return;  // the tool's refusal stays in view
-    filesFrame(s);
+    filesFrameOverOutput(s);
     s.colors(p.WHITE_FG, p.LIGHT_BLUE_BG);
     s.at(16, 4, "Your source file has been split into files with numbered");
     s.at(17, 4, "extensions (ie. filename.1, filename.2, etc).");

@@ -69,14 +69,26 @@ TEST(JoinFiles, ResultMessageAndTheScreensTheCommandsFind) {
   }
 }
 
+// The result lines on the panel drawn afresh over the names SKIVER listed; the columns beside
+// the panel are the backdrop again, with nothing of that list left in them.
 TEST(SplitFile, ResultLines) {
   TempDrive drive;
   qxtest::Harness h;
-  realCommands(h);
+  h.runner.output = [](const std::string& line, platform::Screen& screen) {
+    filestest::runDoscmd(line);
+    qxtest::childWrite(screen,
+                       "B:\\IN.1\nB:\\IN.2\nB:\\IN.3" + std::string(73, '-') + "\nB:\\IN.4\n");
+  };
   inFileMenu(h, {"6", "1", "=b:in.txt", "=100"});
   EXPECT_EQ(h.text(16, 4, 56), "Your source file has been split into files with numbered");
   EXPECT_EQ(h.text(17, 4, 45), "extensions (ie. filename.1, filename.2, etc).");
   EXPECT_EQ(h.text(16, 5, 4), "our ");  // the NOTE line is gone
+  for (int row = 13; row <= 22; ++row) {
+    for (int col : {1, 80}) {
+      EXPECT_EQ(h.text(row, col, 1), " ") << row << "," << col;
+      EXPECT_EQ(h.cell(row, col).bg, kWhite) << row << "," << col;
+    }
+  }
 }
 
 TEST(FileCheck, WipeLeavesTheListingRightOfColumn40) {
