@@ -43,7 +43,6 @@ void drawPrinterMenu(shell::Session& s) {
   s.at(20, 5, "  Select Option by number  ");
 }
 
-// Polls until a digit 1-5 arrives; every other key beeps once.
 // What the print wrote from row 18, column 1 (the command processor's note that a job went to a
 // file, FOLIOX's message), moved two columns right, inside the frame whose edge it covered; the
 // frame's edges and the backdrop beside them as they were. Rows the command left alone stay.
@@ -60,10 +59,13 @@ void keepInsideFrame(shell::Session& s, const platform::Screen& before) {
   }
 }
 
+// Polls until a digit 1-5 arrives; Esc is 5, as it leaves every other menu, and any other key
+// beeps once.
 int readPrinterChoice(shell::Session& s) {
   for (;;) {
     s.st.mainKey.clear();
     s.st.mainKey = s.con.waitKey();
+    if (s.st.mainKey == platform::keys::kEsc) return 5;
     int choice = shell::keyValue(s.st.mainKey);
     if (choice >= 1 && choice <= 5) return choice;
     s.con.beep(1);

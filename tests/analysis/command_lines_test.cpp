@@ -226,17 +226,20 @@ TEST(AnalysisCommandLines, KeyWaitsEndInTheMainMenu) {
 TEST(PrinterMenu, KeysOutsideTheChoicesBeepOnce) {
   qxtest::Harness quiet, pressed;
   fromMainMenu(quiet, "9", {});
-  fromMainMenu(pressed, "9", {"\x1b", "0", "6", "9", "a", keys::up(), "\r"});
-  EXPECT_EQ(pressed.term.beeps, 7);
+  fromMainMenu(pressed, "9", {"0", "6", "9", "a", keys::up(), "\r"});
+  EXPECT_EQ(pressed.term.beeps, 6);
   EXPECT_TRUE(toolLines(pressed).empty());
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(pressed.row(r), quiet.row(r)) << "row " << r;
 }
 
-TEST(PrinterMenu, ChoiceFiveRedrawsTheMainMenuOverTheScreen) {
-  qxtest::Harness h;
-  h.term.keys({"5"});
-  EXPECT_EQ(h.runOperation([&] { analysis::PrinterMenu(h.s); }), "refreshMainMenu");
-  EXPECT_EQ(h.term.beeps, 0);
+// Choice 5, and Esc as in every other menu, leave for the main menu drawn over the screen.
+TEST(PrinterMenu, ChoiceFiveAndEscRedrawTheMainMenuOverTheScreen) {
+  for (const std::string key : {"5", "\x1b"}) {
+    qxtest::Harness h;
+    h.term.keys({key});
+    EXPECT_EQ(h.runOperation([&] { analysis::PrinterMenu(h.s); }), "refreshMainMenu") << key;
+    EXPECT_EQ(h.term.beeps, 0) << key;
+  }
 }
 
 }  // namespace
