@@ -101,9 +101,9 @@ void plansPage(Session& s) {
                     "  entry, sent as a change to the QUARLEX project's repository.",
                     "",
                     "  Thanks to the projects QUARLEX stands on: ncurses draws its screen,",
-                    "  libvterm keeps the screen of every command it runs, and utf8proc tells",
-                    "  the kit's tools which characters are letters. The manual is the README",
-                    "  file of the QUARLEX project: it comes with the source code.",
+                    "  libvterm keeps the screen of every command it runs, utf8proc and ICU tell",
+                    "  the kit's tools what a letter and a word are, and RE2 matches KORPIX's",
+                    "  patterns. The manual is the README file that comes with the source code.",
                 });
   writeLines(s, {boxed(""), edge("╚", "╝"), "", kContinue});
 }

@@ -73,7 +73,8 @@ TEST(Information, TheNoticeSaysHowToShareGetAndContribute) {
   } cases[] = {
       {{}, {"MIT License", "LICENSE file", "no warranty"}},
       {{"x"}, {"the QUARLEX project's repository", "its issue tracker", "The QUARLEX project"}},
-      {{"x", "x"}, {"issue tracker", "contribute", "ncurses", "libvterm", "utf8proc", "README"}},
+      {{"x", "x"},
+       {"issue tracker", "contribute", "ncurses", "libvterm", "utf8proc", "ICU", "RE2", "README"}},
   };
   for (const auto& c : cases) {
     Harness h;
