@@ -7,7 +7,7 @@
 namespace console {
 namespace {
 
-const char kNotAName[] = "File names cannot hold \" < > | or + -- Check the name";
+const char kNotAName[] = "File names cannot hold \" < > | + or control keys -- Check the name";
 const char kNotAWord[] = "Answers cannot hold \" or begin with / -- Check the answer";
 const char kNotASetting[] = "Settings cannot hold \" or / -- Check the answer";
 const char kNotAProgram[] =

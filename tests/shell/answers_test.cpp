@@ -43,6 +43,7 @@ const AnswerCase kCases[] = {
     {"pipe", {"2", "2", "=b:in.txt|touch b:x"}, {}, kNotAName},
     {"input redirection", {"2", "2", "=b:in.txt<b:a.txt"}, {}, kNotAName},
     {"plus", {"2", "2", "=b:a+b.txt"}, {}, kNotAName},
+    {"a control key as the drive", {"1", "\r", "=texts"}, {}, kNotAName},
     {"copy target with a redirection", {"2", "3", "1", "=b:in.txt", "=b:x >b:y"}, {}, kNotAName},
     {"copy target with a pipe", {"2", "3", "1", "=b:in.txt", "=b:x|y"}, {}, kNotAName},
     {"number lines, output with a blank and %",
