@@ -2,6 +2,7 @@
 // and the vocabulary of a text, each run by KORPIX through the command processor.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,15 @@ const std::vector<Tool>& tools();  // choices 1-6
 // the pager, then named on the "See Results in" screen. A command that wrote nothing leaves
 // its message in view.
 void runTool(shell::Session& s, const Tool& tool);
+
+// The name a tool reads the corpus by: the index this run made of it while the corpus is as it
+// was then, else the corpus itself. A corpus of kIndexFrom bytes or more is offered an index
+// once (built by KORPIX /X into NAME.KIX on the default drive, which F5 then names), and offered
+// a new one when it has changed since.
+inline constexpr uint64_t kIndexFrom = 1 << 20;
+std::string corpusToRead(shell::Session& s, const std::string& input);
+// A reference's name: its index when this run made one that is current; never asks.
+std::string indexedName(shell::Session& s, const std::string& name);
 
 // The command line a tool runs for its answers (input file, then each setting's answer, the
 // reference last when it takes one), each passed as data; throws console::BadAnswer for an

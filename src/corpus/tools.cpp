@@ -100,7 +100,8 @@ void runTool(shell::Session& s, const Tool& tool) {
   std::string input = files::ask(s, 18, 4, kInputPrompt);
   if (input.empty()) return;
   const std::string resultFile = s.st.defaultDrive + tool.resultName;
-  std::string line, reference;
+  std::string reference;
+  std::vector<std::string> answers;
   bool answered = false;
   bool found = shell::checkFileThen(s, input, files::notFoundWide(), [&] {
     // The questions end at row 21, above the box's lower edge; five start on the blank row 17.
@@ -113,13 +114,12 @@ void runTool(shell::Session& s, const Tool& tool) {
       reference = files::ask(s, row++, 4, "d:\\path\\filename.ext of reference: ");
       if (reference.empty()) return;
     }
-    std::vector<std::string> answers;
     for (const Setting& setting : tool.settings) {
       answers.push_back(files::ask(s, row++, 4, setting.prompt));
       if (answers.size() == 1 && tool.wantsWords && answers[0].empty()) return;
     }
     answered = true;
-    line = commandLine(tool, input, answers, reference, resultFile);
+    commandLine(tool, input, answers, reference, resultFile);  // a BadAnswer before anything runs
   });
   if (!found) {
     shell::waitContinueTop(s);
@@ -130,6 +130,8 @@ void runTool(shell::Session& s, const Tool& tool) {
     panelMessage(s, "Reference not found -- Check Directory");
     return;
   }
+  const std::string line =
+      commandLine(tool, corpusToRead(s, input), answers, indexedName(s, reference), resultFile);
   files::WriteCheck check(s.con, resultFile);
   s.colors(p.GRAY_FG, p.LIGHT_MAGENTA_BG);
   s.run(line);

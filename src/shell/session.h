@@ -39,6 +39,15 @@ struct State {
   F5Variant f5 = F5Variant::MainMenu;  // which menu loop bound F5 last
 };
 
+// A corpus the corpus menu offered to index: its files, and the index made of it ("" when the
+// user chose the text) with the stamps the files and the index had then.
+struct CorpusIndex {
+  std::vector<std::string> files;  // host paths
+  std::vector<console::FileStamp> stamps;
+  std::string index;  // a DOS name
+  console::FileStamp indexStamp;
+};
+
 struct Session;
 using Operation = std::function<void(Session&)>;
 
@@ -51,6 +60,7 @@ struct Session {
   Operation fileMenu;
   Operation corpusMenu;                    // F6
   std::vector<std::string> corpusResults;  // the corpus menu's result files, which F5 names
+  std::vector<CorpusIndex> corpusIndexes;  // the corpora the corpus menu offered to index
 
   // moveCursor to (row, col), then putText with a line end.
   void at(int row, int col, std::string_view text) {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <sstream>
 
+#include "corpus/corpus.h"
 #include "files/session.h"
 
 namespace {
@@ -237,3 +239,121 @@ TEST_F(RealRuns, AFailureLeavesNoResultFile) {
 }
 
 }  // namespace
+
+// The index offered for a corpus of a megabyte or more, and handed to the tools in its place.
+struct IndexedRuns : ::testing::Test {
+  TempDrive drive;
+  std::function<void(const std::string&)> afterLine = [](const std::string&) {};
+  void SetUp() override {
+    if (access(filestest::kDoscmd.c_str(), X_OK) != 0) GTEST_SKIP() << "doscmd is not built";
+    std::string text;
+    while (text.size() < corpus::kIndexFrom)
+      text += "The cat sat. The cat ran! A dog sat on the mat with mercy.\r\n";
+    drive.write("big.txt", text);
+  }
+  // Runs the items with every KORPIX line taking effect (afterLine called after each line); the
+  // session, to look at what it keeps.
+  std::vector<std::string> run(qxtest::Harness& h, const std::vector<std::string>& items) {
+    h.runner.output = [this](const std::string& line, platform::Screen&) {
+      if (line.rfind("KORPIX", 0) == 0) filestest::runDoscmd(line);
+      afterLine(line);
+    };
+    inCorpusMenu(h, items);
+    return toolLines(h);
+  }
+  std::vector<std::string> run(const std::vector<std::string>& items) {
+    qxtest::Harness h;
+    return run(h, items);
+  }
+};
+
+TEST_F(IndexedRuns, AskedOnceTheIndexAnswersEveryToolAfterwardsAndF5NamesIt) {
+  qxtest::Harness h;
+  auto lines = run(
+      h, {"6", "=b:big.txt", "=", "y", "x",         "2",          "=b:big.txt", "=cat", "=", "=",
+          "=", "=",          "x", "4", "=b:in.txt", "=b:big.txt", "=",          "=1",   "=", "x"});
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "KORPIX /X b:big.txt >BIG.KIX", "KORPIX /V BIG.KIX >VOCAB.TBL",
+                       "BROWZ VOCAB.TBL", "KORPIX /C cat BIG.KIX >COLLOC.TBL", "BROWZ COLLOC.TBL",
+                       "KORPIX /K /P:1 b:in.txt BIG.KIX >KEYWORDS.TBL", "BROWZ KEYWORDS.TBL"}));
+  EXPECT_EQ(h.s.corpusResults.back(), "BIG.KIX");
+  // Each list is the one the text gives.
+  std::string fromIndex = slurp(drive.dir / "VOCAB.TBL");
+  filestest::runDoscmd("KORPIX /V b:big.txt >VOCAB.TBL");
+  EXPECT_EQ(fromIndex, slurp(drive.dir / "VOCAB.TBL"));
+  EXPECT_NE(fromIndex.find("Vocabulary of b:big.txt"), std::string::npos) << fromIndex;
+}
+
+TEST_F(IndexedRuns, TheQuestionShowsTheCorpusItsSizeTheTimeAndTheIndexName) {
+  qxtest::Harness h;
+  h.s.st.defaultDrive = "B:";
+  run(h, {"6", "=b:big.txt", "="});
+  EXPECT_EQ(h.text(14, 18, 16), "b:big.txt (1 MB)");
+  EXPECT_EQ(h.text(16, 18, 15), "once. It takes ");
+  EXPECT_EQ(h.text(17, 18, 16), "into B:BIG.KIX. ");
+  EXPECT_EQ(h.text(19, 18, 24), "Index this corpus? (Y/N)");
+}
+
+TEST_F(IndexedRuns, NoReadsTheTextAndIsNotAskedAgain) {
+  // (A question asked again would take the last y as its answer.)
+  auto lines = run({"6", "=b:big.txt", "=", "n", "x", "6", "=b:big.txt", "=", "y"});
+  EXPECT_EQ(lines, (std::vector<std::string>{"KORPIX /V b:big.txt >VOCAB.TBL", "BROWZ VOCAB.TBL",
+                                             "KORPIX /V b:big.txt >VOCAB.TBL", "BROWZ VOCAB.TBL"}));
+  EXPECT_FALSE(std::filesystem::exists(drive.dir / "BIG.KIX"));
+}
+
+// A corpus changed after its index was made is offered a new one: yes builds it again, no reads
+// the text from then on. A new run of QUARLEX asks again.
+TEST_F(IndexedRuns, AChangedCorpusIsOfferedANewIndex) {
+  int changes = 0;  // the corpus grows once, after the first list of a run
+  afterLine = [&](const std::string& line) {
+    if (line == "BROWZ VOCAB.TBL" && changes++ == 0)
+      drive.write("big.txt", slurp(drive.dir / "big.txt") + "Zebra.\n");
+  };
+  const std::vector<std::string> indexedTwice{
+      "KORPIX /X b:big.txt >BIG.KIX", "KORPIX /V BIG.KIX >VOCAB.TBL", "BROWZ VOCAB.TBL",
+      "KORPIX /X b:big.txt >BIG.KIX", "KORPIX /V BIG.KIX >VOCAB.TBL", "BROWZ VOCAB.TBL"};
+  qxtest::Harness h;
+  run(h, {"6", "=b:big.txt", "=", "y", "x", "6", "=b:big.txt", "="});
+  EXPECT_EQ(h.text(15, 18, 32), "has changed since it was indexed");
+  EXPECT_EQ(h.text(19, 18, 21), "Index it again? (Y/N)");
+
+  changes = 0;
+  EXPECT_EQ(run({"6", "=b:big.txt", "=", "y", "x", "6", "=b:big.txt", "=", "y", "x"}),
+            indexedTwice);
+  std::string fromIndex = slurp(drive.dir / "VOCAB.TBL");  // the new index has the new words
+  filestest::runDoscmd("KORPIX /V b:big.txt >VOCAB.TBL");
+  EXPECT_EQ(fromIndex, slurp(drive.dir / "VOCAB.TBL"));
+
+  changes = 0;
+  EXPECT_EQ(run({"6", "=b:big.txt", "=", "y", "x", "6", "=b:big.txt", "=", "n", "x", "6",
+                 "=b:big.txt", "=", "x"}),
+            (std::vector<std::string>{"KORPIX /X b:big.txt >BIG.KIX",
+                                      "KORPIX /V BIG.KIX >VOCAB.TBL", "BROWZ VOCAB.TBL",
+                                      "KORPIX /V b:big.txt >VOCAB.TBL", "BROWZ VOCAB.TBL",
+                                      "KORPIX /V b:big.txt >VOCAB.TBL", "BROWZ VOCAB.TBL"}));
+}
+
+// An index removed or written over by something else is offered again as a new one; a build
+// that wrote nothing leaves its message in view and the tool reads the text.
+TEST_F(IndexedRuns, AnIndexGoneOrNeverMadeIsNotUsed) {
+  for (const char* after : {"", "another file"}) {
+    afterLine = [&](const std::string& line) {
+      if (line != "BROWZ VOCAB.TBL") return;
+      std::filesystem::remove(drive.dir / "BIG.KIX");
+      if (*after) drive.write("BIG.KIX", after);
+    };
+    auto lines = run({"6", "=b:big.txt", "=", "y", "x", "6", "=b:big.txt", "=", "n", "x"});
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "KORPIX /X b:big.txt >BIG.KIX", "KORPIX /V BIG.KIX >VOCAB.TBL",
+                         "BROWZ VOCAB.TBL", "KORPIX /V b:big.txt >VOCAB.TBL", "BROWZ VOCAB.TBL"}))
+        << after;
+  }
+
+  qxtest::Harness h;  // KORPIX lines recorded only: no index is written
+  inCorpusMenu(h, {"6", "=b:big.txt", "=", "y", "x", "x", "6", "=b:big.txt", "=", "x"});
+  EXPECT_EQ(toolLines(h), (std::vector<std::string>{"KORPIX /X b:big.txt >BIG.KIX",
+                                                    "KORPIX /V b:big.txt >VOCAB.TBL",
+                                                    "KORPIX /V b:big.txt >VOCAB.TBL"}));
+  EXPECT_EQ(h.s.corpusResults.size(), corpus::tools().size());
+}
