@@ -220,14 +220,17 @@ int run(const ToolInfo& info, int argc, char** argv, const std::function<int(con
     return 0;
   } catch (const Failure& f) {
     out.discard();
+    out.cutBack();
     printError(info.name, f.subject, f.what());
     return f.status;
   } catch (const std::bad_alloc&) {
     out.discard();
+    out.cutBack();
     printError(info.name, "", "out of memory");
     return 1;
   } catch (const std::exception& e) {
     out.discard();
+    out.cutBack();
     printError(info.name, "", e.what());
     return 1;
   }
@@ -322,7 +325,14 @@ Out& Out::get() {
 void Out::probe() {
   probed_ = true;
   struct stat st;
-  if (::fstat(fd_, &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+  if (::fstat(fd_, &st) != 0) return;
+  if (S_ISREG(st.st_mode)) {
+    int flags = ::fcntl(fd_, F_GETFL);
+    start_ = flags >= 0 && (flags & O_APPEND) ? st.st_size : ::lseek(fd_, 0, SEEK_CUR);
+    regular_ = flags >= 0 && start_ >= 0;
+    keep_ = std::max<off_t>(start_, st.st_size);
+  }
+  if (!S_ISFIFO(st.st_mode)) return;
   pipe_ = true;
   if (::fcntl(fd_, F_GETPIPE_SZ) < kPipeSize) ::fcntl(fd_, F_SETPIPE_SZ, kPipeSize);
   int size = ::fcntl(fd_, F_GETPIPE_SZ);
@@ -370,8 +380,15 @@ void Out::give(const GivenPages& pages) {
   writeAll(s.data(), s.size());
 }
 
+void Out::cutBack() {
+  if (!regular_ || !wrote_) return;
+  if (::ftruncate(fd_, keep_) == 0) ::lseek(fd_, start_, SEEK_SET);
+  wrote_ = false;
+}
+
 void Out::writeAll(const char* p, size_t n) {
   if (!probed_) probe();
+  if (n > 0) wrote_ = true;  // a failed write may have put part of it there
   while (n > 0) {
     ssize_t w = ::write(fd_, p, n);
     if (w < 0 && errno == EINTR) continue;

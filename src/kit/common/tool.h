@@ -2,6 +2,8 @@
 // the DOS file layer, buffered standard output with its write errors reported.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
@@ -97,8 +99,12 @@ class Out {
   // writes to given pages, so the pipe's reader sees the piece as it was given).
   void give(const GivenPages& pages);
   void discard() { len_ = 0; }  // after a failure: nothing half-made reaches standard output
-  void setFd(int fd) {          // for tests
-    fd_ = fd, probed_ = false, pipe_ = false, limit_ = sizeof buf_;
+  // After a failure: a regular file written to is cut back to its size before the tool wrote,
+  // so that it is left as it was (as placed output is).
+  void cutBack();
+  void setFd(int fd) {  // for tests
+    fd_ = fd, probed_ = false, pipe_ = false, regular_ = false, wrote_ = false,
+    limit_ = sizeof buf_;
   }
   // A pipe is enlarged to 1 MB and written a quarter of its size at a time, so the reader
   // drains one part while the tool fills the next instead of the two taking turns.
@@ -113,6 +119,8 @@ class Out {
   bool probed_ = false;
   bool pipe_ = false;
   bool splices_ = true;  // vmsplice is there (else pages are written as any output)
+  bool regular_ = false, wrote_ = false;  // a regular file, and written to
+  off_t start_ = 0, keep_ = 0;            // where the output starts; what a cut back keeps
   int fd_ = 1;
 };
 

@@ -46,6 +46,26 @@ expect "a name that is not UTF-8" 1 '' "foliox: 'caf'\$'\\351''.txt': file not f
   "$K/foliox" /N $'caf\xe9.txt'
 expect "a plain name with a blank" 1 '' "karto: my file.txt: file not found" '' "$K/karto" 'my file.txt'
 
+# A write that fails (past the file-size limit, its signal ignored) while the workers run on a
+# text they map: one line, status 1, and the file written to as it was. The limit (in KB) lets
+# a first write go part of the way; NUMBRA's few lines meet none.
+for i in 1 2 3 4 5 6 7 8; do cat "$src/tests/fixtures/kjv-slice.txt"; done >BIG.TXT
+for t in "1 rankix /F BIG.TXT" "1 rankix /I BIG.TXT" "0 numbra /A BIG.TXT" "1 karto BIG.TXT" \
+  "1 foliox /N BIG.TXT" "1 filtra UC.TBL" "1 ordna"; do
+  limit=${t%% *} t=${t#* }
+  name=${t%% *}
+  echo old >OUT.TXT
+  # shellcheck disable=SC2086
+  err=$(bash -c 'ulimit -f "$1"; trap "" XFSZ; shift; exec "$@"' _ $limit "$K"/$t <BIG.TXT 2>&1 >>OUT.TXT)
+  status=$?
+  if [ $status != 1 ] || [ "$err" != "$name: standard output: write error: file too large" ] ||
+    [ "$(cat OUT.TXT)" != old ]; then
+    echo "FAIL: $t past the file-size limit: status $status, said: $err"
+    echo "  the file: $(head -c 100 OUT.TXT | od -c | head -2)"
+    FAILED=1
+  fi
+done
+
 # One line each.
 for t in "rankix /Q" "numbra /A /Q" "skiver S.TXT 10 -q" "branchx q:"; do
   # shellcheck disable=SC2086
