@@ -152,8 +152,10 @@ TEST(PtyRunner, AChildMayAskWhereTheCursorIs) {
   ChildRun r{blankScreen(7, 0)};
   r.screen.cursorRow = 7;
   r.screen.cursorCol = 3;
+  // Raw before it asks, as such a program is: a query made in line mode gets no answer.
   run(r, {"/bin/bash", "-c",
-          "stty -echo; printf '\\033[6n'; IFS= read -rsdR reply; printf '%s' \"${reply:1}\""});
+          "stty -echo -icanon; printf '\\033[6n'; IFS= read -rsdR reply; printf '%s' "
+          "\"${reply:1}\""});
   ASSERT_EQ(r.error, RunError::None);
   EXPECT_EQ(rowText(r.screen, 7), "  [7;3");
 }
