@@ -194,6 +194,7 @@ TEST_F(DoscmdLineEditing, DoskeyKeys) {
       {"\x1b[5~", "one"},                              // PgUp: the oldest
       {"\x1b[5~\x1b[B", "two"},                        // and Down from there
       {"\x1b[A\x1b[A\x1b[6~", "two"},                  // PgDn: the newest
+      {"\x1b[20~6\r", "two"},                          // F9 6: the newest of six
       {"\x1b[20~3\r", "three"},                        // F9 3
       {"ECHO abc def\x1b[1;5D\x1b[1;5DX", "Xbc def"},  // Ctrl-Left twice
       {"ECHO abc def\x1b[H\x1b[1;5CY", "Ybc def"},     // Home, Ctrl-Right
