@@ -100,7 +100,8 @@ std::string fixture() {
 
 TEST(Skiver, PiecesJoinBackIntoTheSource) {
   std::string longLine;
-  for (int i = 0; i < 40; ++i) longLine += "καλημέρα ";
+  std::string fourByteLine = "x";  // shifts each cut to another byte of a character
+  for (int i = 0; i < 40; ++i) longLine += "καλημέρα ", fourByteLine += "\U0001D50A";
   struct Input {
     const char* name;
     std::string text;
@@ -109,6 +110,7 @@ TEST(Skiver, PiecesJoinBackIntoTheSource) {
       {"no last line end", "one\ntwo\nthree"},
       {"CR LF and Ctrl-Z", "one\r\ntwo\r\n\x1A"},
       {"a line longer than a piece", "short\n" + longLine + "\nend\n"},
+      {"a long line of four-byte characters", fourByteLine + "\n"},
       {"empty lines", "\n\n\n\nx\n\n"},
       {"empty", ""},
   };
