@@ -137,6 +137,12 @@ int runInside(ShellState& sh, const Stage& st, Io& io) {
   return runBatch(sh, found->path, batchWords(st), io);
 }
 
+bool runsOtherCommands(const Stage& st) {
+  if (const InternalCommand* c = findInternal(st.program))
+    return c == &kIf || c == &kFor || c == &kCall;
+  return !isDriveChange(st);
+}
+
 bool stageSucceeded(const ShellState& sh, const Stage& st, int status) {
   const InternalCommand* c = findInternal(st.program);
   if (c == &kCall) {  // CALL's status is the called command's

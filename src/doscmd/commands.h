@@ -75,6 +75,8 @@ std::span<const InternalCommand* const> internalCommands();
 // file), and running it there; "/?" as the first argument shows the command's help.
 bool runsInside(const ShellState& sh, const Stage& st);
 int runInside(ShellState& sh, const Stage& st, Io& io);
+// Whether a stage may run a program: a program itself, a batch file, IF, FOR or CALL.
+bool runsOtherCommands(const Stage& st);
 // Whether a stage's status means its command did its job, so its output is kept: the command's
 // own rule (FIND's and FC's 1, CHOICE's answers), any status of a batch file (its output is
 // the batch's own, whatever its commands return), 0 for a program.

@@ -148,6 +148,8 @@ std::string makePlan(const ShellState& sh, const ParsedLine& line, int in, Plan&
     if (p.file->open(p.target->hostPath, p.target->append, newFileMode()) !=
         SafeFile::Refusal::None)
       return std::string(descriptorErrorMessage(errno));
+    // A program may write at offsets through a descriptor of its own; a command never does.
+    if (!runsOtherCommands(line.stages.back())) p.file->writtenOnlyThroughDescriptor();
   }
   return "";
 }
@@ -330,6 +332,11 @@ int runPipeline(ShellState& sh, const ParsedLine& line, Plan& p, int in, int out
   return status;
 }
 
+// Puts a failed line's output file back; says so when another program's lines keep it as it is.
+void abandonOutput(SafeFile& file, int err) {
+  if (!file.abandon()) Output(err).line(msg::kAppendedMeanwhile);
+}
+
 // The line's plan, its run, and the commit or abandon of its output file.
 int runPlanned(ShellState& sh, const ParsedLine& line, int in, int out, int err,
                std::vector<int>& ran) {
@@ -356,7 +363,7 @@ int runPlanned(ShellState& sh, const ParsedLine& line, int in, int out, int err,
   if (interrupted || status == 128 + SIGINT || batchStopped) {
     // Ctrl-C ends the line: nothing is committed. A terminal that echoes control characters
     // has already shown "^C".
-    if (p.file) p.file->abandon();
+    if (p.file) abandonOutput(*p.file, err);
     termios t;
     bool echoed = ::tcgetattr(in, &t) == 0 && (t.c_lflag & ECHOCTL);
     if (!batchStopped) Output(err).write(echoed ? "\n" : "^C\n");
@@ -366,7 +373,7 @@ int runPlanned(ShellState& sh, const ParsedLine& line, int in, int out, int err,
   interrupted = 0;
   if (p.file) {
     if (failed) {
-      p.file->abandon();
+      abandonOutput(*p.file, err);
     } else if (!p.file->commit()) {
       Output(err).line(writeErrorMessage(errno));
       status = status ? status : 1;

@@ -35,10 +35,11 @@ namespace {
 // remove, or an appended file to cut back.
 struct PendingSlot {
   volatile std::sig_atomic_t used = 0;
-  char temp[PATH_MAX] = {};
-  int fd = -1;
-  off_t oldSize = -1;  // -1: nothing to cut
+  char temp[PATH_MAX] = {};  // a temporary file, or an appended file the line created
+  int fd = -1;               // an appended file's descriptor
+  off_t oldSize = -1;        // its length before the line (-1: the line created it)
   bool ctrlZ = false;
+  volatile std::sig_atomic_t ownDescriptor = 0;  // see SafeFile::writtenOnlyThroughDescriptor
 };
 PendingSlot pending[4];
 
@@ -49,6 +50,42 @@ void cutBack(int fd, off_t oldSize, bool ctrlZ) {
   char z = 0x1A;
   if (::write(fd, &z, 1) != 1) {
     // the length is back; the Ctrl-Z could not be written again
+  }
+}
+
+// Takes a failed line's output out of a file it appended to (async-signal-safe): a file it
+// created is removed, an old one cut back to its old length. Only while the file ends where the
+// line's last write through its descriptor left it: bytes past that are another program's, and
+// the file is left as it is (false). A line that wrote nothing through the descriptor takes
+// nothing when the descriptor is known to be its only way in; otherwise (a program may write at
+// offsets through a descriptor of its own) the file is put back as before.
+bool putBack(int fd, off_t oldSize, bool ctrlZ, const char* created, bool ownDescriptor) {
+  off_t start = created ? 0 : ctrlZ ? oldSize - 1 : oldSize;  // where the line's writes began
+  off_t at = ::lseek(fd, 0, SEEK_CUR);  // appends leave it at the end of the last one
+  struct stat st;
+  if (at < 0 || ::fstat(fd, &st) != 0) return true;
+  if (at == start && (ownDescriptor || st.st_size == start)) {
+    // Nothing of the line's is in the file: it is not cut at all (a cut to the same length
+    // would take what another appends at that moment), only its final Ctrl-Z goes back.
+    if (st.st_size != start) return true;
+    if (created)
+      ::unlink(created);
+    else if (ctrlZ)
+      cutBack(fd, oldSize, ctrlZ);
+    return true;
+  }
+  if (at != start && st.st_size != at) return false;
+  if (created)
+    ::unlink(created);
+  else
+    cutBack(fd, oldSize, ctrlZ);
+  return true;
+}
+
+void tellLeft(int fd) {
+  std::string_view m = msg::kAppendedMeanwhile;
+  if (::write(fd, m.data(), m.size()) < 0 || ::write(fd, "\n", 1) < 0) {
+    // nowhere to tell it
   }
 }
 
@@ -92,8 +129,10 @@ void stopStages(int sig) {
 // programs are ended and waited for.
 void onEndingSignal(int sig) {
   off_t cut = -1;
-  for (PendingSlot& p : pending)
-    if (p.used && p.oldSize >= 0 && p.fd >= 0 && (cut < 0 || p.oldSize < cut)) cut = p.oldSize;
+  for (PendingSlot& p : pending) {
+    off_t from = p.oldSize < 0 ? 0 : p.oldSize;  // a file the line created: from its start
+    if (p.used && p.fd >= 0 && (cut < 0 || from < cut)) cut = from;
+  }
   if (cut >= 0) {
     ::signal(SIGXFSZ, SIG_IGN);
     rlimit lim{static_cast<rlim_t>(cut), static_cast<rlim_t>(cut)};
@@ -102,8 +141,11 @@ void onEndingSignal(int sig) {
   stopStages(sig == SIGQUIT ? SIGTERM : sig);
   for (PendingSlot& p : pending) {
     if (!p.used) continue;
-    if (p.temp[0]) ::unlink(p.temp);
-    if (p.oldSize >= 0 && p.fd >= 0) cutBack(p.fd, p.oldSize, p.ctrlZ);
+    if (p.fd < 0) {
+      if (p.temp[0]) ::unlink(p.temp);
+    } else if (!putBack(p.fd, p.oldSize, p.ctrlZ, p.temp[0] ? p.temp : nullptr, p.ownDescriptor)) {
+      tellLeft(2);
+    }
   }
   ::signal(sig, SIG_DFL);
   ::raise(sig);
@@ -131,6 +173,7 @@ int takeSlot() {
       pending[i].fd = -1;
       pending[i].oldSize = -1;
       pending[i].ctrlZ = false;
+      pending[i].ownDescriptor = 0;
       return i;
     }
   return -1;
@@ -373,22 +416,27 @@ bool SafeFile::commit() {
   return ok;
 }
 
-void SafeFile::abandon() {
-  if (kind_ == Kind::None) return;
+void SafeFile::writtenOnlyThroughDescriptor() {
+  ownDescriptor_ = true;
+  if (slot_ >= 0) pending[slot_].ownDescriptor = 1;
+}
+
+bool SafeFile::abandon() {
+  if (kind_ == Kind::None) return true;
   blockEnding(true);
-  if (kind_ == Kind::Append) {
-    if (created_)
-      ::unlink(target_.c_str());
-    else
-      cutBack(fd_, oldSize_, endedInCtrlZ_);
-  }
+  bool whole = true;
+  if (kind_ == Kind::Append)
+    whole =
+        putBack(fd_, oldSize_, endedInCtrlZ_, created_ ? target_.c_str() : nullptr, ownDescriptor_);
   if (fd_ >= 0) ::close(fd_);
   if (kind_ == Kind::Replace) ::unlink(temp_.c_str());
   fd_ = -1;
   kind_ = Kind::None;
+  ownDescriptor_ = false;
   if (slot_ >= 0) pending[slot_].used = 0;
   slot_ = -1;
   blockEnding(false);
+  return whole;
 }
 
 Output::Output(Output&& o) noexcept {

@@ -52,9 +52,9 @@ class Output {
 // temporary file beside the real file, and commit() puts it in place: by rename for a plain
 // file (its mode and owner carried over), by copying into the file itself when it has other
 // hard links or is reached through a symbolic link, so the links stay. Appending writes in place
-// and abandon() cuts the file back to its old length (a file it created is removed). Devices
-// and pipes are written directly. A file that is not committed is abandoned, also when a
-// signal ends the processor.
+// and abandon() cuts the file back to its old length (a file it created is removed) unless
+// another program has appended after the line's last write. Devices and pipes are written
+// directly. A file that is not committed is abandoned, also when a signal ends the processor.
 class SafeFile {
  public:
   enum class Refusal { None, NoPermission, CannotCreate };
@@ -72,7 +72,12 @@ class SafeFile {
   // Makes what was written the file's content; false (the file as it was) when that fails,
   // with errno set.
   bool commit();
-  void abandon();
+  // Puts the file back as it was. An appended file keeps what another program appended after
+  // this line's last write: then nothing is taken out, and false says so.
+  bool abandon();
+  // The line writes the file only through fd() and its copies (its last stage is an internal
+  // command): when nothing went through them, the file holds nothing of the line's.
+  void writtenOnlyThroughDescriptor();
 
  private:
   enum class Kind { None, Direct, Replace, Append };
@@ -81,6 +86,7 @@ class SafeFile {
   int fd_ = -1;
   int slot_ = -1;
   bool copyBack_ = false, created_ = false, endedInCtrlZ_ = false, times_ = false;
+  bool ownDescriptor_ = false;
   off_t oldSize_ = 0;
   timespec timeValues_[2] = {};
 };

@@ -57,6 +57,8 @@ inline constexpr std::string_view kLineTooLong = "Command line too long";
 inline constexpr std::string_view kTextLineTooLong = "Line too long";
 inline constexpr std::string_view kInputShortened =
     "Read fault error: a file was shortened while it was read";
+inline constexpr std::string_view kAppendedMeanwhile =
+    "This line's output is left in the file: another program appended to it meanwhile";
 inline constexpr std::string_view kOutputIsInput =
     "Output file is also an input of this line, nothing done";
 inline constexpr std::string_view kNoPrinter =

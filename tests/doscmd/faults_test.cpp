@@ -320,12 +320,14 @@ TEST_F(DoscmdFaults, LimitsAreToldAndKeepTheFiles) {
 }
 
 TEST_F(DoscmdFaults, AppendersAtOnceKeepEveryLine) {
-  // Four batch files append fifty lines each to one log at the same time.
+  // Four batch files append fifty lines each to one log at the same time; after each, a line
+  // that fails without writing puts the log back, which must not take another's line.
   Files files;
   for (int w = 1; w <= 4; ++w) {
     std::string batch = "@ECHO OFF\r\n";
     for (int n = 1; n <= 50; ++n)
-      batch += "ECHO writer " + std::to_string(w) + " line " + std::to_string(n) + ">> LOG.TXT\r\n";
+      batch += "ECHO writer " + std::to_string(w) + " line " + std::to_string(n) +
+               ">> LOG.TXT\r\nFIND \"x\" NOSUCH.TXT >> LOG.TXT\r\n";
     files["W" + std::to_string(w) + ".BAT"] = batch;
   }
   put(files);
@@ -336,7 +338,7 @@ TEST_F(DoscmdFaults, AppendersAtOnceKeepEveryLine) {
     fds.insert(fds.end(), {in, out, err});
     pids.push_back(start("W" + std::to_string(w), in, out, err));
   }
-  for (pid_t pid : pids) EXPECT_EQ(wait(pid), 0);
+  for (pid_t pid : pids) EXPECT_EQ(wait(pid), 2);  // the last line's FIND found no file
   for (int fd : fds) ::close(fd);
   std::multiset<std::string> lines;
   std::istringstream log(snapshot()["LOG.TXT"]);
@@ -345,6 +347,75 @@ TEST_F(DoscmdFaults, AppendersAtOnceKeepEveryLine) {
   for (int w = 1; w <= 4; ++w)
     for (int n = 1; n <= 50; ++n)
       EXPECT_EQ(lines.count("writer " + std::to_string(w) + " line " + std::to_string(n)), 1u);
+}
+
+TEST_F(DoscmdFaults, AFailedAppendKeepsWhatOthersAppendedMeanwhile) {
+  // STEP, a program, says it has started, writes its word if it has one, waits for GO.TXT and
+  // fails (or the processor is signalled); meanwhile another writer appends "other" to the file.
+  std::string bin = root_ + "-bin";
+  fs::create_directories(bin);
+  std::ofstream(bin + "/step") << "#!/bin/sh\n[ -z \"$1\" ] || echo \"$1\"\n: >STARTED\n"
+                                  "while [ ! -e GO.TXT ]; do sleep 0.01; done\nexit 1\n";
+  ::chmod((bin + "/step").c_str(), 0755);
+  const std::string old = "old\n", mine = "mine\n", other = "other\n";
+  struct {
+    const char* line;
+    bool otherAppends, signal;
+    std::string after;  // LOG.TXT or NEW.TXT afterwards ("-": no such file)
+    bool told;          // the line says its output is left in the file
+  } cases[] = {
+      // The line's own part stays when another's follows it; alone, it goes.
+      {"STEP mine >> LOG.TXT", true, false, old + mine + other, true},
+      {"STEP mine >> LOG.TXT", false, false, old, false},
+      {"STEP mine >> NEW.TXT", true, false, mine + other, true},
+      {"STEP mine >> NEW.TXT", false, false, "-", false},
+      // A command that wrote nothing takes nothing back, not even the file it created.
+      {"STEP | SORT >> LOG.TXT", true, false, old + other, false},
+      {"STEP | SORT >> NEW.TXT", true, false, other, false},
+      {"STEP | SORT >> NEW.TXT", false, false, "-", false},
+      // A program that writes at offsets of its own: its part goes, as it always did.
+      {"STEP mine | FILTRA UC.TBL >> LOG.TXT", false, false, old, false},
+      // The same when a signal ends the processor.
+      {"STEP mine >> LOG.TXT", true, true, old + mine + other, false},
+      {"STEP mine >> LOG.TXT", false, true, old, false},
+      {"STEP | SORT >> LOG.TXT", true, true, old + other, false},
+  };
+  for (const auto& c : cases) {
+    put({{"LOG.TXT", old}});
+    std::string target =
+        std::string(c.line).find("NEW") != std::string::npos ? "NEW.TXT" : "LOG.TXT";
+    int in = memFile(""), out = memFile(""), err = memFile("");
+    pid_t pid = start(c.line, in, out, err, false,
+                      [&] { ::setenv("PATH", (bin + ":" + std::getenv("PATH")).c_str(), 1); });
+    bool writes = std::string(c.line).find("mine >>") != std::string::npos;
+    for (int i = 0; i < 1000 && !(fs::exists(root_ + "/STARTED") &&
+                                  (!writes || snapshot()[target].find(mine) != std::string::npos));
+         ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (c.otherAppends) {
+      int fd = ::open((root_ + "/" + target).c_str(), O_WRONLY | O_APPEND);
+      EXPECT_EQ(::write(fd, other.data(), other.size()), ssize_t(other.size())) << c.line;
+      ::close(fd);
+    }
+    if (c.signal)
+      ::kill(pid, SIGTERM);
+    else
+      std::ofstream(root_ + "/GO.TXT") << "";
+    int status = wait(pid);
+    awaitGroup(pid);
+    Files after = snapshot();
+    std::string got = after.count(target) ? after[target] : "-";
+    std::string said = contents(err);
+    EXPECT_EQ(got, c.after) << c.line << (c.otherAppends ? ", another appending" : "")
+                            << (c.signal ? ", signalled" : "");
+    EXPECT_NE(status, 0) << c.line;
+    if (!c.signal) {
+      EXPECT_EQ(said.find("another program appended") != std::string::npos, c.told)
+          << c.line << ": " << said;
+    }
+    for (int fd : {in, out, err}) ::close(fd);
+  }
+  fs::remove_all(bin);
 }
 
 TEST_F(DoscmdFaults, WriteErrorsOnTheStandardOutputAreTold) {
