@@ -98,7 +98,7 @@ int cmdCopy(ShellState& sh, const Stage&, const Args& a, Io& io) {
   std::vector<Source> sources;
   dosfs::Error err = dosfs::Error::None;
   for (const std::string& spec : c.sources) {
-    if (auto dev = deviceName(spec); dev && (*dev == "PRN" || unattachedDevice(*dev))) {
+    if (auto dev = deviceName(spec); dev && (isPrinter(*dev) || unattachedDevice(*dev))) {
       io.fail(msg::fillIn(msg::kReadFault, *dev));  // nothing to read behind it
       io.out->line(summaryLine(0));
       return 1;

@@ -362,19 +362,11 @@ int cmdFind(ShellState& sh, const Stage& st, const Args&, Io& io) {
     if (o.count && !tooLong) io.out->line(std::to_string(total));
   }
   for (const std::string& name : files) {
-    dosfs::Resolved r = dosfs::resolve(sh.drives, name);
-    int fd = r.exists && !dosfs::isDirectory(r.hostPath)
-                 ? ::open(r.hostPath.c_str(), O_RDONLY | O_CLOEXEC)
-                 : -1;
-    if (fd < 0 && r.exists) {  // a directory, or no permission to read
-      error = true;
-      io.fail(msg::withName(msg::kAccessDenied, dosfs::upper(name)));
-      continue;
-    }
+    std::string why;
+    int fd = openInput(sh, name, io.in, why);
     if (fd < 0) {
       error = true;
-      io.fail(
-          pathError(r.error == dosfs::Error::None ? dosfs::Error::FileNotFound : r.error, name));
+      io.fail(why);
       continue;
     }
     std::string header(1, '\n');

@@ -94,14 +94,11 @@ bool pageFrom(int fd, Pager& pager) {
 int cmdMore(ShellState& sh, const Stage&, const Args& a, Io& io) {
   std::vector<int> fds;
   for (const std::string& name : a.names) {
-    dosfs::Resolved r = dosfs::resolve(sh.drives, name);
-    int fd = r.error == dosfs::Error::None && r.exists && !dosfs::isDirectory(r.hostPath)
-                 ? ::open(r.hostPath.c_str(), O_RDONLY | O_CLOEXEC)
-                 : -1;
+    std::string why;
+    int fd = openInput(sh, name, io.in, why);
     if (fd < 0) {
       for (int f : fds) ::close(f);
-      return io.usage(
-          pathError(r.error == dosfs::Error::None ? dosfs::Error::FileNotFound : r.error, name));
+      return io.usage(why);
     }
     fds.push_back(fd);
   }

@@ -122,11 +122,9 @@ int cmdSort(ShellState& sh, const Stage&, const Args& a, Io& io) {
   if (int bad = parseSort(a, reverse, column, names, io)) return bad;
   int fd = io.in;
   if (!names.empty()) {
-    dosfs::Resolved r = dosfs::resolve(sh.drives, names[0]);
-    fd = r.exists ? ::open(r.hostPath.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-    if (fd < 0)
-      return io.usage(pathError(
-          r.error == dosfs::Error::None ? dosfs::Error::FileNotFound : r.error, names[0]));
+    std::string why;
+    fd = openInput(sh, names[0], io.in, why);
+    if (fd < 0) return io.usage(why);
   }
   // As much memory as the machine, a control group or ulimit leaves a quarter of; a larger text
   // is sorted in runs on disk. The text ends before a Ctrl-Z, as DOS text does.

@@ -11,32 +11,16 @@
 namespace doscmd {
 namespace {
 
-// The file a command names, opened for reading, or a message.
-int openNamed(const ShellState& sh, const std::string& name, std::string& error) {
-  dosfs::Resolved r = dosfs::resolve(sh.drives, name);
-  if (r.error != dosfs::Error::None || !r.exists) {
-    error = pathError(r.error == dosfs::Error::None ? dosfs::Error::FileNotFound : r.error, name);
-    return -1;
-  }
-  struct stat st;
-  int fd = ::open(r.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    if (fd >= 0) ::close(fd);
-    error = msg::withName(msg::kAccessDenied, dosfs::upper(name));
-    return -1;
-  }
-  return fd;
-}
-
 // One file to standard output; its status.
 int typeOne(const ShellState& sh, const std::string& name, Io& io) {
   if (dosfs::hasWildcards(name)) return io.usage(msg::kInvalidFilename);
   if (auto dev = deviceName(name)) {  // NUL gives nothing; no console echo here
-    if (*dev == "PRN" || unattachedDevice(*dev)) return io.fail(msg::fillIn(msg::kReadFault, *dev));
+    if (isPrinter(*dev) || unattachedDevice(*dev))
+      return io.fail(msg::fillIn(msg::kReadFault, *dev));
     return 0;
   }
   std::string error;
-  int fd = openNamed(sh, name, error);
+  int fd = openInput(sh, name, io.in, error);
   if (fd < 0) return io.usage(error);
   std::string pending, text;
   bool ok = readBlocks(fd, [&](std::string_view block) {

@@ -2,7 +2,9 @@
 // helpers the commands share.
 #include "doscmd/commands.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "doscmd/batch.h"
 #include "doscmd/messages.h"
@@ -224,12 +226,37 @@ std::optional<std::string> deviceName(std::string_view name) {
   std::string last = slash == std::string::npos ? n : n.substr(slash + 1);
   std::string base = dosfs::upper(last.substr(0, last.find('.')));
   if (!dosfs::isDeviceName(base)) return std::nullopt;
-  if (base.rfind("LPT", 0) == 0) return "PRN";
   return base;
 }
 
+bool isPrinter(std::string_view device) {
+  return device == "PRN" || device.rfind("LPT", 0) == 0;
+}
+
 bool unattachedDevice(std::string_view device) {
-  return device != "NUL" && device != "CON" && device != "PRN";
+  return device != "NUL" && device != "CON" && !isPrinter(device);
+}
+
+int openInput(const ShellState& sh, const std::string& name, int in, std::string& error) {
+  if (auto dev = deviceName(name)) {
+    if (*dev == "NUL") return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (*dev == "CON") return ::fcntl(in, F_DUPFD_CLOEXEC, 0);
+    error = msg::fillIn(msg::kReadFault, *dev);  // nothing to read behind it
+    return -1;
+  }
+  dosfs::Resolved r = dosfs::resolve(sh.drives, name);
+  if (r.error != dosfs::Error::None || !r.exists) {
+    error = pathError(r.error == dosfs::Error::None ? dosfs::Error::FileNotFound : r.error, name);
+    return -1;
+  }
+  struct stat st;
+  int fd = ::open(r.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fd >= 0) ::close(fd);
+    error = msg::withName(msg::kAccessDenied, dosfs::upper(name));
+    return -1;
+  }
+  return fd;
 }
 
 std::string groupDigits(uint64_t n) {

@@ -91,11 +91,16 @@ bool hasSwitch(const Args& a, std::string_view sw);
 // The message for a path that could not be used, with the name where DOS gave one.
 std::string pathError(dosfs::Error e, std::string_view name);
 // DOS devices by name: any directory, any extension, one trailing colon ("NUL", "prn:",
-// "com1.txt"): NUL, CON, PRN (also LPT1 to LPT3, the printer), or AUX, COM1 to COM4 and CLOCK$,
-// which have nothing behind them here: reading or writing them is DOS's read or write fault.
-// No command makes a host file of such a name.
+// "com1.txt"), upper-cased: NUL, CON, PRN and LPT1 to LPT3 (all the one printer), or AUX, COM1
+// to COM4 and CLOCK$, which have nothing behind them here: reading or writing them is DOS's read
+// or write fault. No command makes a host file of such a name.
 std::optional<std::string> deviceName(std::string_view name);
+bool isPrinter(std::string_view device);
 bool unattachedDevice(std::string_view device);
+// A file a command reads, opened (in: the command's standard input, which CON reads): NUL reads
+// as an empty file, the printer and the unattached devices give their read fault; -1 and the
+// message ("File not found - X", "Access denied - X" for a directory) when it cannot be read.
+int openInput(const ShellState& sh, const std::string& name, int in, std::string& error);
 // A number with thousands separators, right-justified in a field.
 std::string groupDigits(uint64_t n);
 std::string padLeft(std::string_view s, size_t width);

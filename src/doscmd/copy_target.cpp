@@ -206,14 +206,14 @@ bool CopyTarget::writeDevice(const std::vector<Source>& parts, bool ascii) {
   auto printer = printerCommand(sh_.drives);
   if (!printer) return fail(msg::kNoPrinter);
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return fail(msg::kPrinterFailed);
+  if (::pipe2(fds, O_CLOEXEC) != 0) return fail(msg::fillIn(msg::kWriteFault, device_));
   pid_t pid = startProgram({(*printer)[0], *printer, fds[0], 1, 2, "", &sh_.drives});
   ::close(fds[0]);
   bool ok = true;
   Sink toPrinter = [&fds](std::string_view b) { return writeAll(fds[1], b); };
   for (const Source& s : parts) ok = copyInto(s, io_.in, toPrinter, ascii) && ok;
   ::close(fds[1]);
-  if (waitProgram(pid) != 0 || !ok) return fail(msg::kPrinterFailed);
+  if (waitProgram(pid) != 0 || !ok) return fail(msg::fillIn(msg::kWriteFault, device_));
   return true;
 }
 

@@ -21,7 +21,7 @@ namespace {
 
 // Where the last stage writes.
 struct Target {
-  std::string device;    // "NUL", "CON", "PRN" or ""
+  std::string device;    // a device's name ("NUL", "LPT2"), or "" for a file
   std::string hostPath;  // for a file
   bool append = false;
   std::vector<std::string> printer;
@@ -105,7 +105,7 @@ std::string planOutput(const ShellState& sh, const ParsedLine& line, Target& t) 
   if (auto dev = deviceName(o.target)) {
     t.device = *dev;
     if (unattachedDevice(t.device)) return msg::fillIn(msg::kWriteFault, t.device);
-    if (t.device != "PRN") return "";
+    if (!isPrinter(t.device)) return "";
     auto cmd = printerCommand(sh.drives);
     if (!cmd) return std::string(msg::kNoPrinter);
     t.printer = *cmd;
@@ -158,7 +158,7 @@ std::string makePlan(const ShellState& sh, const ParsedLine& line, int in, Plan&
 int openTarget(const ShellState& sh, const Target& t, int out, int err, pid_t& printer) {
   if (t.device == "NUL") return ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (t.device == "CON") return ::dup(out);
-  if (t.device == "PRN") {
+  if (isPrinter(t.device)) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
     Spawn s{t.printer[0], t.printer, fds[0], out, err, "", &sh.drives};
@@ -167,6 +167,14 @@ int openTarget(const ShellState& sh, const Target& t, int out, int err, pid_t& p
     return fds[1];
   }
   return -1;  // files are opened by the plan
+}
+
+// Waits for the printer a line wrote to, if any; false, with the device's write fault told, when
+// it failed.
+bool printed(pid_t printer, const std::optional<Target>& t, int err) {
+  if (printer <= 0 || waitProgram(printer) == 0) return true;
+  Output(err).line(msg::fillIn(msg::kWriteFault, t->device));
+  return false;
 }
 
 int runInternal(ShellState& sh, const Stage& st, int in, Output& out, int err,
@@ -223,8 +231,7 @@ int runSingleInternal(ShellState& sh, const ParsedLine& line, Plan& p, int in, i
     failed = true;
     status = status ? status : 1;
   }
-  if (printer > 0 && waitProgram(printer) != 0) {
-    Output(err).line(msg::kPrinterFailed);
+  if (!printed(printer, p.target, err)) {
     failed = true;
     status = status ? status : 1;
   }
@@ -322,8 +329,7 @@ int runPipeline(ShellState& sh, const ParsedLine& line, Plan& p, int in, int out
       if (!firstFailure) firstFailure = status;
     }
   }
-  if (printer > 0 && waitProgram(printer) != 0) {
-    Output(err).line(msg::kPrinterFailed);
+  if (!printed(printer, p.target, err)) {
     failed = true;
     status = status ? status : 1;
   }

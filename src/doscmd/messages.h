@@ -66,7 +66,6 @@ inline constexpr std::string_view kNoPrinter =
     "its standard input (for example: lp)";
 inline constexpr std::string_view kPrintKept = "The printed text is kept in this file:";
 inline constexpr std::string_view kPrintNotKept = "The printed text could not be kept in:";
-inline constexpr std::string_view kPrinterFailed = "Write fault error writing device PRN";
 inline constexpr std::string_view kWriteFault = "Write fault error writing device %s";
 inline constexpr std::string_view kReadFault = "Read fault error reading device %s";
 // The command processor's file safety: names told apart by case, writes that finish or leave

@@ -128,11 +128,18 @@ TEST_F(DoscmdExec, ShellCharactersAreText) {
 TEST_F(DoscmdExec, PrinterDeviceRunsThePrinterCommand) {
   setenv("QUARLEX_PRINTER", ("tee " + root_ + "/printed").c_str(), 1);
   write("a.txt", "page\n");
-  for (const char* line :
-       {"TYPE a.txt >PRN:", "TYPE a.txt > LPT1", "cat a.txt >prn", "COPY a.txt PRN"}) {
+  for (const char* line : {"TYPE a.txt >PRN:", "TYPE a.txt > LPT1", "cat a.txt >prn",
+                           "COPY a.txt PRN", "ECHO page> LPT3", "COPY a.txt lpt2.doc"}) {
     std::filesystem::remove(root_ + "/printed");
     EXPECT_EQ(run(line).status, 0) << line;
     EXPECT_EQ(read("printed"), "page\n") << line;
+  }
+  // A printer that fails is named as the line named it.
+  setenv("QUARLEX_PRINTER", "false", 1);
+  for (const char* line : {"TYPE a.txt > LPT2", "COPY a.txt LPT2"}) {
+    RunResult failed = run(line);
+    EXPECT_NE(failed.status, 0) << line;
+    EXPECT_EQ(failed.err, "Write fault error writing device LPT2\n") << line;
   }
   unsetenv("QUARLEX_PRINTER");
 }
