@@ -84,35 +84,6 @@ struct ChunkLines {
   bool anyWord = false;
 };
 
-// A worker's memory of the spellings it has met: which of the query's patterns each matches,
-// and its folded form for the sort keys.
-class SpellingCache {
- public:
-  SpellingCache(const Query& q, const Options& o) : q_(q), o_(o) {}
-  uint32_t of(std::string_view w) {
-    uint32_t e = table_.add(w);
-    if (e == masks_.size()) {
-      masks_.push_back(q_.maskOf(compared(o_, w)));
-      foldAt_.push_back(folded_.size());
-      folded_ += foldCase(w);
-    }
-    return e;
-  }
-  uint64_t mask(uint32_t e) const { return masks_[e]; }
-  std::string_view folded(uint32_t e) const {
-    const size_t end = e + 1 < foldAt_.size() ? foldAt_[e + 1] : folded_.size();
-    return std::string_view(folded_).substr(foldAt_[e], end - foldAt_[e]);
-  }
-
- private:
-  const Query& q_;
-  const Options& o_;
-  kit::WordTable table_;
-  std::vector<uint64_t> masks_;
-  std::vector<size_t> foldAt_;
-  std::string folded_;
-};
-
 // A word of the scan with what the query needs of it.
 struct Token {
   uint64_t start, end;
@@ -194,20 +165,11 @@ class ChunkScan {
       released_ = lineScan_;
     }
   }
-  bool nearOk(size_t first, size_t last) const {
-    const uint64_t bit = q_.nearBit();
-    if (!bit) return true;
-    const auto n = static_cast<size_t>(q_.nearDistance());
-    for (size_t d = 1; d <= n && first >= d && !ends_[first - d]; ++d)
-      if (masks_[first - d] & bit) return true;
-    for (size_t d = 1; d <= n && last + d < toks_.size() && !ends_[last + d - 1]; ++d)
-      if (masks_[last + d] & bit) return true;
-    return false;
-  }
   void decide(size_t i) {
     if (!toks_[i].own) return;
     size_t words = q_.matchAt(&masks_[i], &ends_[i], toks_.size() - i);
-    if (words == 0 || !nearOk(i, i + words - 1)) return;
+    if (words == 0 || !q_.nearOk(masks_.data(), ends_.data(), toks_.size(), i, i + words - 1))
+      return;
     const Token& first = toks_[i];
     const Token& last = toks_[i + words - 1];
     lines_ += countLineEnds(lineScan_, first.start);

@@ -19,6 +19,7 @@
 #include "kit/korpix/index.h"
 #include "kit/korpix/lists.h"
 #include "kit/korpix/places.h"
+#include "kit/korpix/query.h"
 
 namespace korpix {
 namespace {
@@ -207,12 +208,18 @@ class TextWords {
     if (f != file_ || from < first_ || from > first_ + words_.size()) start(from);
     if (from - first_ > 4096 && from - first_ > words_.size() / 2) {  // what lies behind
       words_.erase(words_.begin(), words_.begin() + static_cast<long>(from - first_));
+      where_.erase(where_.begin(), where_.begin() + static_cast<long>(from - first_));
       first_ = from;
       while (!held_.empty() && held_.front().end <= first_) held_.pop_front();
     }
     while (first_ + words_.size() < to) extend();
     return words_.data() + (from - first_);
   }
+  // Where a word of the last span lies in its file, and its line (from 1).
+  struct Where {
+    uint64_t start, end, line;
+  };
+  const Where& where(uint64_t pos) const { return where_[pos - first_]; }
   const TextFile& file(uint32_t f) {
     if (!files_[f]) files_[f] = std::make_unique<TextFile>(ix_.corpus().files[f].path);
     return *files_[f];
@@ -220,7 +227,7 @@ class TextWords {
 
  private:
   void start(uint64_t pos) {
-    words_.clear(), held_.clear();
+    words_.clear(), where_.clear(), held_.clear();
     last_ = ix_.pieceOf(pos);
     file_ = last_.file, first_ = last_.firstToken;
     add();
@@ -234,11 +241,12 @@ class TextWords {
     Held& h = held_.emplace_back();
     h.end = last_.firstToken + last_.tokens;
     std::string_view text = file(file_).bytes(last_.byte, last_.bytes, h.text);
-    kit::forEachWord(text, [&](std::string_view w, size_t) {
+    kit::forEachWord(text, [&](std::string_view w, size_t at, size_t len) {
       // A word that is not UTF-8 comes decoded, in a copy that lasts until the next word.
       if (w.data() < text.data() || w.data() >= text.data() + text.size())
         w = h.copies.emplace_back(w);
       words_.push_back(w);
+      where_.push_back({last_.byte + at, last_.byte + at + len, last_.line.number});
     });
     if (words_.size() - before != last_.tokens) ix_.damaged("a line's words are not as indexed");
   }
@@ -253,15 +261,42 @@ class TextWords {
   uint32_t file_ = UINT32_MAX;
   uint64_t first_ = 0;  // the position of words_[0]
   std::vector<std::string_view> words_;
+  std::vector<Where> where_;  // of each of words_
   std::deque<Held> held_;
   Index::Piece last_{};
+};
+
+// Which words of windows of the text end a sentence, from the index's list. The windows come in
+// text order (none starts before the one before it); they may overlap.
+class SentenceEnds {
+ public:
+  explicit SentenceEnds(const Index& ix) : ix_(ix) {}
+  void read(uint64_t from, uint64_t to, std::vector<uint8_t>& ends) {
+    if (!open_) list_ = ix_.sentenceEnds(), open_ = true, more_ = list_.next(next_);
+    while (!met_.empty() && met_.front() < from) met_.pop_front();
+    if (met_.empty() && more_ && next_ < from) more_ = list_.seek(from, next_);
+    for (; more_ && next_ < to; more_ = list_.next(next_)) met_.push_back(next_);
+    if (list_.bad()) ix_.damaged("the sentence ends are damaged");
+    ends.assign(to - from, 0);
+    for (uint64_t e : met_) {
+      if (e >= to) break;
+      ends[e - from] = 1;
+    }
+  }
+
+ private:
+  const Index& ix_;
+  kix::ListReader list_;
+  bool open_ = false, more_ = false;
+  uint64_t next_ = 0;
+  std::deque<uint64_t> met_;  // the ends read that the next window may hold
 };
 
 // The words of windows of the text as the lists count them: each word met numbered once (as
 // the text spells it) with its key, and the sentence ends from the index.
 class Windows {
  public:
-  Windows(const Index& ix, const Keys& keys) : ix_(ix), keys_(keys), text_(ix) {}
+  Windows(const Index& ix, const Keys& keys) : ix_(ix), keys_(keys), text_(ix), ends_(ix) {}
   // The words from `from` to `to` (exclusive, within file f) as numbers of words met, and when
   // asked whether each ends a sentence. The windows come in text order.
   void read(uint32_t f, uint64_t from, uint64_t to, std::vector<uint32_t>& met,
@@ -278,21 +313,7 @@ class Windows {
       }
       met.push_back(k);
     }
-    if (ends) {
-      ends->assign(to - from, 0);
-      if (!endsOpen_) {
-        endList_ = ix_.sentenceEnds(), endsOpen_ = true;
-        more_ = endList_.next(nextEnd_);
-      }
-      while (more_ && nextEnd_ < from) more_ = endList_.seek(from, nextEnd_);
-      if (endList_.bad()) ix_.damaged("the sentence ends are damaged");
-      for (uint64_t e = nextEnd_; more_ && e < to;) {
-        (*ends)[e - from] = 1;
-        if (!endList_.next(e)) more_ = false, e = UINT64_MAX;
-        nextEnd_ = e;
-      }
-      if (endList_.bad()) ix_.damaged("the sentence ends are damaged");
-    }
+    if (ends) ends_.read(from, to, *ends);
   }
   uint32_t keyOf(uint32_t met) const { return keyOf_[met]; }
   uint32_t metCount() const { return static_cast<uint32_t>(keyOf_.size()); }
@@ -303,24 +324,28 @@ class Windows {
   TextWords text_;
   kit::WordTable seen_;
   std::vector<uint32_t> keyOf_;
-  kix::ListReader endList_;
-  bool endsOpen_ = false, more_ = false;
-  uint64_t nextEnd_ = 0;
+  SentenceEnds ends_;
 };
 
-// Runs work(from, to, result) over [0, n) cut into consecutive ranges of at least `least`, one
-// a thread; the results in the ranges' order. What a thread throws is thrown once all are done.
+// The threads inRanges runs for n items in ranges of at least `least`.
+unsigned rangeThreads(size_t n, size_t least) {
+  return static_cast<unsigned>(
+      std::max<size_t>(1, std::min<size_t>(kit::workerCount(), n / std::max<size_t>(least, 1))));
+}
+
+// Runs work(from, to, result, thread) over [0, n) cut into consecutive ranges of at least
+// `least`, one a thread (numbered from 0); the results in the ranges' order. What a thread
+// throws is thrown once all are done.
 template <class R, class F>
 std::vector<R> inRanges(size_t n, size_t least, F work) {
-  const auto T = static_cast<unsigned>(
-      std::max<size_t>(1, std::min<size_t>(kit::workerCount(), n / std::max<size_t>(least, 1))));
+  const unsigned T = rangeThreads(n, least);
   std::vector<R> results(T);
   std::vector<std::exception_ptr> failed(T);
   std::vector<std::thread> pool;
   for (unsigned t = 0; t < T; ++t)
     pool.emplace_back([&, t] {
       try {
-        work(n * t / T, n * (t + 1) / T, results[t]);
+        work(n * t / T, n * (t + 1) / T, results[t], t);
       } catch (...) {
         failed[t] = std::current_exception();
       }
@@ -342,7 +367,7 @@ void collocatesOf(const Index& ix, const Options& o, const Corpus& names, const 
     Window window;
   };
   std::vector<Counted> parts =
-      inRanges<Counted>(hits.size(), 2048, [&](size_t a, size_t b, Counted& c) {
+      inRanges<Counted>(hits.size(), 2048, [&](size_t a, size_t b, Counted& c, unsigned) {
         Windows windows(ix, keys);
         std::vector<uint32_t> met;
         for (size_t i = a; i < b; ++i) {
@@ -389,15 +414,16 @@ void keywordsOf(const Index& ix, const Options& o, const Merged& r, bool list, c
     std::optional<KeywordRows> rows;
     std::vector<uint32_t> found;  // the reference's words met
   };
-  std::vector<Part> parts = inRanges<Part>(keys.size(), 1 << 14, [&](size_t a, size_t b, Part& p) {
-    p.rows.emplace(ix.tokens(), r.tokens, o);
-    for (auto k = static_cast<uint32_t>(a); k < b; ++k) {
-      uint32_t re = r.all.table.find(keys.word(k));
-      if (re != kit::WordTable::kNone) p.found.push_back(re);
-      p.rows->consider(keys.shown(k), keys.count(k),
-                       re == kit::WordTable::kNone ? 0 : r.all.count[re], keys.files(k));
-    }
-  });
+  std::vector<Part> parts =
+      inRanges<Part>(keys.size(), 1 << 14, [&](size_t a, size_t b, Part& p, unsigned) {
+        p.rows.emplace(ix.tokens(), r.tokens, o);
+        for (auto k = static_cast<uint32_t>(a); k < b; ++k) {
+          uint32_t re = r.all.table.find(keys.word(k));
+          if (re != kit::WordTable::kNone) p.found.push_back(re);
+          p.rows->consider(keys.shown(k), keys.count(k),
+                           re == kit::WordTable::kNone ? 0 : r.all.count[re], keys.files(k));
+        }
+      });
   KeywordRows rows(ix.tokens(), r.tokens, o);
   std::vector<bool> met(r.all.table.size(), false);
   for (Part& p : parts) {
@@ -465,54 +491,126 @@ void clustersOf(const Index& ix, const Options& o, const Corpus& names, const ki
   writeClusters(rows, ix.tokens(), mustCount, names, o, out);
 }
 
-// The concordance: each hit's place found from the line table (its words' bytes in the line
-// as the text has them), its keys from the text order around it; the one writer shows the
-// printed hits from the text.
-void concordanceOf(const Index& ix, const Options& o, const Corpus& names, const kit::Sink& out) {
-  Keys keys(ix, o.fold);
-  std::vector<uint64_t> hits;
-  for (const auto& w : o.words) {
-    std::vector<uint64_t> h = keys.hits(w);
-    hits.insert(hits.end(), h.begin(), h.end());
+// The index's words a pattern stands for, as the lists compare them.
+std::vector<uint32_t> wordsMatching(const Index& ix, const Keys& keys, const WordPattern& p,
+                                    const Options& o) {
+  if (p.plain()) return keys.spellings(p.word());
+  // Every word of the vocabulary tried, on several threads.
+  auto parts = inRanges<std::vector<uint32_t>>(
+      ix.types(), 1 << 14, [&](size_t a, size_t b, std::vector<uint32_t>& out, unsigned) {
+        for (auto id = static_cast<uint32_t>(a); id < b; ++id)
+          if (p.matches(compared(o, ix.word(id)))) out.push_back(id);
+      });
+  std::vector<uint32_t> ids;
+  for (const auto& part : parts) ids.insert(ids.end(), part.begin(), part.end());
+  return ids;
+}
+
+// Where a query's hits may start, in order and each once: for each alternative the positions of
+// its rarest word, less that word's distance from the alternative's start (a range of distances
+// after a ** gap). False when a phrase has no word to start from.
+bool candidateStarts(const Index& ix, const Keys& keys, const Query& q, const Options& o,
+                     std::vector<uint64_t>& out) {
+  for (const WordPattern& p : q.singles)
+    for (uint32_t id : wordsMatching(ix, keys, p, o)) ix.positions(id, out);
+  for (const Phrase& ph : q.phrases) {
+    std::vector<uint32_t> best;
+    uint64_t bestCount = UINT64_MAX, bestLo = 0, bestHi = 0, lo = 0, hi = 0;
+    for (const Slot& s : ph.slots) {
+      if (s.kind == Slot::Kind::Word) {
+        std::vector<uint32_t> ids = wordsMatching(ix, keys, q.slotPatterns[s.pattern], o);
+        uint64_t n = 0;
+        for (uint32_t id : ids) n += ix.count(id);
+        if (n < bestCount) best = std::move(ids), bestCount = n, bestLo = lo, bestHi = hi;
+      }
+      lo += s.kind != Slot::Kind::Gap;
+      hi += s.kind == Slot::Kind::Gap ? 3 : 1;
+    }
+    if (bestCount == UINT64_MAX) return false;
+    std::vector<uint64_t> at;
+    for (uint32_t id : best) ix.positions(id, at);
+    for (uint64_t c : at)
+      for (uint64_t d = bestLo; d <= bestHi && d <= c; ++d) out.push_back(c - d);
   }
-  std::sort(hits.begin(), hits.end());
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return true;
+}
+
+// Decides each place a hit may start at as the scan decides a word of the text: the query
+// matched on the words around it (with the sentence ends), within its file; a hit goes to the
+// sort with its place and its keys.
+class QueryHits {
+ public:
+  QueryHits(const Index& ix, const Query& q, const Options& o, const std::vector<int>& keys,
+            HitSort& sort, unsigned feeder)
+      : ix_(ix),
+        q_(q),
+        keys_(keys),
+        sort_(sort),
+        feeder_(feeder),
+        cache_(q, o),
+        text_(ix),
+        ends_(ix) {
+    const auto near = static_cast<uint64_t>(q.nearDistance());
+    behind_ = std::max<uint64_t>(kHitSide, near);
+    ahead_ = q.longest() - 1 + std::max<uint64_t>(kHitSide, near);
+  }
+  void at(uint64_t s) {
+    const uint32_t f = ix_.fileOf(s);
+    const FileSpan span = spanOf(ix_, f);
+    const uint64_t from = std::max(span.first, s >= behind_ ? s - behind_ : 0);
+    const uint64_t to = std::min(span.end, s + ahead_ + 1);
+    const std::string_view* words = text_.span(f, from, to);
+    const size_t n = to - from, i = s - from;
+    spellings_.resize(n), masks_.resize(n);
+    for (size_t j = 0; j < n; ++j) {
+      spellings_[j] = cache_.of(words[j]);
+      masks_[j] = cache_.mask(spellings_[j]);
+    }
+    ends_.read(from, to, marks_);
+    const size_t len = q_.matchAt(&masks_[i], &marks_[i], n - i);
+    if (len == 0 || !q_.nearOk(masks_.data(), marks_.data(), n, i, i + len - 1)) return;
+    // The folded words a key can name: kHitSide on each side of the hit, and the hit's own.
+    const size_t a = i >= kHitSide ? i - kHitSide : 0, b = std::min(n, i + len + kHitSide);
+    around_.clear();
+    for (size_t x = a; x < b; ++x) around_.push_back(cache_.folded(spellings_[x]));
+    keyBuf_.clear();
+    appendHitKeys(keyBuf_, keys_, around_, i - a, i - a + len - 1);
+    const TextWords::Where first = text_.where(s), last = text_.where(s + len - 1);
+    sort_.add(feeder_, Place{f, first.start, last.end, first.line}, s, keyBuf_);
+  }
+
+ private:
+  const Index& ix_;
+  const Query& q_;
+  const std::vector<int>& keys_;
+  HitSort& sort_;
+  unsigned feeder_;
+  SpellingCache cache_;
+  TextWords text_;
+  SentenceEnds ends_;
+  uint64_t behind_, ahead_;
+  std::vector<uint32_t> spellings_;
+  std::vector<uint64_t> masks_;
+  std::vector<uint8_t> marks_;
+  std::vector<std::string_view> around_;
+  std::string keyBuf_;
+};
+
+// The concordance: the query's hits found from the positions of its words and decided on the
+// words around them; the one writer shows the printed hits from the text.
+void concordanceOf(const Index& ix, const Options& o, const std::vector<uint64_t>& starts,
+                   const Corpus& names, const kit::Sink& out) {
+  const std::vector<int> sortKeys = concordanceKeys(o.order);
+  const unsigned T = rangeThreads(starts.size(), 4096);
+  HitSort sort(hitMemory(o.memory, T), T);
+  inRanges<char>(starts.size(), 4096, [&](size_t a, size_t b, char&, unsigned t) {
+    QueryHits hits(ix, *o.query, o, sortKeys, sort, t);
+    for (size_t n = a; n < b; ++n) hits.at(starts[n]);
+  });
   Corpus files = textOf(ix.corpus());
   CorpusText texts(files);
-  TextWords text(ix);
-  const std::vector<int> sortKeys = concordanceKeys(o.order);
-  HitSort sort(hitMemory(o.memory, 1), 1);
-  Index::Piece piece{};
-  piece.file = UINT32_MAX;
-  std::string pieceBytes;
-  std::vector<std::pair<uint64_t, uint64_t>> pieceWords;  // where each word of it starts and ends
-  std::vector<std::string> folded;
-  std::vector<std::string_view> around;
-  std::string keyBuf;
-  for (size_t n = 0; n < hits.size(); ++n) {
-    const uint64_t p = hits[n];
-    const uint32_t f = ix.fileOf(p);
-    if (f != piece.file || p < piece.firstToken || p >= piece.firstToken + piece.tokens) {
-      piece = ix.pieceOf(p);
-      pieceWords.clear();
-      kit::forEachWord(text.file(f).bytes(piece.byte, piece.bytes, pieceBytes),
-                       [&](std::string_view, size_t at, size_t len) {
-                         pieceWords.emplace_back(piece.byte + at, piece.byte + at + len);
-                       });
-      if (pieceWords.size() != piece.tokens) ix.damaged("a line's words are not as indexed");
-    }
-    const auto [start, end] = pieceWords[p - piece.firstToken];
-    // The sort keys: the folded words on each side, within the file.
-    FileSpan span = spanOf(ix, f);
-    const uint64_t from = std::max(span.first, p >= kHitSide ? p - kHitSide : 0);
-    const uint64_t to = std::min(span.end, p + kHitSide + 1);
-    const std::string_view* near = text.span(f, from, to);
-    folded.clear(), around.clear();
-    for (uint64_t j = from; j < to; ++j) folded.push_back(foldCase(near[j - from]));
-    for (const std::string& w : folded) around.push_back(w);
-    keyBuf.clear();
-    appendHitKeys(keyBuf, sortKeys, around, p - from, p - from);
-    sort.add(0, Place{f, start, end, piece.line.number}, n, keyBuf);
-  }
   writeConcordance(sort, {}, ix.tokens() > 0, texts, names, o, out);
 }
 
@@ -529,6 +627,7 @@ bool answerIndexed(const Options& o, const std::string& name, Corpus& text,
   // Lists the index does not hold the answer for are read from the text, which is as indexed.
   const bool fromText = (o.mode == Mode::Clusters && o.words.empty()) ||
                         (o.mode == Mode::Collocates && o.span) ||
+                        (o.mode != Mode::Concordance && o.query && !o.query->plainWordsOnly()) ||
                         (o.mode != Mode::Vocabulary && o.mode != Mode::Keywords &&
                          o.mode != Mode::Density && ix->cutInWord());
   Corpus names = namesOf(ix->corpus());
@@ -548,10 +647,13 @@ bool answerIndexed(const Options& o, const std::string& name, Corpus& text,
         if (fromText) break;
         clustersOf(*ix, o, names, out);
         return true;
-      case Mode::Concordance:
-        if (fromText) break;
-        concordanceOf(*ix, o, names, out);
+      case Mode::Concordance: {
+        std::vector<uint64_t> starts;
+        if (fromText || !o.query || !candidateStarts(*ix, Keys(*ix, o.fold), *o.query, o, starts))
+          break;
+        concordanceOf(*ix, o, starts, names, out);
         return true;
+      }
       case Mode::Keywords: {
         std::unique_ptr<Index> rx;
         Corpus refText;

@@ -290,11 +290,7 @@ int main(const kit::Args& args, const std::vector<std::string>& raw) {
   if (w.size() > at + 1) kit::usageError("one file name expected");
   Corpus text;
   const std::string name = w.size() > at ? w[at] : "-";
-  // The index answers for plain words; patterns, phrases and a near word are read from the text.
-  if (o.query && !o.query->plainWordsOnly())
-    text = openCorpus(name);
-  else if (answerIndexed(o, name, text, nullptr, nullptr, kit::stdoutSink()))
-    return 0;
+  if (answerIndexed(o, name, text, nullptr, nullptr, kit::stdoutSink())) return 0;
   switch (o.mode) {
     case Mode::Concordance:
       concordance(text, o, kit::stdoutSink());

@@ -193,4 +193,15 @@ size_t Query::matchAt(const uint64_t* masks, const uint8_t* ends, size_t avail) 
   return 0;
 }
 
+bool Query::nearOk(const uint64_t* masks, const uint8_t* ends, size_t size, size_t first,
+                   size_t last) const {
+  if (!nearBit_) return true;
+  const auto n = static_cast<size_t>(nearDistance_);
+  for (size_t d = 1; d <= n && first >= d && !ends[first - d]; ++d)
+    if (masks[first - d] & nearBit_) return true;
+  for (size_t d = 1; d <= n && last + d < size && !ends[last + d - 1]; ++d)
+    if (masks[last + d] & nearBit_) return true;
+  return false;
+}
+
 }  // namespace korpix

@@ -63,6 +63,11 @@ class Query {
   void setNear(std::string_view typed, int distance, const Options& o);
   uint64_t nearBit() const { return nearBit_; }
   int nearDistance() const { return nearDistance_; }
+  // Whether a hit of the tokens first..last of `size` tokens (their masks and sentence ends as
+  // for matchAt) has the near word within the distance, in the same sentence; true when no word
+  // must be near.
+  bool nearOk(const uint64_t* masks, const uint8_t* ends, size_t size, size_t first,
+              size_t last) const;
 
   // As the user wrote the alternatives, for titles and messages.
   const std::vector<std::string>& typed() const { return typed_; }

@@ -18,6 +18,7 @@ tail -n +801 "$slice" | sed 's/$/\r/' >many/b.txt       # CR LF
 printf 'K\x94ln und M\x81nchen: caf\x82, \x84rger. Stra\xe1e! \xc3\x89T\xc3\x89 \xc3\xa9t\xc3\xa9 K\xc3\xb6ln\n' >many/cp437.txt
 printf 'one\rtwo three\rfour. Five\r\rsix seven\r' >many/lonecr.txt
 printf '... --- !!!\n' >many/nowords.txt
+printf 'the cat. the dog. the end. the cat sat. the the. the dog.\n' >many/ends.txt  # close hits
 for i in $(seq 45); do cat "$slice"; done >chunks.txt   # several chunks of the reader
 # One line of 10 MB: the slice's lines joined with blanks.
 for i in $(seq 52); do tr '\n' ' ' <"$slice"; done >long.txt
@@ -31,7 +32,15 @@ modes=(
   "/C /SPAN mercy" "/T /C /SPAN /I /L:3 /R:2 the"
   "/D LORD,mercy,Egypt /G:7" "/D /I lord" "/T /D God" "/D /I strasse,été,köln"
   "/N:2-3 Israel" "/N:4 /M:1 Israel" "/N:2 /I the" "/N:2-5 /M:1 LORD" "/N:3"
-  "/S zzzz" "/C zzzz" "/D zzzz,yyyy" "/N:2 zzzz"
+  "/S zzzz" "/C zzzz" "/D zzzz,yyyy" "/N:2 zzzz" "/N:2-5 /M:1 the"
+)
+# Queries, as SWITCHES|QUERY: patterns, regular expressions, phrases with open slots (one at the
+# start, a gap at the start), near words, with and without /I.
+queries=(
+  "/S|mer*" "/S /I|lord*,k?ln" "/S /O:C,L1|/[A-Z]gypt/" "/T /S /I|café,str*"
+  "/S|the house of" "/S /I|in * of" "/S /O:C,R1|the ** of" "/S|* of the" "/S /I|** lord"
+  "/S /NEAR:God:3|mercy" "/S /I /NEAR:lord*:2|mercy,grace" "/S /O:C,R1 /I|the lord,my god"
+  "/S|zz*" "/S /NEAR:zzzz:5|mercy" "/S|one two"
 )
 
 # same WHAT CORPUS INDEX ARGS...: the list from the index is the list from the text; {} in the
@@ -69,10 +78,18 @@ for corpus in one.txt 'many/*.txt' chunks.txt long.txt; do
     # shellcheck disable=SC2086
     same "$corpus" "$corpus" corpus.kix $m -- {}
   done
+  for m in "${queries[@]}"; do
+    if [ "$corpus" = long.txt ]; then continue; fi
+    for threads in 1 2 ""; do
+      # shellcheck disable=SC2086
+      QUARLEX_THREADS=$threads same "$corpus" "$corpus" corpus.kix ${m%%|*} "${m#*|}" -- {}
+    done
+  done
   same "$corpus keywords" "$corpus" corpus.kix /K -- {} ref.frq
   cp corpus.kix "$(echo "$corpus" | tr -c 'a-z\n' _).kix"
 done
 same "long line concordance" long.txt long_txt.kix /S /O:L1,C,R2 /I achbor,amalek {}
+same "long line phrase" long.txt long_txt.kix /S /I /NEAR:Israel:4 "the children of" {}
 same "long line, two threads" long.txt long_txt.kix /C LORD {}
 # Keywords of an index against another index, and case-blind.
 "$k" /X many/a.txt >a.kix
