@@ -66,6 +66,21 @@ for t in "1 rankix /F BIG.TXT" "1 rankix /I BIG.TXT" "0 numbra /A BIG.TXT" "1 ka
   fi
 done
 
+# Threads that cannot start (each would take a stack larger than the memory there is): the
+# work is done on the threads there are, the output the same.
+for t in "rankix /F BIG.TXT" "rankix /I BIG.TXT" "numbra /A BIG.TXT" "karto BIG.TXT" \
+  "foliox /N BIG.TXT" "filtra UC.TBL" "ordna"; do
+  # shellcheck disable=SC2086
+  "$K"/$t <BIG.TXT >want.txt 2>/dev/null
+  # shellcheck disable=SC2086
+  err=$(bash -c 'ulimit -s 1000000000; exec "$@"' _ "$K"/$t <BIG.TXT 2>&1 >got.txt)
+  status=$?
+  if [ $status != 0 ] || [ -n "$err" ] || ! cmp -s got.txt want.txt; then
+    echo "FAIL: $t when no thread can start: status $status, said: $err"
+    FAILED=1
+  fi
+done
+
 # One line each.
 for t in "rankix /Q" "numbra /A /Q" "skiver S.TXT 10 -q" "branchx q:"; do
   # shellcheck disable=SC2086

@@ -121,6 +121,28 @@ TEST(Run, FailuresAreOneLineAndLeaveStandardOutputEmpty) {
   EXPECT_EQ(r.err, "tool: odd\n");
 }
 
+// A name in a message is shown as typed unless it holds bytes that would act on the terminal
+// (C0 and C1 controls, DEL) or are not UTF-8: then quoted as coreutils quotes it.
+TEST(ShownName, ControlsAndBytesThatAreNotUtf8AreQuoted) {
+  struct {
+    std::string name, shown;
+  } cases[] = {
+      {"NOVEL.TXT", "NOVEL.TXT"},
+      {"café ünïcode.txt", "café ünïcode.txt"},
+      {"a\x1b[2Jb", "'a'$'\\033''[2Jb'"},
+      {"tab\there", "'tab'$'\\t''here'"},
+      {"del\x7f", "'del'$'\\177'"},
+      {"c1\xc2\x9b"
+       "31m",
+       "'c1'$'\\302\\233''31m'"},  // an eight-bit CSI
+      {"nel\xc2\x85", "'nel'$'\\302\\205'"},
+      {"nbsp\xc2\xa0ok", "nbsp\xc2\xa0ok"},
+      {"caf\xe9", "'caf'$'\\351'"},
+      {"it's\x01", "'it'\\''s'$'\\001'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kit::shownName(c.name), c.shown) << c.name;
+}
+
 TEST(Run, HelpVersionAndOutputOnSuccess) {
   auto body = [](const kit::Args& a) {
     kit::Out::get().write("words " + std::to_string(a.words.size()) + "\n");
