@@ -202,6 +202,14 @@ TEST_F(DosfsDrive, CaseVariantsAreTold) {
   }
   EXPECT_EQ(findFiles(d, "LORD.*").entries.size(), 3u);
   EXPECT_EQ(findFiles(d, "ΣΟΦ?Α.*").entries.size(), 1u);
+  // Two variants alone: the one in upper case keeps the name, the other is named by its alias.
+  touch("two/NOTE.TXT", "upper");
+  touch("two/Note.txt", "mixed");
+  std::map<std::string, std::string> two;
+  for (const Entry& e : listDirectory(root_ + "/two")) two[e.hostName] = e.shortName;
+  EXPECT_EQ(two["NOTE.TXT"], "NOTE.TXT");
+  EXPECT_EQ(two["Note.txt"].rfind("NOTE~", 0), 0u) << two["Note.txt"];
+  EXPECT_EQ(resolve(d, "TWO\\" + two["Note.txt"]).hostPath, root_ + "/two/Note.txt");
 }
 
 TEST_F(DosfsDrive, AliasesStayWithTheirFilesWhileOthersComeAndGo) {
