@@ -40,6 +40,10 @@ TEST(Karto, TableOfASmallText) {
                 bar(13) + "\n" + "a       U+0061             3  60.00%  " + bar(40) + "\n" +
                 "b       U+0062             1  20.00%  " + bar(13) + "\n" +
                 "\nCharacters: 5   Distinct: 3   Bytes: 5\n");
+  // A bar is rounded to the nearest column: 2 against the most frequent's 3 is 26.7 of 40.
+  EXPECT_NE(table("abaab\n").find("b       U+0062             2  33.33%  " + bar(27) + "\n"),
+            std::string::npos)
+      << table("abaab\n");
 }
 
 TEST(Karto, NamesAndDecodingOfEveryKindOfCharacter) {
