@@ -64,7 +64,9 @@ void joinResult(shell::Session& s, const JoinNames& n, const std::string& done) 
        "Files " + console::upperCase(n.first) + " and " + console::upperCase(n.second) +
            " have been " + done);
   s.at(17, 4, "in file: ");
-  panelText(s, 17, 13, s.pal().LIGHT_RED, console::upperCase(n.result));
+  // Without a result name COPY appends the second file to the first, which is then the result.
+  const std::string& result = n.result.empty() ? n.first : n.result;
+  panelText(s, 17, 13, s.pal().LIGHT_RED, console::upperCase(result));
 }
 
 }  // namespace

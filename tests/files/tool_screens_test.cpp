@@ -58,6 +58,12 @@ TEST(JoinFiles, ResultMessageAndTheScreensTheCommandsFind) {
   EXPECT_EQ(combine.cell(17, 13).fg, kLightRed);
   EXPECT_EQ(combine.runner.screensAtRun[4].at(11, 5).ch, U'Q');  // header still in view
 
+  // Without a result name the second file is appended to the first, and the message says so.
+  qxtest::Harness appended;
+  realCommands(appended);
+  inFileMenu(appended, {"6", "2", "1", "=b:a.txt", "=b:b.txt", "="});
+  EXPECT_EQ(appended.text(17, 4, 18), "in file: B:A.TXT  ");
+
   inFileMenu(merge, {"6", "2", "2", "=b:a.txt", "=b:b.txt", "=b:sorted"});
   EXPECT_EQ(merge.text(16, 4, 42), "Files B:A.TXT and B:B.TXT have been MERGED");
   EXPECT_EQ(merge.text(17, 4, 17), "in file: B:SORTED");
