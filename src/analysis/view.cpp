@@ -3,9 +3,21 @@
 #include "analysis/tools.h"
 #include "console/answers.h"
 #include "platform/keys.h"
+#include "platform/screen.h"
 #include "shell/routines.h"
 
 namespace analysis {
+
+namespace {
+
+bool sameText(const platform::Screen& a, const platform::Screen& b) {
+  for (int row = 1; row <= platform::kRows; ++row)
+    for (int col = 1; col <= platform::kCols; ++col)
+      if (a.at(row, col).ch != b.at(row, col).ch) return false;
+  return true;
+}
+
+}  // namespace
 
 void ViewMenu(shell::Session& s) {
   const shell::Palette& p = s.pal();
@@ -53,7 +65,11 @@ void pageFile(shell::Session& s) {
   const std::string line = "browz " + console::fileWord(viewFile);
   s.con.clearScreen();
   s.colors(p.BLUE_FG, p.WHITE_BG);
+  const platform::Screen before = s.con.screen();
   s.run(line);
+  // The pager pages on the alternate screen and leaves this one as it was; what it did leave
+  // here is its message (a file it could not open), which stays in view above the key box.
+  if (!sameText(before, s.con.screen())) return shell::waitContinueTop(s);
   shell::paintBackdrop(s);
   shell::waitContinue(s);
 }

@@ -93,17 +93,29 @@ TEST(ViewMenu, MenuAndPromptScreens) {
                "pager");
 }
 
-// The one-way view pauses and puts its key wait at the top over the text; the pager's screen
-// is wiped first and the key wait is in the middle.
+// The one-way view pauses and puts its key wait at the top over the text. The pager, which
+// pages on the alternate screen, leaves the screen as it was: it is wiped and the key wait is in
+// the middle; a message the pager left there (a file it could not open) stays, the key wait at
+// the top.
 TEST(ViewMenu, EndingsOfTheTwoWays) {
-  for (bool pager : {false, true}) {
+  struct Case {
+    const char* choice;
+    std::string output;
+    int keyBoxRow;
+  } cases[] = {
+      {"1", "first line of the file\n", 4},
+      {"2", "", 17},
+      {"2", "browz: a.txt: file not found\n", 4},
+  };
+  for (const Case& c : cases) {
     qxtest::Harness h;
-    h.runner.output = [](const std::string&, platform::Screen& screen) {
-      qxtest::childWrite(screen, "first line of the file\n");
+    h.runner.output = [&](const std::string&, platform::Screen& screen) {
+      qxtest::childWrite(screen, c.output);
     };
-    fromMainMenu(h, "3", {pager ? "2" : "1", "=a.txt"});
-    EXPECT_EQ(h.text(1, 1, 22), pager ? std::string(22, ' ') : "first line of the file");
-    EXPECT_EQ(h.text(pager ? 17 : 4, 46, 27), "Type any key to continue...");
+    fromMainMenu(h, "3", {c.choice, "=a.txt"});
+    const std::string shown = c.output.empty() ? std::string(22, ' ') : c.output.substr(0, 22);
+    EXPECT_EQ(h.text(1, 1, 22), shown) << c.choice << c.output;
+    EXPECT_EQ(h.text(c.keyBoxRow, 46, 27), "Type any key to continue...") << c.choice << c.output;
     EXPECT_EQ(h.cell(24, 1).bg, 7);
   }
 }
