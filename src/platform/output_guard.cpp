@@ -2,6 +2,8 @@
 #include "platform/output_guard.h"
 
 #include <array>
+#include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -20,6 +22,22 @@ constexpr std::array<bool, 256> kGroundStop = [] {
 
 bool isC1Tail(unsigned char c) {
   return c >= 0x80 && c <= 0x9f;
+}
+
+// The status requests (DCS $ q ...) the emulator answers: SGR, margins, cursor shape and
+// character protection.
+constexpr std::string_view kRequests[] = {"$qm", "$qr", "$qs", "$q q", "$q\"q"};
+
+bool knownRequest(std::string_view head) {
+  for (std::string_view r : kRequests)
+    if (head == r) return true;
+  return false;
+}
+
+bool maybeKnownRequest(std::string_view head) {
+  for (std::string_view r : kRequests)
+    if (r.substr(0, head.size()) == head) return true;
+  return false;
 }
 
 }  // namespace
@@ -146,8 +164,12 @@ void OutputGuard::escByte(unsigned char c, std::string& out) {
     return;
   }
   if (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') {
-    out += '\x1b';
-    out += static_cast<char>(c);
+    dcs_ = c == 'P' ? Dcs::Held : Dcs::None;
+    dcsHead_.clear();
+    if (dcs_ == Dcs::None) {
+      out += '\x1b';
+      out += static_cast<char>(c);
+    }
     seq_.clear();
     state_ = State::String;
     stringLen_ = 0;
@@ -197,7 +219,7 @@ void OutputGuard::csiByte(unsigned char c, std::string& out) {
 // Inside a string: passed on as it comes, up to its terminator (BEL or ST) or the bound.
 void OutputGuard::stringByte(unsigned char c, std::string& out) {
   if (state_ == State::StringEsc) {
-    out += kSt;
+    if (stringPasses(out)) out += kSt;
     if (c == '\\') return toGround();
     state_ = State::Esc;  // ESC and another byte: the string ends and a sequence begins
     seq_.assign(1, static_cast<char>(kEsc));
@@ -207,17 +229,17 @@ void OutputGuard::stringByte(unsigned char c, std::string& out) {
   if (state_ == State::StringC2) {
     state_ = State::String;
     if (c == 0x9c) {  // ST in UTF-8
-      out += kSt;
+      if (stringPasses(out)) out += kSt;
       return toGround();
     }
     if (isC1Tail(c)) return;
   }
   if (c == kBel) {
-    out += static_cast<char>(c);
+    if (stringPasses(out)) out += static_cast<char>(c);
     return toGround();
   }
   if (c == kCan || c == kSub) {
-    out += kSt;
+    if (stringPasses(out)) out += kSt;
     return toGround();
   }
   if (c == kEsc) {
@@ -229,12 +251,37 @@ void OutputGuard::stringByte(unsigned char c, std::string& out) {
     return;
   }
   if (c >= 0x80) return;  // a string's text beyond ASCII is nothing the screen shows
+  if (dcs_ != Dcs::None) return dcsByte(c);
   if (++stringLen_ > kMaxString) {
     out += kSt;
     state_ = State::Skip;
     return;
   }
   out += static_cast<char>(c);
+}
+
+// A byte of a DCS's text: held while the string may still be a status request the emulator
+// answers, dropped from then on (an over-long one is skipped like any string). The emulator
+// leaves controls and DEL out of the request, and so does this.
+void OutputGuard::dcsByte(unsigned char c) {
+  if (dcs_ == Dcs::Held && c >= 0x20 && c != 0x7f) {
+    dcsHead_ += static_cast<char>(c);
+    if (!maybeKnownRequest(dcsHead_)) dcs_ = Dcs::Dropped;
+  }
+  if (++stringLen_ > kMaxString) {
+    dcs_ = Dcs::None;
+    state_ = State::Skip;
+  }
+}
+
+// At a string's end: whether its terminator is passed on. A DCS goes on whole only when it is
+// a status request the emulator answers.
+bool OutputGuard::stringPasses(std::string& out) {
+  Dcs dcs = std::exchange(dcs_, Dcs::None);
+  if (dcs == Dcs::None) return true;
+  if (dcs == Dcs::Dropped || !knownRequest(dcsHead_)) return false;
+  out += "\x1bP" + dcsHead_;
+  return true;
 }
 
 }  // namespace platform

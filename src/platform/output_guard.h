@@ -3,6 +3,9 @@
 // sequence with too many parameters or too long is dropped whole, a C1 control written in
 // UTF-8 is dropped, and a string (OSC, DCS, APC, PM, SOS) longer than a bound is closed and the
 // rest of it skipped up to its end or the next line feed, so that later output still shows.
+// Of DCS strings only the status requests the emulator answers pass, each whole (DCS $ q m, r,
+// s, " q" or "\"q"): it reads a DCS from the last write that holds its end and crashes on any
+// other request it finds there; it does nothing with other DCS strings.
 // Characters beyond ASCII reach the emulator only whole and valid: its decoder would otherwise
 // join the bytes around controls and sequences into a C1 control.
 #pragma once
@@ -32,11 +35,16 @@ class OutputGuard {
   size_t stringLen_ = 0;
   std::string utf8_;  // a UTF-8 character held until it is complete
   size_t utf8Need_ = 0;
+  enum class Dcs { None, Held, Dropped };
+  Dcs dcs_ = Dcs::None;  // inside a DCS: held while it may be a status request, or dropped
+  std::string dcsHead_;
 
   void utf8Byte(unsigned char c, std::string& out);
   void escByte(unsigned char c, std::string& out);
   void csiByte(unsigned char c, std::string& out);
   void stringByte(unsigned char c, std::string& out);
+  void dcsByte(unsigned char c);
+  bool stringPasses(std::string& out);
   void toGround() { state_ = State::Ground, seq_.clear(); }
 };
 

@@ -14,4 +14,5 @@ printf '\x07\033[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1m17\r\n' >"$c/params17"
 printf '\x05\033[4h\302\205X\r\n' >"$c/insert-c1"
 printf '\x20\033[?1049h\033[2J\033[1;1H\033[0;38;5;14;48;5;1mBROWZ\033[?25l\033[?1049l' >"$c/pager"
 printf '\x30\033]0;title\007\033P1$r\033\\\033[6n\033[c' >"$c/strings"
+printf '\x20\033P$qZ\033\\\033P\021\177$qa\007' >"$c/status-request"
 fuzz_run -max_len=4096

@@ -60,7 +60,15 @@ TEST(OutputGuard, PassesOrdinaryOutputAndDefusesWhatTheEmulatorCannotTake) {
        "A"},
       {"ESC restarts a sequence", "\x1b[12\x1b[3Cz", "\x1b[3Cz"},
       {"OSC passes up to BEL", "\x1b]0;title\x07z", "\x1b]0;title\x07z"},
-      {"a string ends at ST", "\x1bP1$r\x1b\\z", "\x1bP1$r\x1b\\z"},
+      {"a string ends at ST", "\x1b]2;t\x1b\\z", "\x1b]2;t\x1b\\z"},
+      {"status requests the emulator answers pass whole", "\x1bP$qm\x1b\\\x1bP\x11\x7f$q q\x07z",
+       "\x1bP$qm\x1b\\\x1bP$q q\x07z"},
+      {"any other status request is dropped with its end",
+       "\x1bP$qZ\x1b\\\x1bP\x7f$\xc2\x81qmm\x07\x1bP$q \x1b\\\x1bP$q\x18\x1bP$qa\nb\x1b[1mz",
+       "\x1b[1mz"},
+      {"other DCS strings are dropped with their ends", "\x1bPq#0;2;0\x1b\\\x1bP1$r\x07z", "z"},
+      {"an over-long DCS is skipped, later lines show",
+       "\x1bP" + std::string(5000, 'x') + "\nlater\r\n", "\nlater\r\n"},
       {"an unterminated long string ends at the bound, later lines show", longOsc + "\nlater\r\n",
        "\x1b]0;" + std::string(OutputGuard::kMaxString - 2, 'x') + "\x1b\\\nlater\r\n"},
       {"a C1 ST in UTF-8 ends a string", "\x1b]2;t\xc2\x9cz", "\x1b]2;t\x1b\\z"},
@@ -77,9 +85,10 @@ TEST(OutputGuard, PassesOrdinaryOutputAndDefusesWhatTheEmulatorCannotTake) {
 TEST(OutputGuard, TheChildScreenSurvivesWhatCrashedTheEmulator) {
   Screen start = testing::blankScreen(7, 0);
   ChildScreen cs(start, 7, 0, false, [](const char*, size_t) {});
-  for (std::string s : {params(17) + "17\r\n", std::string("\x1b[4h\xc2\x85X\r\n"),
-                        "\x1b[4h\xc2" + std::string(86, '\x1c') + "\x85\r\n",
-                        "\x1b]0;" + std::string(1 << 20, 'y')}) {
+  for (std::string s :
+       {params(17) + "17\r\n", std::string("\x1b[4h\xc2\x85X\r\n"),
+        "\x1b[4h\xc2" + std::string(86, '\x1c') + "\x85\r\n", "\x1b]0;" + std::string(1 << 20, 'y'),
+        std::string("\x1bP$qZ\x1b\\"), std::string("\x1bP\x11\x7f$\xc2\x81qa\x07")}) {
     cs.feed(s.data(), s.size());
   }
   std::string after = "\nshown\r\n";
