@@ -28,12 +28,10 @@ enum class Read { Done, CannotOpen, LineTooLong, TooLarge };
 // The lines of a text file up to its first Ctrl-Z, each without its line end (a last line
 // without one counts), within what FC may hold: no line longer than kTextLineLimit, and all of
 // them in `room` bytes, which they use up.
-Read readLines(const ShellState& sh, const std::string& name, std::vector<std::string>& lines,
-               size_t& room) {
-  dosfs::Resolved r = dosfs::resolve(sh.drives, name);
-  if (r.error != dosfs::Error::None || !r.exists || dosfs::isDirectory(r.hostPath))
-    return Read::CannotOpen;
-  int fd = ::open(r.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+Read readLines(const ShellState& sh, const std::string& name, int in,
+               std::vector<std::string>& lines, size_t& room) {
+  std::string why;  // FC says "cannot open" whatever the reason
+  int fd = openInput(sh, name, in, why);
   if (fd < 0) return Read::CannotOpen;
   Read result = Read::Done;
   std::string line;
@@ -112,10 +110,9 @@ std::string shown(const std::string& text, int number, bool numbers) {
 }
 
 // A file opened for /B, or -1.
-int openBytes(const ShellState& sh, const std::string& name) {
-  dosfs::Resolved r = dosfs::resolve(sh.drives, name);
-  if (r.error != dosfs::Error::None || !r.exists || dosfs::isDirectory(r.hostPath)) return -1;
-  return ::open(r.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+int openBytes(const ShellState& sh, const std::string& name, int in) {
+  std::string why;
+  return openInput(sh, name, in, why);
 }
 
 // Up to n bytes of fd (fewer only at its end); -1 on a read error.
@@ -135,9 +132,9 @@ ssize_t readUpTo(int fd, char* buf, size_t n) {
 // files are read side by side a block at a time, so any size compares in little memory.
 int compareBinary(const ShellState& sh, const std::string& n1, const std::string& n2, const Args& a,
                   Io& io) {
-  int f1 = openBytes(sh, a.names[0]);
+  int f1 = openBytes(sh, a.names[0], io.in);
   if (f1 < 0) return io.fail(std::string(msg::kFcCannotOpen) + n1, 2);
-  int f2 = openBytes(sh, a.names[1]);
+  int f2 = openBytes(sh, a.names[1], io.in);
   if (f2 < 0) {
     ::close(f1);
     return io.fail(std::string(msg::kFcCannotOpen) + n2, 2);
@@ -189,7 +186,7 @@ int cmdFc(ShellState& sh, const Stage&, const Args& a, Io& io) {
   bool ignoreCase = hasSwitch(a, "C");
   size_t room = kit::defaultMemory() / (ignoreCase ? 2 : 1);
   for (auto [name, shownName, lines] : {std::tuple{a.names[0], n1, &l1}, {a.names[1], n2, &l2}}) {
-    switch (readLines(sh, name, *lines, room)) {
+    switch (readLines(sh, name, io.in, *lines, room)) {
       case Read::CannotOpen:
         return io.fail(std::string(msg::kFcCannotOpen) + shownName, 2);
       case Read::LineTooLong:
