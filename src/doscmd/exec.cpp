@@ -219,6 +219,7 @@ int runSingleInternal(ShellState& sh, const ParsedLine& line, Plan& p, int in, i
   }
   off_t start = p.file ? ::lseek(fd, 0, SEEK_CUR) : 0;
   Output o(fd);
+  if (p.file) o.countInto(p.file->writeCount());
   bool changedNothing = false;
   int status = runInternal(sh, st, stageIn, o, err, &changedNothing);
   o.flush();

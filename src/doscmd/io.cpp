@@ -59,7 +59,8 @@ void cutBack(int fd, off_t oldSize, bool ctrlZ) {
 // the file is left as it is (false). A line that wrote nothing through the descriptor takes
 // nothing when the descriptor is known to be its only way in; otherwise (a program may write at
 // offsets through a descriptor of its own) the file is put back as before.
-bool putBack(int fd, off_t oldSize, bool ctrlZ, const char* created, bool ownDescriptor) {
+bool putBack(int fd, off_t oldSize, bool ctrlZ, const char* created, bool ownDescriptor,
+             long long written = -1) {
   off_t start = created ? 0 : ctrlZ ? oldSize - 1 : oldSize;  // where the line's writes began
   off_t at = ::lseek(fd, 0, SEEK_CUR);  // appends leave it at the end of the last one
   struct stat st;
@@ -75,6 +76,7 @@ bool putBack(int fd, off_t oldSize, bool ctrlZ, const char* created, bool ownDes
     return true;
   }
   if (at != start && st.st_size != at) return false;
+  if (written >= 0 && st.st_size != start + written) return false;  // others' lines among it
   if (created)
     ::unlink(created);
   else
@@ -268,6 +270,8 @@ void forgetSafeFiles() {
 
 SafeFile::Refusal SafeFile::open(const std::string& path, bool append, mode_t newMode) {
   abandon();
+  ownDescriptor_ = false;
+  written_ = -1;
   struct stat st, lst;
   bool exists = ::stat(path.c_str(), &st) == 0;
   bool isLink = ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
@@ -421,18 +425,25 @@ void SafeFile::writtenOnlyThroughDescriptor() {
   if (slot_ >= 0) pending[slot_].ownDescriptor = 1;
 }
 
+std::atomic<long long>* SafeFile::writeCount() {
+  if (kind_ != Kind::Append || !ownDescriptor_) return nullptr;
+  written_ = 0;
+  return &written_;
+}
+
 bool SafeFile::abandon() {
   if (kind_ == Kind::None) return true;
   blockEnding(true);
   bool whole = true;
   if (kind_ == Kind::Append)
-    whole =
-        putBack(fd_, oldSize_, endedInCtrlZ_, created_ ? target_.c_str() : nullptr, ownDescriptor_);
+    whole = putBack(fd_, oldSize_, endedInCtrlZ_, created_ ? target_.c_str() : nullptr,
+                    ownDescriptor_, written_.load());
   if (fd_ >= 0) ::close(fd_);
   if (kind_ == Kind::Replace) ::unlink(temp_.c_str());
   fd_ = -1;
   kind_ = Kind::None;
   ownDescriptor_ = false;
+  written_ = -1;
   if (slot_ >= 0) pending[slot_].used = 0;
   slot_ = -1;
   blockEnding(false);
@@ -448,6 +459,7 @@ Output& Output::operator=(Output&& o) noexcept {
   std::swap(failed_, o.failed_);
   std::swap(errno_, o.errno_);
   std::swap(buf_, o.buf_);
+  std::swap(tally_, o.tally_);
   return *this;
 }
 
@@ -500,6 +512,7 @@ void Output::send(std::string_view s) {
     }
     p += n;
     left -= static_cast<size_t>(n);
+    if (tally_) tally_->fetch_add(n);
   }
 }
 

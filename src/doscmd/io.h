@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <csignal>
 #include <ctime>
 #include <optional>
@@ -38,11 +39,14 @@ class Output {
     errno_ = error;
   }
   int fd() const { return fd_; }
+  // Every byte written from now on is added to *tally.
+  void countInto(std::atomic<long long>* tally) { tally_ = tally; }
 
  private:
   bool open();                    // false, and failed, without a descriptor
   void send(std::string_view s);  // writes s to the open descriptor
   int fd_ = -1;
+  std::atomic<long long>* tally_ = nullptr;
   bool failed_ = false;
   int errno_ = 0;
   std::string buf_;
@@ -78,6 +82,10 @@ class SafeFile {
   // The line writes the file only through fd() and its copies (its last stage is an internal
   // command): when nothing went through them, the file holds nothing of the line's.
   void writtenOnlyThroughDescriptor();
+  // Where the bytes the line writes are counted (the one Output of an internal command that
+  // writes only through fd()), or nullptr: with the count, a failed line takes its output back
+  // only when nobody else's lines are among it.
+  std::atomic<long long>* writeCount();
 
  private:
   enum class Kind { None, Direct, Replace, Append };
@@ -87,6 +95,7 @@ class SafeFile {
   int slot_ = -1;
   bool copyBack_ = false, created_ = false, endedInCtrlZ_ = false, times_ = false;
   bool ownDescriptor_ = false;
+  std::atomic<long long> written_{-1};  // -1: not counted
   off_t oldSize_ = 0;
   timespec timeValues_[2] = {};
 };

@@ -418,6 +418,32 @@ TEST_F(DoscmdFaults, AFailedAppendKeepsWhatOthersAppendedMeanwhile) {
   fs::remove_all(bin);
 }
 
+TEST_F(DoscmdFaults, AFailedCommandKeepsALineAppendedBetweenItsWrites) {
+  // TYPE writes what it reads from a pipe in two pieces (past its 256 KiB buffer, then the
+  // rest), another writer appends between them, and the line then fails on its second file.
+  put({{"LOG.TXT", "old\n"}});
+  ASSERT_EQ(::mkfifo((root_ + "/PIPE.TXT").c_str(), 0644), 0);
+  int in = memFile(""), out = memFile(""), err = memFile("");
+  pid_t pid = start("TYPE PIPE.TXT NOSUCH.TXT >> LOG.TXT", in, out, err);
+  int pipe = ::open((root_ + "/PIPE.TXT").c_str(), O_WRONLY);
+  ASSERT_GE(pipe, 0);
+  const std::string first((300 << 10) - 1, 'x'), other = "other\n";
+  EXPECT_EQ(::write(pipe, (first + "\n").data(), first.size() + 1), ssize_t(first.size() + 1));
+  for (int i = 0; i < 1000 && fs::file_size(root_ + "/LOG.TXT") <= 4; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  int log = ::open((root_ + "/LOG.TXT").c_str(), O_WRONLY | O_APPEND);
+  EXPECT_EQ(::write(log, other.data(), other.size()), ssize_t(other.size()));
+  ::close(log);
+  EXPECT_EQ(::write(pipe, "tail\n", 5), 5);
+  ::close(pipe);
+  EXPECT_NE(wait(pid), 0);
+  std::string got = snapshot()["LOG.TXT"];
+  EXPECT_EQ(got.rfind("old\n", 0), 0u);
+  EXPECT_NE(got.find(other), std::string::npos) << got.size() << " bytes";
+  EXPECT_NE(contents(err).find("another program appended"), std::string::npos) << contents(err);
+  for (int fd : {in, out, err}) ::close(fd);
+}
+
 TEST_F(DoscmdFaults, WriteErrorsOnTheStandardOutputAreTold) {
   put({{"IN.TXT", "b\na\n"}});
   struct {
