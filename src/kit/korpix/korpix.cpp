@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 
@@ -253,6 +254,12 @@ int main(const kit::Args& args, const std::vector<std::string>& raw) {
     if (w.size() != 1) kit::usageError("give the corpus to index");
     if (::isatty(1)) kit::usageError("redirect the index to a file (> NAME.KIX)");
     Corpus text = openCorpus(w[0]);
+    for (size_t i = 0; i < text.fds.size(); ++i) {  // an index is not a text to index
+      char head[sizeof kix::kMagic] = {};
+      if (::pread(text.fds[i], head, sizeof head, 0) == sizeof head &&
+          std::equal(head, head + sizeof head, kix::kMagic))
+        throw kit::Failure(text.names[i], "is a corpus index already; index its corpus", 2);
+    }
     buildIndex(text, memory, 1);
     return 0;
   }

@@ -182,7 +182,8 @@ grep -q "does not say what its text is" index.err && [ ! -s index.out ] ||
   { echo "an index naming no text: wrong message"; cat index.err; exit 1; }
 
 # Bad uses of /X.
-for args in "/X" "/X one.txt many/a.txt" "/X /M:16M one.txt" "/X -" "/X many/nowords.txt"; do
+for args in "/X" "/X one.txt many/a.txt" "/X /M:16M one.txt" "/X -" "/X many/nowords.txt" \
+  "/X one_txt.kix"; do
   # shellcheck disable=SC2086
   if "$k" $args >x.kix 2>x.err; then echo "KORPIX $args succeeded"; exit 1; fi
   [ "$(wc -l <x.err)" = 1 ] || { echo "KORPIX $args: not one line"; cat x.err; exit 1; }
