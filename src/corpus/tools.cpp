@@ -185,7 +185,7 @@ const std::vector<Tool>& tools() {
        true,
        false,
        {{"Word(s) -- word, word+word or @list file: ", joined},
-        {"Equal parts for range and D (Enter: 10): ", parts},
+        {"Parts for range, D and DP (Enter: 10; F: one a file): ", parts},
         {"Ignore upper/lower case? (Y/N): ", yesFolds}}},
       {"Vocabulary -- tokens, types, type/token ratios, hapax legomena",
        "/V",

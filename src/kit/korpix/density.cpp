@@ -22,7 +22,7 @@ using kit::putVarint;
 
 // One chunk's hits: per searched word, the gaps between the positions of its hits.
 struct ChunkHits {
-  size_t index, n;
+  size_t index, file, n;
   std::vector<std::string> gaps;
 };
 
@@ -47,7 +47,7 @@ void density(Corpus& text, const Options& o, const kit::Sink& out) {
   kit::forEachChunk(src, workers, [&](const kit::Chunk& ch, unsigned wi) {
     Worker& w = per[wi];
     scanChunk(ch, o, kWords, w.v, w.t);
-    ChunkHits h{ch.index, w.t.ids.size(), std::vector<std::string>(targets)};
+    ChunkHits h{ch.index, ch.file, w.t.ids.size(), std::vector<std::string>(targets)};
     std::vector<uint64_t> last(targets, 0);
     for (size_t i = 0; i < w.t.ids.size(); ++i) {
       uint32_t id = w.t.ids[i];
@@ -75,9 +75,9 @@ void density(Corpus& text, const Options& o, const kit::Sink& out) {
   spellings.chooseSpellings();
   std::sort(chunks.begin(), chunks.end(),
             [](const ChunkHits& a, const ChunkHits& b) { return a.index < b.index; });
-  uint64_t N = 0;
-  for (const auto& c : chunks) N += c.n;
-  DensityCounts d(targets, o.parts, N);
+  std::vector<uint64_t> fileWords(text.fds.size(), 0);
+  for (const auto& c : chunks) fileWords[c.file] += c.n;
+  DensityCounts d(targets, o.parts, fileWords);
   d.files = std::move(files);
   for (uint32_t x = 0; x < targets; ++x) d.labels[x] = spellings.shown(x);
   uint64_t start = 0;
@@ -94,44 +94,53 @@ void density(Corpus& text, const Options& o, const kit::Sink& out) {
   writeDensity(d, text, o, out);
 }
 
-DensityCounts::DensityCounts(size_t targets, int nparts, uint64_t n)
-    : tokens(n),
+std::vector<Table::Column> dispersionColumns(bool juilland) {
+  std::vector<Table::Column> c = {{"word", false}, {"count", true}, {"per 1000", true},
+                                  {"files", true}, {"range", true}, {"parts", true}};
+  if (juilland) c.push_back({"D", true});
+  c.push_back({"DP", true});
+  return c;
+}
+
+uint64_t total(const std::vector<uint64_t>& v) {
+  uint64_t n = 0;
+  for (uint64_t x : v) n += x;
+  return n;
+}
+
+DensityCounts::DensityCounts(size_t targets, int nparts, const std::vector<uint64_t>& fileWords)
+    : tokens(total(fileWords)),
+      columns(fileWords, kColumns, PartLayout::Overflow::WholeFiles),
+      layout(fileWords, static_cast<size_t>(nparts), PartLayout::Overflow::PartPerFile),
       count(targets, 0),
       cols(targets, std::vector<uint64_t>(kColumns)),
-      parts(targets, std::vector<uint64_t>(static_cast<size_t>(nparts))),
+      parts(targets, std::vector<uint64_t>(layout.parts())),
       files(targets),
-      labels(targets) {}
+      labels(targets),
+      filesWithWords(static_cast<size_t>(
+          std::count_if(fileWords.begin(), fileWords.end(), [](uint64_t n) { return n > 0; }))) {}
 
 void DensityCounts::place(size_t x, uint64_t at) {
   ++count[x];
-  ++cols[x][at * kColumns / tokens];
-  ++parts[x][at * parts[x].size() / tokens];
+  ++cols[x][columns.of(at)];
+  ++parts[x][layout.of(at)];
 }
 
 void writeDensity(const DensityCounts& d, const Corpus& text, const Options& o,
                   const kit::Sink& out) {
   const size_t targets = o.words.size();
   const uint64_t N = d.tokens;
-  const auto G = static_cast<size_t>(o.parts);
+  const size_t G = d.layout.parts();
   const auto& count = d.count;
   const auto& cols = d.cols;
   const auto& parts = d.parts;
   const auto& files = d.files;
-  if (N == 0) throw kit::Failure(text.shownName, "the text has no words");
-  if (G > N)
-    throw kit::Failure(text.shownName, "the text has " + grouped(N) + " words, fewer than the " +
-                                           std::to_string(G) + " parts of /G");
+  partsFit(N, text, o);
   if (std::all_of(count.begin(), count.end(), [](uint64_t n) { return n == 0; }))
     throw kit::Failure(targets == 1 ? o.words[0] : text.shownName,
                        targets == 1 ? "not in the text" : "none of the words is in the text");
 
-  Table t({{"word", false},
-           {"count", true},
-           {"per 1000", true},
-           {"files", true},
-           {"range", true},
-           {"parts", true},
-           {"D", true}});
+  Table t(dispersionColumns(true));
   std::string plot;
   size_t label = 4;
   auto shown = [&](size_t x) -> const std::string& {
@@ -142,9 +151,14 @@ void writeDensity(const DensityCounts& d, const Corpus& text, const Options& o,
   for (size_t x = 0; x < targets; ++x) {
     uint64_t range = 0;
     for (uint64_t n : parts[x]) range += n > 0;
-    double d = count[x] ? juillandD(parts[x].data(), o.parts) : 0.0;
+    const auto& sizes = d.layout.sizes();
+    std::vector<std::pair<uint32_t, uint64_t>> where;
+    for (size_t i = 0; i < G; ++i)
+      if (parts[x][i]) where.emplace_back(static_cast<uint32_t>(i), parts[x][i]);
+    double dj = count[x] ? juillandD(parts[x].data(), sizes.data(), G) : 0.0;
+    double dp = count[x] ? griesDP(where, count[x], sizes, N) : 0.0;
     t.add({shown(x), num(count[x]), score(1000.0 * static_cast<double>(count[x]) / N, o.tsv),
-           num(files[x].size()), num(range), num(G), score(d, o.tsv, 3)});
+           num(files[x].size()), num(range), num(G), score(dj, o.tsv, 3), score(dp, o.tsv, 3)});
     // The bar: each column's hits against the busiest column of this word, in four shades.
     uint64_t most = *std::max_element(cols[x].begin(), cols[x].end());
     std::string name = shown(x);
@@ -163,9 +177,15 @@ void writeDensity(const DensityCounts& d, const Corpus& text, const Options& o,
     t.write(out, true, "");
     return;
   }
-  std::string title = "Density in " + text.shownName + " (" + grouped(N) + " words; a column is " +
-                      grouped((N + kColumns - 1) / kColumns) + " words, " + std::to_string(G) +
-                      " equal parts for range and D)";
+  std::string title = "Density in " + text.shownName + " (" + grouped(N) + " words; ";
+  if (o.parts == 0)
+    title += std::to_string(G) + " parts, one a file, for range, D and DP)";
+  else if (d.filesWithWords > 1)
+    title +=
+        "columns and parts within the files, " + std::to_string(G) + " parts for range, D and DP)";
+  else
+    title += "a column is " + grouped((N + kColumns - 1) / kColumns) + " words, " +
+             std::to_string(G) + " equal parts for range, D and DP)";
   out(wrapped(title, 79) + "\n\n" + plot + "\n");
   t.write(out, false, "");
 }

@@ -129,7 +129,9 @@ void vocabularyOf(const Index& ix, const Options& o, const Corpus& names, const 
 
 void densityOf(const Index& ix, const Options& o, const Corpus& names, const kit::Sink& out) {
   Keys keys(ix, o.fold);
-  DensityCounts d(o.words.size(), o.parts, ix.tokens());
+  std::vector<uint64_t> fileWords;
+  for (const auto& f : ix.corpus().files) fileWords.push_back(f.tokens);
+  DensityCounts d(o.words.size(), o.parts, fileWords);
   for (size_t x = 0; x < o.words.size(); ++x) {
     uint32_t k = keys.find(o.words[x]);
     if (o.fold && k != Index::kNone) d.labels[x] = keys.shown(k);
@@ -628,12 +630,14 @@ bool answerIndexed(const Options& o, const std::string& name, Corpus& text,
   const bool fromText = (o.mode == Mode::Clusters && o.words.empty()) ||
                         (o.mode == Mode::Collocates && o.span) ||
                         (o.mode != Mode::Concordance && o.query && !o.query->plainWordsOnly()) ||
+                        (o.mode == Mode::Vocabulary && o.wordList) ||
                         (o.mode != Mode::Vocabulary && o.mode != Mode::Keywords &&
                          o.mode != Mode::Density && ix->cutInWord());
   Corpus names = namesOf(ix->corpus());
   try {
     switch (o.mode) {
       case Mode::Vocabulary:
+        if (fromText) break;
         vocabularyOf(*ix, o, names, out);
         return true;
       case Mode::Density:

@@ -26,7 +26,7 @@ const kit::ToolInfo kInfo = {
     "       KORPIX /N[:n[-m]] [word] [/M:n] [/I] [/T] file  clusters of n to m words\n"
     "       KORPIX /K [/M:n] [/P:p] [/O:score] [/I] [/T] file reference   keywords\n"
     "       KORPIX /D words [/G:n] [/I] [/T] file         density plot\n"
-    "       KORPIX /V [/I] [/T] file                      vocabulary\n"
+    "       KORPIX /V [/W [/G:n]] [/I] [/T] file  vocabulary (/W: a word list)\n"
     "       KORPIX /X [/M:size] corpus > NAME.KIX         index the corpus\n"
     "       KORPIX QX                                     sign on\n"
     "words    a word, words joined by commas (mercy,grace), or @LIST (a word a line)\n"
@@ -45,7 +45,9 @@ const kit::ToolInfo kInfo = {
     "         f(collocate) / N; without it expected = f(node) f(collocate) / N\n"
     "/N:n-m   cluster lengths from 2 to 5 (default 3)\n"
     "/P:p     keywords whose log-likelihood has p at most p (default 0.05)\n"
-    "/G:n     equal parts for range and Juilland's D (2-1000, default 10)\n"
+    "/G:n     parts for range, Juilland's D and Gries's DP (2-1000, default 10),\n"
+    "         none holding words of two files; /G:F a part a file\n"
+    "/W       with /V: every word with its count, files, range and DP\n"
     "/I       upper and lower case make one word\n"
     "/T       tab-separated values with a header line\n"
     "The reference is a text or a frequency list made by RANKIX /F. A name with\n"
@@ -104,8 +106,8 @@ namespace {
 
 // The switches KORPIX knows, by name.
 bool knownSwitch(const std::string& name) {
-  static const char* const kNames[] = {"S", "C", "N", "K", "D", "V",    "I", "T",   "L",
-                                       "R", "M", "G", "O", "P", "NEAR", "X", "SPAN"};
+  static const char* const kNames[] = {"S", "C", "N", "K", "D", "V",    "I", "T",    "L",
+                                       "R", "M", "G", "O", "P", "NEAR", "X", "SPAN", "W"};
   for (const char* n : kNames)
     if (name == n) return true;
   return false;
@@ -206,6 +208,8 @@ int main(const kit::Args& args, const std::vector<std::string>& raw) {
       noValue(), o.tsv = true;
     } else if (name == "SPAN") {
       noValue(), o.span = true;
+    } else if (name == "W") {
+      noValue(), o.wordList = true;
     } else if (name == "L") {
       o.left = static_cast<int>(number(name, value, 0, 20));
     } else if (name == "R") {
@@ -219,7 +223,7 @@ int main(const kit::Args& args, const std::vector<std::string>& raw) {
     } else if (name == "M") {
       o.minFreq = static_cast<uint64_t>(number(name, value, 1, 1000000000));
     } else if (name == "G") {
-      o.parts = static_cast<int>(number(name, value, 2, 1000));
+      o.parts = dosfs::upper(value) == "F" ? 0 : static_cast<int>(number(name, value, 2, 1000));
     } else if (name == "O") {
       o.order = dosfs::upper(value);
     } else if (name == "NEAR") {
@@ -236,6 +240,7 @@ int main(const kit::Args& args, const std::vector<std::string>& raw) {
   if (indexing && modes) kit::usageError("/X makes the index: give no list with it");
   if (!indexing && modes != 1) kit::usageError("give one of /S, /C, /N, /K, /D and /V");
   if (o.span && o.mode != Mode::Collocates) kit::usageError("/SPAN goes with /C");
+  if (o.wordList && o.mode != Mode::Vocabulary) kit::usageError("/W goes with /V");
   if (o.mode == Mode::Collocates && o.left + o.right == 0)
     kit::usageError("the window must hold at least one word");
   auto orderIn = [&](std::initializer_list<const char*> allowed) {

@@ -34,7 +34,8 @@ struct Options {
   std::string order;                   // /O: the score to sort on, or the concordance's keys
   int minLen = 3, maxLen = 3;          // /N:n or /N:n-m, the clusters' lengths
   double maxP = 0.05;                  // /P:p, the keywords' significance
-  int parts = 10;                      // /G:n, the density's equal parts
+  int parts = 10;                      // /G:n, the parts for range, D and DP; 0 (/G:F): the files
+  bool wordList = false;               // /W: /V lists every word with its range and DP
   std::shared_ptr<const Query> query;  // what /S searches for
   size_t memory = kConcordanceMemory;  // /M:size for /S: what its hits may hold in memory
 };

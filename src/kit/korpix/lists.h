@@ -63,14 +63,43 @@ bool clusterBefore(const ClusterRow& a, const ClusterRow& b);
 void writeClusters(const std::vector<ClusterRow>& rows, uint64_t tokens, uint64_t mustCount,
                    const Corpus& text, const Options& o, const kit::Sink& out);
 
-// The density plot: each searched word's hits placed in the plot's columns and equal parts.
+// Where each word of a text (numbered from 0 through its files, end to end) falls among `parts`
+// parts, none holding words of two files: each file with words gets its share of the parts (at
+// least one, as equal as its words allow). With more such files than parts, PartPerFile makes
+// each file one part (as does parts 0: the parts are the files) and WholeFiles puts several
+// whole files in a part, by where each starts.
+class PartLayout {
+ public:
+  enum class Overflow { PartPerFile, WholeFiles };
+  PartLayout(const std::vector<uint64_t>& fileWords, size_t parts, Overflow overflow);
+  size_t parts() const { return parts_; }
+  size_t of(uint64_t at) const;                                  // the part of word `at`
+  const std::vector<uint64_t>& sizes() const { return sizes_; }  // each part's words
+
+ private:
+  static uint64_t ceilDiv(uint64_t a, uint64_t b);
+  std::vector<uint64_t> words_, start_, base_, count_;  // per file
+  std::vector<uint64_t> sizes_;
+  size_t parts_ = 0;
+};
+
+// The columns of a list of words with their dispersion: word, count, per 1000, files, range,
+// parts, D (with juilland) and DP.
+std::vector<Table::Column> dispersionColumns(bool juilland);
+// Refuses a text without words, or with fewer words than the parts of /G.
+void partsFit(uint64_t words, const Corpus& text, const Options& o);
+
+// The density plot: each searched word's hits placed in the plot's columns and the parts.
 struct DensityCounts {
   uint64_t tokens = 0;
+  PartLayout columns, layout;
   std::vector<uint64_t> count;
   std::vector<std::vector<uint64_t>> cols, parts;
   std::vector<FileSet> files;
   std::vector<std::string> labels;  // each searched word as the plot shows it
-  DensityCounts(size_t targets, int parts, uint64_t tokens);
+  size_t filesWithWords;
+  // fileWords: each file's words; parts: /G's equal parts, 0 for a part a file.
+  DensityCounts(size_t targets, int parts, const std::vector<uint64_t>& fileWords);
   void place(size_t target, uint64_t at);  // a hit at word `at` of the text, from 0
 };
 void writeDensity(const DensityCounts& d, const Corpus& text, const Options& o,

@@ -51,15 +51,29 @@ Keyness keyness(uint64_t a, uint64_t b, uint64_t c, uint64_t d) {
   return k;
 }
 
-double juillandD(const uint64_t* counts, int n) {
+double juillandD(const uint64_t* counts, const uint64_t* sizes, size_t n) {
+  if (n < 2) return 0;
+  std::vector<double> v(n);
   double sum = 0;
-  for (int i = 0; i < n; ++i) sum += static_cast<double>(counts[i]);
-  const double mean = sum / n;
-  if (mean == 0 || n < 2) return 0;
+  for (size_t i = 0; i < n; ++i)
+    sum += v[i] = static_cast<double>(counts[i]) / static_cast<double>(sizes[i]);
+  const double mean = sum / static_cast<double>(n);
+  if (mean == 0) return 0;
   double var = 0;
-  for (int i = 0; i < n; ++i) var += (static_cast<double>(counts[i]) - mean) * (counts[i] - mean);
-  const double sd = std::sqrt(var / n);
-  return 1 - (sd / mean) / std::sqrt(n - 1.0);
+  for (double x : v) var += (x - mean) * (x - mean);
+  const double sd = std::sqrt(var / static_cast<double>(n));
+  return 1 - (sd / mean) / std::sqrt(static_cast<double>(n) - 1.0);
+}
+
+double griesDP(const std::vector<std::pair<uint32_t, uint64_t>>& where, uint64_t total,
+               const std::vector<uint64_t>& sizes, uint64_t words) {
+  // The parts without the word add their shares of the text: 1 less the shares of those with it.
+  double sum = 1;
+  for (auto [part, count] : where) {
+    const double share = static_cast<double>(sizes[part]) / static_cast<double>(words);
+    sum += std::fabs(static_cast<double>(count) / static_cast<double>(total) - share) - share;
+  }
+  return sum / 2;
 }
 
 }  // namespace korpix

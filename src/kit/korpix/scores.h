@@ -2,7 +2,10 @@
 // against an independent computation.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace korpix {
 
@@ -32,8 +35,14 @@ struct Keyness {
 };
 Keyness keyness(uint64_t a, uint64_t b, uint64_t c, uint64_t d);
 
-// Juilland's D of the counts of a word in n equal parts: 1 - (sd / mean) / sqrt(n - 1), sd the
-// population standard deviation.
-double juillandD(const uint64_t* counts, int n);
+// Juilland's D of a word's counts in n parts of the given sizes: 1 - (sd / mean) / sqrt(n - 1)
+// over the parts' relative frequencies (count / size; the counts themselves when the parts are
+// equal), sd the population standard deviation.
+double juillandD(const uint64_t* counts, const uint64_t* sizes, size_t n);
+// Gries's deviation of proportions: half the sum over the parts of |count / total - size /
+// words|, 0 for a word spread as the parts' sizes, towards 1 for one in a small part only. From
+// the parts the word occurs in (part, count; each part once), its total and every part's size.
+double griesDP(const std::vector<std::pair<uint32_t, uint64_t>>& where, uint64_t total,
+               const std::vector<uint64_t>& sizes, uint64_t words);
 
 }  // namespace korpix

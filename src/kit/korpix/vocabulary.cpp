@@ -2,15 +2,156 @@
 // consecutive parts of 1,000 words, and hapax legomena. The standardised ratio needs the words
 // in text order: workers hand each chunk's word hashes to whichever of them holds the next
 // chunk in order, so only the chunks in flight are kept.
+#include <unistd.h>
+
 #include <algorithm>
 #include <map>
 #include <mutex>
 
+#include "kit/common/text.h"
 #include "kit/korpix/corpus.h"
 #include "kit/korpix/korpix.h"
 #include "kit/korpix/lists.h"
+#include "kit/korpix/places.h"
+#include "kit/korpix/scores.h"
 
 namespace korpix {
+namespace {
+
+// A word's count in one part, as a worker found it.
+struct PartCount {
+  uint32_t entry, part;
+  uint64_t count;
+};
+
+// A worker of the word list: its words, and each word's count in the part it was last met in.
+struct ListWorker {
+  Vocab v;
+  Tokens t;
+  std::vector<uint32_t> openPart;  // part + 1, 0 for none
+  std::vector<uint64_t> openCount;
+  std::vector<PartCount> done;
+  void close(uint32_t e) {
+    if (openCount[e]) done.push_back({e, openPart[e] - 1, openCount[e]});
+    openCount[e] = 0;
+  }
+};
+
+// The word list: every word with its count, files, range and DP over the parts. The parts
+// depend on the text's length, so a first reading counts each chunk's words and the second,
+// knowing where each chunk starts, counts each word in its parts.
+void wordList(Corpus& text, const Options& o, const kit::Sink& out) {
+  CorpusText readable(text);  // standard input kept in a file, to be read twice
+  std::vector<off_t> from;
+  for (int fd : text.fds) from.push_back(::lseek(fd, 0, SEEK_CUR));
+  const unsigned workers = kit::workerCount();
+  std::vector<std::pair<size_t, uint64_t>> chunkWords;  // file, words of each chunk
+  {
+    std::mutex mu;
+    kit::ChunkSource src(text.fds);
+    kit::forEachChunk(src, workers, [&](const kit::Chunk& ch, unsigned) {
+      uint64_t n = 0;
+      kit::forEachWord(ch.text, [&](std::string_view, size_t) { ++n; });
+      std::lock_guard<std::mutex> lock(mu);
+      if (chunkWords.size() <= ch.index) chunkWords.resize(ch.index + 1);
+      chunkWords[ch.index] = {ch.file, n};
+    });
+  }
+  for (size_t i = 0; i < text.fds.size(); ++i)
+    if (from[i] >= 0) ::lseek(text.fds[i], from[i], SEEK_SET);
+  std::vector<uint64_t> fileWords(text.fds.size(), 0), chunkStart;
+  uint64_t N = 0;
+  for (auto [file, n] : chunkWords) fileWords[file] += n, chunkStart.push_back(N), N += n;
+  partsFit(N, text, o);
+  const PartLayout layout(fileWords, static_cast<size_t>(o.parts),
+                          PartLayout::Overflow::PartPerFile);
+  std::vector<uint64_t> partEnd;  // one past each part's last word
+  for (uint64_t n : layout.sizes()) partEnd.push_back((partEnd.empty() ? 0 : partEnd.back()) + n);
+
+  std::vector<ListWorker> per(std::max(1u, workers));
+  kit::ChunkSource src(text.fds);
+  kit::forEachChunk(src, workers, [&](const kit::Chunk& ch, unsigned wi) {
+    ListWorker& w = per[wi];
+    scanChunk(ch, o, kWords | kFiles, w.v, w.t);
+    if (w.t.ids.size() != chunkWords.at(ch.index).second)
+      throw kit::Failure(text.shownName, "the text changed while it was read");
+    w.openPart.resize(w.v.table.size(), 0), w.openCount.resize(w.v.table.size(), 0);
+    uint64_t pos = chunkStart[ch.index];
+    auto part = static_cast<uint32_t>(w.t.ids.empty() ? 0 : layout.of(pos));
+    for (uint32_t e : w.t.ids) {
+      while (pos >= partEnd[part]) ++part;
+      if (w.openPart[e] != part + 1) w.close(e), w.openPart[e] = part + 1;
+      ++w.openCount[e], ++pos;
+    }
+  });
+  for (auto& w : per)
+    for (uint32_t e = 0; e < w.openCount.size(); ++e) w.close(e);
+  std::vector<std::vector<PartCount>> done(per.size());
+  std::vector<Vocab> vocabs(per.size());
+  for (size_t i = 0; i < per.size(); ++i) {
+    done[i] = std::move(per[i].done), vocabs[i] = std::move(per[i].v);
+    per[i] = ListWorker();
+  }
+  Merged m = mergeVocabs(vocabs);
+  // Each word's part counts together (a counting sort by the merged word), equal parts summed.
+  const size_t types = m.all.table.size();
+  std::vector<size_t> first(types + 1, 0);
+  for (size_t i = 0; i < done.size(); ++i)
+    for (const PartCount& c : done[i]) ++first[m.toGlobal[i][c.entry] + 1];
+  for (size_t g = 0; g < types; ++g) first[g + 1] += first[g];
+  std::vector<std::pair<uint32_t, uint64_t>> where(first[types]);
+  {
+    std::vector<size_t> at(first.begin(), first.end() - 1);
+    for (size_t i = 0; i < done.size(); ++i) {
+      for (const PartCount& c : done[i]) where[at[m.toGlobal[i][c.entry]]++] = {c.part, c.count};
+      done[i] = {};
+    }
+  }
+  struct Row {
+    uint32_t id;
+    uint64_t range;
+    double dp;
+  };
+  std::vector<Row> rows;
+  rows.reserve(types);
+  std::vector<std::pair<uint32_t, uint64_t>> mine;
+  for (uint32_t g = 0; g < types; ++g) {
+    mine.assign(where.begin() + static_cast<long>(first[g]),
+                where.begin() + static_cast<long>(first[g + 1]));
+    std::sort(mine.begin(), mine.end());
+    size_t k = 0;
+    for (size_t i = 0; i < mine.size(); ++i) {
+      if (k && mine[k - 1].first == mine[i].first)
+        mine[k - 1].second += mine[i].second;
+      else
+        mine[k++] = mine[i];
+    }
+    mine.resize(k);
+    rows.push_back({g, k, griesDP(mine, m.all.count[g], layout.sizes(), N)});
+  }
+  where = {};
+  std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+    if (m.all.count[a.id] != m.all.count[b.id]) return m.all.count[a.id] > m.all.count[b.id];
+    return m.shown(a.id) < m.shown(b.id);
+  });
+  Table t(dispersionColumns(false));
+  const std::string parts = num(layout.parts());
+  for (const Row& r : rows)
+    t.add({std::string(m.shown(r.id)), num(m.all.count[r.id]),
+           score(1000.0 * static_cast<double>(m.all.count[r.id]) / static_cast<double>(N), o.tsv),
+           num(m.all.files[r.id].size()), num(r.range), parts, score(r.dp, o.tsv, 3)});
+  std::string over =
+      o.parts == 0 ? parts + " parts, one a file"
+      : std::count_if(fileWords.begin(), fileWords.end(), [](uint64_t n) { return n > 0; }) > 1
+          ? parts + " parts within the files"
+          : parts + " equal parts";
+  t.write(out, o.tsv,
+          "Words of " + text.shownName + (o.fold ? " (case folded)" : "") + " (" + grouped(N) +
+              " words, " + grouped(types) + " types; range and DP over " + over + ")");
+}
+
+}  // namespace
+
 void PartCounter::add(uint64_t h) {
   h |= 1;  // 0 marks an empty slot
   size_t i = h & (kSlots - 1);
@@ -33,6 +174,7 @@ void PartCounter::startFile(size_t file) {
 }
 
 void vocabulary(Corpus& text, const Options& o, const kit::Sink& out) {
+  if (o.wordList) return wordList(text, o, out);
   kit::ChunkSource src(text.fds);
   unsigned workers = kit::workerCount();
   std::vector<Vocab> per(std::max(1u, workers));

@@ -30,7 +30,8 @@ modes=(
   "/S mercy,LORD" "/S /O:L1,C,R2 /I lord,god" "/S /O:L2,L1 Egypt" "/T /S Egypt" "/S /I café,köln"
   "/C mercy" "/C /I /L:3 /R:2 the" "/C /O:MI /M:3 LORD" "/T /C /O:DICE God" "/C /L:0 /R:1 LORD"
   "/C /SPAN mercy" "/T /C /SPAN /I /L:3 /R:2 the"
-  "/D LORD,mercy,Egypt /G:7" "/D /I lord" "/T /D God" "/D /I strasse,été,köln"
+  "/D LORD,mercy,Egypt /G:7" "/D /I lord" "/T /D God" "/D /I strasse,été,köln" "/D /G:F /T LORD,God"
+  "/D /G:3 LORD" "/T /V /W /G:4" "/V /W /I"
   "/N:2-3 Israel" "/N:4 /M:1 Israel" "/N:2 /I the" "/N:2-5 /M:1 LORD" "/N:3"
   "/S zzzz" "/C zzzz" "/D zzzz,yyyy" "/N:2 zzzz" "/N:2-5 /M:1 the"
 )

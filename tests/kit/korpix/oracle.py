@@ -2,6 +2,7 @@
 scores from their published formulas, written without looking at the program's arithmetic.
 Usage: oracle.py MODE [args] files...   (prints the same tab-separated list as korpix /T)."""
 import codecs, collections, decimal, math, re, sys
+from fractions import Fraction
 
 codecs.register_error("cp437", lambda e: (e.object[e.start:e.end].decode("cp437"), e.end))
 WORD = re.compile(r"[^\W_]+(?:['\-\u2019][^\W_]+)*")
@@ -234,37 +235,118 @@ def keywords(text, ref, maxp, order, minfreq, fold):
                          str(nf), g(ll), g(p), "inf" if diff == math.inf else g(diff), g(lr)]))
 
 
-def density(targets, parts, files, fold, plot):
-    allw, where = [], collections.defaultdict(set)
+def layout(lengths, parts, whole_files=False):
+    """Each word's part, file by file (a list per file), and each part's size: no part holds
+    words of two files. The parts are shared among the files with words in proportion to their
+    words (largest remainder, at least one a file); with more such files than parts (or parts
+    0), one part a file, or (whole_files, for the plot's columns) a part by where a file starts."""
+    n = sum(lengths)
+    live = [f for f, m in enumerate(lengths) if m]
+    if parts == 0 or (len(live) > parts and not whole_files):
+        count = {f: 1 for f in live}
+    elif len(live) > parts:
+        start, where = 0, []
+        for m in lengths:
+            where.append([start * parts // n] * m)
+            start += m
+        sizes = [0] * parts
+        for w in where:
+            for x in w:
+                sizes[x] += 1
+        return where, sizes
+    else:
+        quota = {f: Fraction(lengths[f] * parts, n) for f in live}
+        count = {f: min(max(int(quota[f]), 1), lengths[f]) for f in live}
+        order = sorted(live, key=lambda f: -(quota[f] - count[f]))  # stable: file order
+        for f in order:
+            if sum(count.values()) >= parts:
+                break
+            if lengths[f] > count[f]:
+                count[f] += 1
+        for f in reversed(order):
+            if sum(count.values()) <= parts:
+                break
+            if count[f] > 1:
+                count[f] -= 1
+    where, sizes, base = [], [], 0
+    for f, m in enumerate(lengths):
+        c = count.get(f, 0)
+        w = [base + q * c // m for q in range(m)] if c else []
+        where.append(w)
+        sizes += [w.count(base + j) for j in range(c)]
+        base += c
+    return where, sizes
+
+
+def dispersion(counts, sizes):
+    """Juilland's D on the parts' relative frequencies and Gries's DP (2008), from their
+    definitions, in exact fractions."""
+    total, words, k = sum(counts), sum(sizes), len(counts)
+    if not total:
+        return 0.0, 0.0
+    v = [Fraction(c, s) for c, s in zip(counts, sizes)]
+    mean = sum(v) / k
+    sd = math.sqrt(sum((x - mean) ** 2 for x in v) / k)
+    d = 1 - (sd / mean) / math.sqrt(k - 1) if k > 1 else 0.0
+    dp = sum(abs(Fraction(c, total) - Fraction(s, words)) for c, s in zip(counts, sizes)) / 2
+    return float(d), float(dp)
+
+
+def file_words(files, fold):
+    """Each file's words, and the files each word occurs in."""
+    texts, where = [], collections.defaultdict(set)
     for f, path in enumerate(files):
         words = tokens(path, fold)[0]
         for w in words:
             where[w].add(f)
-        allw += words
-    n = len(allw)
+        texts.append(words)
+    return texts, where
+
+
+def density(targets, parts, files, fold, plot):
+    texts, where = file_words(files, fold)
+    n = sum(len(t) for t in texts)
     if plot:
+        cols_of, _ = layout([len(t) for t in texts], 70, whole_files=True)
         for t in targets:
             cols = [0] * 70
-            for i, w in enumerate(allw):
-                if w == t:
-                    cols[i * 70 // n] += 1
+            for words, col in zip(texts, cols_of):
+                for w, c in zip(words, col):
+                    if w == t:
+                        cols[c] += 1
             most = max(cols) or 1
             shade = " \u2591\u2592\u2593\u2588"
             print(t[:8].ljust(min(8, max(4, max(len(x) for x in targets)))) + " " +
                   "".join(shade[0 if k == 0 else -(-4 * k // most)] for k in cols))
         return
-    print("word\tcount\tper 1000\tfiles\trange\tparts\tD")
+    part_of, sizes = layout([len(t) for t in texts], parts)
+    print("word\tcount\tper 1000\tfiles\trange\tparts\tD\tDP")
     for t in targets:
-        v = [0] * parts
-        for i, w in enumerate(allw):
-            if w == t:
-                v[i * parts // n] += 1
+        v = [0] * len(sizes)
+        for words, part in zip(texts, part_of):
+            for w, x in zip(words, part):
+                if w == t:
+                    v[x] += 1
         total = sum(v)
-        mean = total / parts
-        sd = math.sqrt(sum((x - mean) ** 2 for x in v) / parts)
-        d = 1 - (sd / mean) / math.sqrt(parts - 1) if total else 0
+        d, dp = dispersion(v, sizes)
         print("\t".join([t, str(total), g(1000 * total / n), str(len(where[t])),
-                         str(sum(1 for x in v if x)), str(parts), g(d)]))
+                         str(sum(1 for x in v if x)), str(len(sizes)), g(d), g(dp)]))
+
+
+def word_list(parts, files, fold):
+    """/V /W: every word by frequency (then the shown spelling), with range and DP."""
+    texts, where = file_words(files, fold)
+    n = sum(len(t) for t in texts)
+    part_of, sizes = layout([len(t) for t in texts], parts)
+    counts = collections.defaultdict(lambda: [0] * len(sizes))
+    for words, part in zip(texts, part_of):
+        for w, x in zip(words, part):
+            counts[w][x] += 1
+    print("word\tcount\tper 1000\tfiles\trange\tparts\tDP")
+    for w in sorted(counts, key=lambda w: (-sum(counts[w]), shown(w).encode())):
+        v = counts[w]
+        print("\t".join([shown(w), str(sum(v)), g(1000 * sum(v) / n), str(len(where[w])),
+                         str(sum(1 for x in v if x)), str(len(sizes)), g(dispersion(v, sizes)[1])]))
 
 
 def vocabulary(files, fold):
@@ -406,6 +488,8 @@ elif mode == "DP":
     density(args[0].split(","), 10, args[1:], fold, True)
 elif mode == "V":
     vocabulary(args, fold)
+elif mode == "W":  # W parts (0: a part a file) files
+    word_list(int(args[0]), args[1:], fold)
 elif mode == "S":  # S alternatives keys [--near=word:n] files
     NEAR = next((a[7:] for a in sys.argv if a.startswith("--near=")), None)
     files = [a for a in args[2:] if not a.startswith("--near=")]

@@ -50,6 +50,30 @@ check "collocates span-adjusted, wide" /C /SPAN /L:20 /R:20 /O:MI the "$kjv" == 
 check "two files: clusters" /N:2 -- "$work/two/*.txt" == N 2 2 - 2 "$work/two/a.txt" "$work/two/b.txt"
 check "two files: concordance" /S Egypt -- "$work/two/*.txt" == S Egypt R1,R2,R3 "$work/two/a.txt" "$work/two/b.txt"
 check "two files: density" /D LORD -- "$work/two/*.txt" == D LORD 10 "$work/two/a.txt" "$work/two/b.txt"
+check "two files: density, a part a file" /D /G:F LORD,God -- "$work/two/*.txt" == D LORD,God 0 "$work/two/a.txt" "$work/two/b.txt"
+check "two files: word list" /V /W /G:7 -- "$work/two/*.txt" == W 7 "$work/two/a.txt" "$work/two/b.txt"
+check "two files: word list folded, a part a file" /V /W /I /G:F -- "$work/two/*.txt" == W 0 "$work/two/a.txt" "$work/two/b.txt" --fold
+check "word list" /V /W "$work/big.txt" == W 10 "$work/big.txt"
+# Files of very different sizes, an empty one, and more files than parts: no part, and no
+# column of the plot, holds words of two files.
+mkdir "$work/uneven"
+head -n 1300 "$kjv" >"$work/uneven/a.txt"
+: >"$work/uneven/b.txt"
+sed -n 1301,1310p "$kjv" >"$work/uneven/c.txt"
+tail -n +1311 "$kjv" >"$work/uneven/d.txt"
+uneven=("$work/uneven/a.txt" "$work/uneven/b.txt" "$work/uneven/c.txt" "$work/uneven/d.txt")
+check "uneven files: density" /D LORD,God,the /G:7 -- "$work/uneven/*.txt" == D LORD,God,the 7 "${uneven[@]}"
+check "uneven files: word list" /V /W /G:5 -- "$work/uneven/*.txt" == W 5 "${uneven[@]}"
+check "more files than parts: density" /D LORD,the /G:2 -- "$work/uneven/*.txt" == D LORD,the 2 "${uneven[@]}"
+check "more files than parts: word list" /V /W /G:2 -- "$work/uneven/*.txt" == W 2 "${uneven[@]}"
+"$k" /D LORD,the -- "$work/uneven/*.txt" | grep -v "^  " | sed -n "3,4p" >"$work/got"
+python3 "$here/oracle.py" DP LORD,the "${uneven[@]}" >"$work/want"
+diff "$work/got" "$work/want" || { echo "uneven files: density bars differ from the oracle"; exit 1; }
+mkdir "$work/many"
+for i in $(seq 75); do sed -n "${i}p" "$kjv" >"$work/many/$(printf 'f%03d' "$i").txt"; done
+"$k" /D the -- "$work/many/*.txt" | grep -v "^  " | sed -n "3p" >"$work/got"
+python3 "$here/oracle.py" DP the "$work"/many/*.txt >"$work/want"
+diff "$work/got" "$work/want" || { echo "75 files: density bars differ from the oracle"; exit 1; }
 check "two files: vocabulary" /V -- "$work/two/*.txt" == V "$work/two/a.txt" "$work/two/b.txt"
 
 # The same words in UTF-8 and in code page 437 bytes (caf\x82 is café), CR LF line ends, accents
@@ -81,12 +105,12 @@ done
 python3 "$here/oracle.py" DP LORD,mercy,Egypt "$kjv" >"$work/want"
 diff "$work/got" "$work/want" || { echo "density bars differ from the oracle"; exit 1; }
 # Standard input, a pipe read in pieces rather than a mapped file, gives the same lists.
-for args in "/C LORD" "/N:2-3" "/V" "/S Egypt" "/D LORD"; do
+for args in "/C LORD" "/N:2-3" "/V" "/V /W" "/S Egypt" "/D LORD"; do
   cat "$work/big.txt" | "$k" /T $args >"$work/piped"
   "$k" /T $args "$work/big.txt" | cmp -s - "$work/piped" || { echo "$args: a pipe changes the list"; exit 1; }
 done
 # One thread and many give the same lists.
-for args in "/C LORD" "/C /SPAN LORD" "/N:2-3" "/V" "/D LORD,God"; do
+for args in "/C LORD" "/C /SPAN LORD" "/N:2-3" "/V" "/V /W" "/D LORD,God"; do
   QUARLEX_THREADS=1 "$k" /T $args "$work/big.txt" >"$work/one"
   "$k" /T $args "$work/big.txt" | cmp -s - "$work/one" || { echo "$args: threads change the list"; exit 1; }
 done
@@ -139,10 +163,26 @@ printf 'A dog and a cat and a bird sat on a mat by the door of the house.\n' >"$
 printf 'cat\t+\t3\t1\t1\t1.0465\t0.3063\t200\t1.5850\n' >"$work/want"
 python3 "$here/same.py" --places 4 "$work/got" "$work/want" || { echo "hand-worked keyword"; exit 1; }
 check "hand keywords" /K /P:1 "$work/hand.txt" "$work/ref.txt" == K 1 LL 1 "$work/hand.txt" "$work/ref.txt"
-# Density of cat in 2 parts of 9 words: 2 and 1, mean 1.5, sd 0.5, D = 1 - (0.5/1.5)/1 = 0.6667.
+# Density of cat in 2 parts of 9 words: 2 and 1, mean 1.5, sd 0.5, D = 1 - (0.5/1.5)/1 = 0.6667;
+# DP = (|2/3 - 1/2| + |1/3 - 1/2|) / 2 = 0.1667.
 "$k" /D /T /G:2 cat "$work/hand.txt" | tail -1 >"$work/got"
-printf 'cat\t3\t166.6667\t1\t2\t2\t0.6667\n' >"$work/want"
+printf 'cat\t3\t166.6667\t1\t2\t2\t0.6667\t0.1667\n' >"$work/want"
 python3 "$here/same.py" --places 4 "$work/got" "$work/want" || { echo "hand-worked density"; exit 1; }
+# Files of 6, 3 and 1 words in 4 parts: shares 2.4, 1.2 and 0.4 give 2, 1 and 1 parts, of 3, 3,
+# 3 and 1 words ([x a b] [x c d] [x y z] [w]). x: 1, 1, 1, 0 a part; relative frequencies 1/3,
+# 1/3, 1/3, 0, mean 1/4, sd 0.1443, D = 1 - (0.1443 / 0.25) / sqrt(3) = 0.6667; DP = (3 |1/3 -
+# 3/10| + |0 - 1/10|) / 2 = 0.1. c: only in part 2 (3 words of 10): D 0, DP = (|1 - 0.3| + 0.3 +
+# 0.3 + 0.1) / 2 = 0.7 (parts cut across the files would put c in a part of 2 words: DP 0.8).
+mkdir "$work/hd"
+printf 'x a b x c d\n' >"$work/hd/1.txt"
+printf 'x y z\n' >"$work/hd/2.txt"
+printf 'w\n' >"$work/hd/3.txt"
+"$k" /D /T /G:4 x,c -- "$work/hd/*.txt" | tail -2 >"$work/got"
+printf 'x\t3\t300\t2\t3\t4\t0.6667\t0.1\nc\t1\t100\t1\t1\t4\t0\t0.7\n' >"$work/want"
+python3 "$here/same.py" --places 4 "$work/got" "$work/want" || { echo "hand-worked density of three files"; exit 1; }
+"$k" /V /W /T /G:4 -- "$work/hd/*.txt" | grep -P '^(x|c)\t' >"$work/got"
+printf 'x\t3\t300\t2\t3\t4\t0.1\nc\t1\t100\t1\t1\t4\t0.7\n' >"$work/want"
+python3 "$here/same.py" --places 4 "$work/got" "$work/want" || { echo "hand-worked word list of three files"; exit 1; }
 
 # Every score order of the collocates and keywords, ties between equal scores by the word.
 for order in MI T DICE F; do
@@ -199,6 +239,8 @@ bad "korpix: $work/nowords.txt: the text has no words" 1 /N "$work/nowords.txt"
 bad "korpix: /L needs a number from 0 to 20" 2 /C /L:21 mercy "$kjv"
 bad "korpix: the window must hold at least one word" 2 /C /L:0 /R:0 mercy "$kjv"
 bad "korpix: /SPAN goes with /C" 2 /N /SPAN "$kjv"
+bad "korpix: /W goes with /V" 2 /D /W mercy "$kjv"
+bad "korpix: $work/hand.txt: the text has 18 words, fewer than the 20 parts of /G" 1 /V /W /G:20 "$work/hand.txt"
 bad "korpix: /N needs a number from 2 to 5" 2 /N:6 "$kjv"
 bad "korpix: /G needs a number from 2 to 1000" 2 /D /G:1 mercy "$kjv"
 bad "korpix: $work/hand.txt: the text has 18 words, fewer than the 20 parts of /G" 1 /D /G:20 cat "$work/hand.txt"
