@@ -157,7 +157,7 @@ struct Grams {
   }
   static std::vector<uint32_t> allFiles(uint32_t first, const FileSet* more) {
     std::vector<uint32_t> all{more->first};
-    all.insert(all.end(), more->more.begin(), more->more.end());
+    all.insert(all.end(), more->more().begin(), more->more().end());
     all.push_back(first);
     return all;
   }

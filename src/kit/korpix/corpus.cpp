@@ -95,21 +95,24 @@ void Merged::chooseSpellings() {
   }
 }
 
+const std::vector<uint32_t> FileSet::kNoMore;
+
 void FileSet::merge(const FileSet& o) {
   if (o.first == UINT32_MAX) return;
   if (first == UINT32_MAX) {
     *this = o;
     return;
   }
-  if (more.empty() && o.more.empty() && first == o.first) return;
+  if (!more_ && !o.more_ && first == o.first) return;
   std::vector<uint32_t> all{first};
-  all.insert(all.end(), more.begin(), more.end());
+  all.insert(all.end(), more().begin(), more().end());
   all.push_back(o.first);
-  all.insert(all.end(), o.more.begin(), o.more.end());
+  all.insert(all.end(), o.more().begin(), o.more().end());
   std::sort(all.begin(), all.end());
   all.erase(std::unique(all.begin(), all.end()), all.end());
   first = all[0];
-  more.assign(all.begin() + 1, all.end());
+  more_ = all.size() > 1 ? std::make_unique<std::vector<uint32_t>>(all.begin() + 1, all.end())
+                         : nullptr;
 }
 
 void scanChunk(const kit::Chunk& ch, const Options& o, unsigned keep, Vocab& v, Tokens& t) {

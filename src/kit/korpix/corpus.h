@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,15 +34,34 @@ bool asWritten(const Options& o);
 // The files an item occurs in: nearly always one, so a second file costs a vector only then.
 struct FileSet {
   uint32_t first = UINT32_MAX;
-  std::vector<uint32_t> more;
+  FileSet() = default;
+  FileSet(const FileSet& o) : first(o.first), more_(o.more_ ? copy(*o.more_) : nullptr) {}
+  FileSet& operator=(const FileSet& o) {
+    if (this != &o) first = o.first, more_ = o.more_ ? copy(*o.more_) : nullptr;
+    return *this;
+  }
+  FileSet(FileSet&&) noexcept = default;
+  FileSet& operator=(FileSet&&) noexcept = default;
   void add(uint32_t f) {
-    if (first == UINT32_MAX)
+    if (first == UINT32_MAX) {
       first = f;
-    else if ((more.empty() ? first : more.back()) != f)
-      more.push_back(f);
+    } else if ((more_ ? more_->back() : first) != f) {
+      if (!more_) more_ = std::make_unique<std::vector<uint32_t>>();
+      more_->push_back(f);
+    }
   }
   void merge(const FileSet& o);
-  size_t size() const { return first == UINT32_MAX ? 0 : 1 + more.size(); }
+  size_t size() const { return first == UINT32_MAX ? 0 : 1 + (more_ ? more_->size() : 0); }
+  // The files after the first.
+  const std::vector<uint32_t>& more() const { return more_ ? *more_ : kNoMore; }
+
+ private:
+  // Most words of a corpus occur in one file: the further files are kept apart, and only then.
+  static std::unique_ptr<std::vector<uint32_t>> copy(const std::vector<uint32_t>& v) {
+    return std::make_unique<std::vector<uint32_t>>(v);
+  }
+  static const std::vector<uint32_t> kNoMore;
+  std::unique_ptr<std::vector<uint32_t>> more_;
 };
 
 // One chunk's words: numbers in the worker's table, a flag after each word that ends a
