@@ -1,6 +1,6 @@
 """The straightforward Python a user would write for KORPIX's lists: the kit's word rule as a
 regular expression, collections.Counter over the tokens, the text read a line at a time.
-Usage: corpus-peer.py C word file | N n file | K file reference | D word,word file"""
+Usage: corpus-peer.py C word file | N n file | K file reference | D word,word file | V file"""
 import collections, math, re, sys
 
 WORD = re.compile(r"[^\W_]+(?:['\-\u2019][^\W_]+)*")
@@ -78,6 +78,16 @@ def density(targets, path):
         print(t, len(hits[t]), len(parts), "".join("#" if cols[i] else " " for i in range(70)))
 
 
+def vocabulary(path):
+    count = collections.Counter()
+    for line in lines(path):
+        count.update(WORD.findall(line))
+    n = sum(count.values())
+    hapax = sum(1 for k in count.values() if k == 1)
+    dis = sum(1 for k in count.values() if k == 2)
+    print("tokens\t%d\ntypes\t%d\nttr\t%.4f\nhapax\t%d\ndis\t%d" % (n, len(count), len(count) / n, hapax, dis))
+
+
 mode = sys.argv[1]
 if mode == "C":
     collocates(sys.argv[2], sys.argv[3])
@@ -87,3 +97,5 @@ elif mode == "K":
     keywords(sys.argv[2], sys.argv[3])
 elif mode == "D":
     density(sys.argv[2].split(","), sys.argv[3])
+elif mode == "V":
+    vocabulary(sys.argv[2])
