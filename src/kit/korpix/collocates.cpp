@@ -109,9 +109,23 @@ void collocates(Corpus& text, const Options& o, const kit::Sink& out) {
     }
     w.edges.push_back(makeEdge(ch, wi, w.t, K));
   });
+  // Only the node, the words of its windows and those at the chunks' edges are merged.
   std::vector<Vocab> vocabs;
-  for (auto& w : per) vocabs.push_back(std::move(w.v));
-  Merged m = mergeVocabs(vocabs);
+  std::vector<std::vector<uint8_t>> wanted(per.size());
+  for (size_t wi = 0; wi < per.size(); ++wi) {
+    Worker& w = per[wi];
+    auto& want = wanted[wi];
+    want.assign(w.v.table.size(), 0);
+    want[0] = 1;
+    for (size_t e = 0; e < w.win.left.size(); ++e) want[e] |= w.win.left[e] || w.win.right[e];
+    for (const Edge& e : w.edges) {
+      for (uint32_t id : e.head) want[id] = 1;
+      for (uint32_t id : e.tail) want[id] = 1;
+    }
+    vocabs.push_back(std::move(w.v));
+  }
+  Merged m = mergeWanted(vocabs, wanted);
+  wanted = {};
   uint32_t nodeId = m.toGlobal[0][0];
   Window all;
   all.grow(m.all.table.size());

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 #include "kit/common/sentences.h"
 #include "kit/common/text.h"
@@ -136,10 +137,13 @@ void scanChunk(const kit::Chunk& ch, const Options& o, unsigned keep, Vocab& v, 
     } else {
       h = kit::hashWord(w);
       e = v.table.add(w, h);
-      if (e == v.count.size()) v.count.push_back(0), v.files.emplace_back();
+      if (e == v.count.size()) v.count.push_back(0);
     }
     ++v.count[e];
-    if (files) v.files[e].add(file);
+    if (files) {  // a word's files are kept only when asked for
+      if (e >= v.files.size()) v.files.resize(e + 1);
+      v.files[e].add(file);
+    }
     if (words) t.ids.push_back(e);
     if (hashes) t.hashes.push_back(h);
     if (offsets) t.at.push_back(static_cast<uint32_t>(at));
@@ -158,6 +162,22 @@ Edge makeEdge(const kit::Chunk& ch, unsigned worker, const Tokens& t, size_t k) 
   return e;
 }
 
+namespace {
+
+// A worker's spellings of the words it merged (map: its entries' merged numbers, or kNone).
+void mergeSpellings(const Vocab& v, const std::vector<uint32_t>& map, Merged& m) {
+  for (uint32_t s = 0; s < v.spelled.size(); ++s) {
+    if (map[v.spelledAs[s]] == kit::WordTable::kNone) continue;
+    uint32_t g = m.all.spelled.add(v.spelled.word(s));
+    if (g == m.all.spelledCount.size())
+      m.all.spelledCount.push_back(0), m.all.spelledAs.push_back(map[v.spelledAs[s]]),
+          m.all.spelledHash.push_back(v.spelledHash[s]);
+    m.all.spelledCount[g] += v.spelledCount[s];
+  }
+}
+
+}  // namespace
+
 Merged mergeVocabs(std::vector<Vocab>& per) {
   Merged m;
   m.toGlobal.resize(per.size());
@@ -169,16 +189,41 @@ Merged mergeVocabs(std::vector<Vocab>& per) {
       uint32_t g = m.all.add(v.table.word(e));
       map[e] = g;
       m.all.count[g] += v.count[e];
-      m.all.files[g].merge(v.files[e]);
+      if (e < v.files.size()) m.all.files[g].merge(v.files[e]);
       m.tokens += v.count[e];
     }
-    for (uint32_t s = 0; s < v.spelled.size(); ++s) {
-      uint32_t g = m.all.spelled.add(v.spelled.word(s));
-      if (g == m.all.spelledCount.size())
-        m.all.spelledCount.push_back(0), m.all.spelledAs.push_back(map[v.spelledAs[s]]),
-            m.all.spelledHash.push_back(v.spelledHash[s]);
-      m.all.spelledCount[g] += v.spelledCount[s];
+    mergeSpellings(v, map, m);
+    v = Vocab();
+  }
+  m.chooseSpellings();
+  return m;
+}
+
+Merged mergeWanted(std::vector<Vocab>& per, const std::vector<std::vector<uint8_t>>& wanted) {
+  Merged m;
+  m.toGlobal.resize(per.size());
+  for (size_t w = 0; w < per.size(); ++w) {
+    m.toGlobal[w].assign(per[w].table.size(), kit::WordTable::kNone);
+    for (uint32_t e = 0; e < per[w].table.size(); ++e)
+      if (e < wanted[w].size() && wanted[w][e]) m.toGlobal[w][e] = m.all.add(per[w].table.word(e));
+  }
+  // Each worker's other words looked up among the wanted ones, every worker on its own thread.
+  std::vector<std::thread> threads;
+  for (size_t w = 0; w < per.size(); ++w)
+    threads.emplace_back([&, w] {
+      auto& map = m.toGlobal[w];
+      for (uint32_t e = 0; e < map.size(); ++e)
+        if (map[e] == kit::WordTable::kNone) map[e] = m.all.table.find(per[w].table.word(e));
+    });
+  for (auto& t : threads) t.join();
+  for (size_t w = 0; w < per.size(); ++w) {
+    Vocab& v = per[w];
+    const auto& map = m.toGlobal[w];
+    for (uint32_t e = 0; e < v.table.size(); ++e) {
+      m.tokens += v.count[e];
+      if (map[e] != kit::WordTable::kNone) m.all.count[map[e]] += v.count[e];
     }
+    mergeSpellings(v, map, m);
     v = Vocab();
   }
   m.chooseSpellings();

@@ -79,7 +79,7 @@ struct Tokens {
 struct Vocab {
   kit::WordTable table;
   std::vector<uint64_t> count;
-  std::vector<FileSet> files;
+  std::vector<FileSet> files;  // in a worker's table, only as far as the words met when kept
   kit::WordTable spelled;
   std::vector<uint64_t> spelledCount;
   std::vector<uint32_t> spelledAs;    // the entry in table of each spelling
@@ -125,6 +125,9 @@ struct Merged {
   std::vector<uint32_t> best;  // per entry, its spelling in all.spelled
 };
 Merged mergeVocabs(std::vector<Vocab>& per);
+// The same for the words a list needs (wanted[worker][entry] != 0 in some worker), with their
+// counts in every worker, and the text's length; every other word maps to kNone.
+Merged mergeWanted(std::vector<Vocab>& per, const std::vector<std::vector<uint8_t>>& wanted);
 
 // The edges in text order with their words renumbered into the merged table.
 void globalEdges(std::vector<Edge>& edges, const Merged& m);
