@@ -328,7 +328,8 @@ void Out::probe() {
   if (::fstat(fd_, &st) != 0) return;
   if (S_ISREG(st.st_mode)) {
     int flags = ::fcntl(fd_, F_GETFL);
-    start_ = flags >= 0 && (flags & O_APPEND) ? st.st_size : ::lseek(fd_, 0, SEEK_CUR);
+    append_ = flags >= 0 && (flags & O_APPEND);
+    start_ = append_ ? st.st_size : ::lseek(fd_, 0, SEEK_CUR);
     regular_ = flags >= 0 && start_ >= 0;
     keep_ = std::max<off_t>(start_, st.st_size);
   }
@@ -382,15 +383,22 @@ void Out::give(const GivenPages& pages) {
 
 void Out::cutBack() {
   if (!regular_ || !wrote_) return;
-  if (::ftruncate(fd_, keep_) == 0) ::lseek(fd_, start_, SEEK_SET);
   wrote_ = false;
+  if (append_) {
+    // Only while the file ends where this tool's last write left it: what is past that another
+    // program appended meanwhile, and the file is left as it is.
+    struct stat st;
+    off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at < 0 || ::fstat(fd_, &st) != 0 || st.st_size != at) return;
+  }
+  if (::ftruncate(fd_, keep_) == 0) ::lseek(fd_, start_, SEEK_SET);
 }
 
 void Out::writeAll(const char* p, size_t n) {
   if (!probed_) probe();
-  if (n > 0) wrote_ = true;  // a failed write may have put part of it there
   while (n > 0) {
     ssize_t w = ::write(fd_, p, n);
+    if (w > 0) wrote_ = true;
     if (w < 0 && errno == EINTR) continue;
     if (w < 0 && errno == EPIPE) throw ClosedPipe{};
     if (w < 0) throw Failure("standard output", "write error: " + systemReason(errno));

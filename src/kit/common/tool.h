@@ -100,10 +100,11 @@ class Out {
   void give(const GivenPages& pages);
   void discard() { len_ = 0; }  // after a failure: nothing half-made reaches standard output
   // After a failure: a regular file written to is cut back to its size before the tool wrote,
-  // so that it is left as it was (as placed output is).
+  // so that it is left as it was (as placed output is); an appended file only while nothing
+  // another program appended follows the tool's last write.
   void cutBack();
   void setFd(int fd) {  // for tests
-    fd_ = fd, probed_ = false, pipe_ = false, regular_ = false, wrote_ = false,
+    fd_ = fd, probed_ = false, pipe_ = false, regular_ = false, append_ = false, wrote_ = false,
     limit_ = sizeof buf_;
   }
   // A pipe is enlarged to 1 MB and written a quarter of its size at a time, so the reader
@@ -119,8 +120,9 @@ class Out {
   bool probed_ = false;
   bool pipe_ = false;
   bool splices_ = true;  // vmsplice is there (else pages are written as any output)
-  bool regular_ = false, wrote_ = false;  // a regular file, and written to
-  off_t start_ = 0, keep_ = 0;            // where the output starts; what a cut back keeps
+  // Standard output is a regular file, opened to append, and written to.
+  bool regular_ = false, append_ = false, wrote_ = false;
+  off_t start_ = 0, keep_ = 0;  // where the output starts; what a cut back keeps
   int fd_ = 1;
 };
 

@@ -1,4 +1,5 @@
 // The kit's program frame: DOS-style arguments, the error line and file names through dosfs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -96,6 +97,7 @@ Ran runTool(std::vector<std::string> words, const std::function<int(const kit::A
   int out = memFd(""), err = memFd("");
   int savedOut = ::dup(1), savedErr = ::dup(2);
   ::dup2(out, 1), ::dup2(err, 2);
+  kit::Out::get().setFd(1);  // looked at afresh, as a program's first write does
   int status = kit::run(info, static_cast<int>(argv.size()), argv.data(), body);
   ::dup2(savedOut, 1), ::dup2(savedErr, 2);
   ::close(savedOut), ::close(savedErr);
@@ -141,6 +143,50 @@ TEST(ShownName, ControlsAndBytesThatAreNotUtf8AreQuoted) {
       {"it's\x01", "'it'\\''s'$'\\001'"},
   };
   for (const auto& c : cases) EXPECT_EQ(kit::shownName(c.name), c.shown) << c.name;
+}
+
+// A failing tool takes what it wrote out of the regular file its output goes to; from a file it
+// appends to, never what another program appended after it.
+TEST(Run, AFailureTakesItsOwnOutputOutOfTheFileButNoOneElses) {
+  char path[] = "/tmp/kit-tool-test-XXXXXX";
+  int made = ::mkstemp(path);
+  ASSERT_GE(made, 0);
+  ::close(made);
+  const std::string ours(1 << 20, 'x');  // more than the buffer: written before the failure
+  struct {
+    int flags;
+    bool another;
+    std::string after;
+  } cases[] = {
+      {O_WRONLY | O_APPEND, false, "old\n"},
+      {O_WRONLY | O_APPEND, true, "old\n" + ours + "another\n"},
+      {O_WRONLY | O_TRUNC, false, ""},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(path, std::ios::binary) << "old\n";
+    int fd = ::open(path, c.flags);
+    ASSERT_GE(fd, 0);
+    auto fails = [&](const kit::Args&) -> int {
+      kit::Out::get().write(ours);
+      if (c.another) std::ofstream(path, std::ios::binary | std::ios::app) << "another\n";
+      throw kit::Failure("standard output", "write error: no space left on device");
+    };
+    int savedOut = ::dup(1);
+    ::dup2(fd, 1);
+    kit::Out::get().setFd(1);
+    static const kit::ToolInfo info = {"tool", "does things", "Usage: TOOL\n"};
+    char* argv[] = {const_cast<char*>("tool"), nullptr};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(kit::run(info, 1, argv, fails), 1);
+    testing::internal::GetCapturedStderr();
+    ::dup2(savedOut, 1), ::close(savedOut), ::close(fd);
+    kit::Out::get().setFd(1);
+    std::ifstream in(path, std::ios::binary);
+    std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(after == c.after) << "flags " << c.flags << ", another " << c.another << ": "
+                                  << after.size() << " bytes";
+  }
+  ::unlink(path);
 }
 
 TEST(Run, HelpVersionAndOutputOnSuccess) {
