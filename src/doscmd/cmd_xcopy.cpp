@@ -74,15 +74,25 @@ struct Xcopy {
   }
 };
 
-// Where the files go: an existing directory, a new directory (a trailing "\" or the user's
-// answer D; `create` says it is to be made), or one file (answer F). Empty when the user gave
-// no answer or the name cannot be used (`error`).
-std::string destination(ShellState& sh, Io& io, const std::string& spec, bool& intoDir,
+// A destination's name that keeps the files' own names ("C:\GAME\*.*", "*"): its directory,
+// ending in "\" (or ":"), "." for the current one; any other name as it is.
+std::string keptNames(const std::string& spec) {
+  size_t cut = spec.find_last_of("\\/:");
+  std::string name = dosfs::upper(spec.substr(cut == std::string::npos ? 0 : cut + 1));
+  if (name != "*.*" && name != "*") return spec;
+  return cut == std::string::npos ? "." : spec.substr(0, cut + 1);
+}
+
+// Where the files go: an existing directory, a new directory (a trailing "\", a "\*.*" or the
+// user's answer D; `create` says it is to be made), or one file (answer F). Empty when the user
+// gave no answer or the name cannot be used (`error`).
+std::string destination(ShellState& sh, Io& io, const std::string& given, bool& intoDir,
                         bool& create, std::string& error) {
-  if (deviceName(spec)) {  // no directory or file of a device's name is made
+  if (deviceName(given)) {  // no directory or file of a device's name is made
     error = msg::kAccessDenied;
     return "";
   }
+  const std::string spec = keptNames(given);
   char last = spec.empty() ? '\\' : spec.back();
   bool dir = last == '\\' || last == '/' || last == ':';
   std::string bare = spec;

@@ -246,6 +246,21 @@ TEST(DoscmdDos622, DeviceNames) {
 // XCOPY as DOS 6.22 copied.
 TEST(DoscmdDos622, Xcopy) {
   runCases({
+      // "DIR\*.*" keeps the names: the folder, made when it is not there (install files' idiom).
+      {"a destination of *.* in a new folder",
+       {{"SRC/A.TXT", "a\n"}, {"SRC/S/B.TXT", "b\n"}},
+       "XCOPY /S SRC\\*.* DST\\*.*",
+       "",
+       "Reading source file(s)...\nSRC\\A.TXT\nSRC\\S\\B.TXT\n        2 File(s) copied\n",
+       "",
+       {{"DST/A.TXT", "a\n"}, {"DST/S/B.TXT", "b\n"}}},
+      {"a destination of *.* in a folder that is there",
+       {{"A.TXT", "a\n"}, {"DST/OLD.TXT", "o\n"}},
+       "XCOPY A.TXT dst\\*.*",
+       "",
+       "Reading source file(s)...\nA.TXT\n        1 File(s) copied\n",
+       "",
+       {{"DST/A.TXT", "a\n"}, {"DST/OLD.TXT", "o\n"}}},
       {"a folder holding only folders",
        {{"SRC/A/B/F.TXT", "f\n"}},
        "XCOPY SRC DST\\ /S",
