@@ -57,7 +57,7 @@ const kit::ToolInfo kInfo = {
     "standard output, in about /M:size of memory (K, M or G; default 1G). Name the\n"
     "index in place of the corpus (KORPIX /S word NAME.KIX) and every list comes\n"
     "from it, as from the text; when the corpus has changed since, KORPIX says so\n"
-    "and reads the text.\n"
+    "and reads the text; KORPIX /X again over the same name makes the index anew.\n"
     "Exit status: 0 done, 1 a file could not be read or nothing was found, 2 a usage\n"
     "error.\n",
     kit::wordRuleHelp};
