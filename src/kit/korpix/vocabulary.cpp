@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "kit/common/text.h"
 #include "kit/korpix/corpus.h"
@@ -36,6 +37,55 @@ struct ListWorker {
     openCount[e] = 0;
   }
 };
+
+// The types, hapax and dis legomena of the workers' words, counted a range of their hashes at a
+// time: each range's words of every worker joined in a small table on one of the threads, so
+// the memory is the workers' tables and a few ranges, not a merged copy of the vocabulary.
+VocabCounts countTypes(std::vector<Vocab>& per) {
+  constexpr size_t kRanges = 256;
+  auto rangeOf = [](uint64_t h) { return static_cast<size_t>(h >> 56); };
+  std::vector<std::vector<size_t>> first(per.size());  // per worker: where each range starts
+  std::vector<std::vector<uint32_t>> byRange(per.size());
+  VocabCounts v;
+  for (size_t w = 0; w < per.size(); ++w) {
+    const Vocab& voc = per[w];
+    std::vector<uint8_t> range(voc.table.size());
+    auto& at = first[w];
+    at.assign(kRanges + 1, 0);
+    for (uint32_t e = 0; e < voc.table.size(); ++e) {
+      range[e] = static_cast<uint8_t>(rangeOf(kit::hashWord(voc.table.word(e))));
+      ++at[range[e] + 1];
+      v.tokens += voc.count[e];
+    }
+    for (size_t r = 0; r < kRanges; ++r) at[r + 1] += at[r];
+    std::vector<size_t> next(at.begin(), at.end() - 1);
+    byRange[w].resize(voc.table.size());
+    for (uint32_t e = 0; e < voc.table.size(); ++e) byRange[w][next[range[e]]++] = e;
+  }
+  const unsigned threads = std::max(1u, kit::workerCount());
+  std::vector<VocabCounts> part(threads);
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads; ++t)
+    pool.emplace_back([&, t] {
+      kit::WordTable table;
+      std::vector<uint64_t> count;
+      for (size_t r = t; r < kRanges; r += threads) {
+        table.clear(), count.clear();
+        for (size_t w = 0; w < per.size(); ++w)
+          for (size_t i = first[w][r]; i < first[w][r + 1]; ++i) {
+            uint32_t e = byRange[w][i];
+            uint32_t g = table.add(per[w].table.word(e));
+            if (g == count.size()) count.push_back(0);
+            count[g] += per[w].count[e];
+          }
+        part[t].types += count.size();
+        for (uint64_t n : count) part[t].hapax += n == 1, part[t].dis += n == 2;
+      }
+    });
+  for (auto& th : pool) th.join();
+  for (const auto& c : part) v.types += c.types, v.hapax += c.hapax, v.dis += c.dis;
+  return v;
+}
 
 // The word list: every word with its count, files, range and DP over the parts. The parts
 // depend on the text's length, so a first reading counts each chunk's words and the second,
@@ -195,10 +245,7 @@ void vocabulary(Corpus& text, const Options& o, const kit::Sink& out) {
       ++nextChunk;
     }
   });
-  Merged m = mergeVocabs(per);
-  VocabCounts v;
-  v.tokens = m.tokens, v.types = m.all.table.size();
-  for (uint64_t n : m.all.count) v.hapax += n == 1, v.dis += n == 2;
+  VocabCounts v = countTypes(per);
   v.ratioSum = parts.ratioSum, v.parts = parts.parts;
   writeVocabulary(v, text, o, out);
 }
