@@ -3,7 +3,8 @@
 # word break iterator finds in the same text, called here from Python (PyICU), not through the
 # kit: RANKIX /F lists them, NUMBRA and KORPIX count them, FILTRA C1.TBL writes them, and a
 # words-only concordance finds each as often as RANKIX counts it; from a file and from a pipe,
-# on a text long enough to pass the stretches the kit hands ICU. Arguments: BUILD_DIR SOURCE_DIR.
+# on a text long enough to pass the stretches the kit hands ICU and on one run of characters
+# longer than a stretch. Arguments: BUILD_DIR SOURCE_DIR.
 set -u
 build=$(cd "$1" && pwd)
 K=$build/libexec/quarlex
@@ -40,6 +41,10 @@ with open("BIG.TXT", "w", encoding="utf-8") as f:
         line = " ".join(r.sample(lines, 3)) + ("\n" if r.random() < 0.5 else " ")
         f.write(line)
         size += len(line.encode())
+# One run of Han characters longer than the 64 KB the kit hands ICU at a time.
+run = "".join(r.choice(["北京大学", "学习中文", "图书馆", "学生们", "认真地", "读书"])
+              for _ in range(9000))
+open("LONGRUN.TXT", "w", encoding="utf-8").write(run + "\n")
 PY
 # ICU's words of a file, one a line, in order.
 cat >icu_words.py <<'PY'
@@ -54,7 +59,7 @@ for end in it:
     start = end
 sys.stdout.write("".join(w + "\n" for w in out))
 PY
-for f in SMALL.TXT BIG.TXT; do
+for f in SMALL.TXT BIG.TXT LONGRUN.TXT; do
   "$py" icu_words.py "$f" >icu.txt
   n=$(wc -l <icu.txt)
   freq=$(sort icu.txt | uniq -c | awk '{print $1, $2}' | sort -k2)
