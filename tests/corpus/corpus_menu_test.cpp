@@ -249,6 +249,7 @@ struct IndexedRuns : ::testing::Test {
     std::string text;
     while (text.size() < corpus::kIndexFrom)
       text += "The cat sat. The cat ran! A dog sat on the mat with mercy.\r\n";
+    text.resize(corpus::kIndexFrom);  // a megabyte exactly is large enough
     drive.write("big.txt", text);
   }
   // Runs the items with every KORPIX line taking effect (afterLine called after each line); the
@@ -332,6 +333,19 @@ TEST_F(IndexedRuns, AChangedCorpusIsOfferedANewIndex) {
                                       "KORPIX /V BIG.KIX >VOCAB.TBL", "BROWZ VOCAB.TBL",
                                       "KORPIX /V b:big.txt >VOCAB.TBL", "BROWZ VOCAB.TBL",
                                       "KORPIX /V b:big.txt >VOCAB.TBL", "BROWZ VOCAB.TBL"}));
+}
+
+// A change that keeps the corpus's size is a change too: its time is new.
+TEST_F(IndexedRuns, ACorpusChangedToTheSameSizeIsOfferedANewIndex) {
+  afterLine = [&](const std::string& line) {
+    if (line != "BROWZ VOCAB.TBL") return;
+    std::string text = slurp(drive.dir / "big.txt");
+    text[4] = 'b';  // "The bat sat."
+    drive.write("big.txt", text);
+  };
+  qxtest::Harness h;
+  run(h, {"6", "=b:big.txt", "=", "y", "x", "6", "=b:big.txt", "="});
+  EXPECT_EQ(h.text(15, 18, 32), "has changed since it was indexed");
 }
 
 // An index removed or written over by something else is offered again as a new one; a build
