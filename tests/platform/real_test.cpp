@@ -240,19 +240,22 @@ TEST(RealPlatform, GivesTheTerminalBackWhileStoppedAndAgainWhenEndedAfterwards) 
   drain(300);
   EXPECT_FALSE(modes().c_lflag & ICANON) << "raw while running";
 
-  kill(job, SIGTSTP);
-  for (int i = 0; i < 200 && state() != 'T'; ++i) usleep(10 * 1000);
-  ASSERT_EQ(state(), 'T') << "the job stopped";
-  std::string whileStopped = drain(200);
-  EXPECT_TRUE(modes().c_lflag & ICANON) << "line mode while stopped";
-  EXPECT_TRUE(modes().c_lflag & ECHO) << "echo while stopped";
-  EXPECT_NE(whileStopped.find("\x1b[?1049l"), std::string::npos) << "the shell's screen is back";
+  for (int round = 1; round <= 2; ++round) {  // a second stop is given the terminal back too
+    kill(job, SIGTSTP);
+    for (int i = 0; i < 200 && state() != 'T'; ++i) usleep(10 * 1000);
+    ASSERT_EQ(state(), 'T') << "the job stopped, stop " << round;
+    std::string whileStopped = drain(200);
+    EXPECT_TRUE(modes().c_lflag & ICANON) << "line mode while stopped, stop " << round;
+    EXPECT_TRUE(modes().c_lflag & ECHO) << "echo while stopped, stop " << round;
+    EXPECT_NE(whileStopped.find("\x1b[?1049l"), std::string::npos)
+        << "the shell's screen is back, stop " << round;
 
-  kill(job, SIGCONT);
-  std::string resumed = drain(300);
-  EXPECT_FALSE(modes().c_lflag & ICANON) << "raw again after SIGCONT";
-  EXPECT_NE(resumed.find("\x1b[?1049h"), std::string::npos) << "the program's screen again";
-  EXPECT_NE(resumed.find('Q'), std::string::npos) << "and drawn again";
+    kill(job, SIGCONT);
+    std::string resumed = drain(300);
+    EXPECT_FALSE(modes().c_lflag & ICANON) << "raw again after SIGCONT, stop " << round;
+    EXPECT_NE(resumed.find("\x1b[?1049h"), std::string::npos) << "the program's screen again";
+    EXPECT_NE(resumed.find('Q'), std::string::npos) << "and drawn again, stop " << round;
+  }
 
   kill(job, SIGTERM);
   int status = 0;
