@@ -9,6 +9,9 @@
 #include "kit/korpix/corpus.h"
 #include "kit/korpix/korpix.h"
 #include "kit/korpix/lists.h"
+#include "kit/korpix/places.h"
+#include "kit/korpix/query.h"
+#include "kit/korpix/scan.h"
 
 namespace korpix {
 namespace {
@@ -184,18 +187,19 @@ struct Worker {
   Grams g;
   Tokens t;
   std::vector<Edge> edges;
+  std::vector<uint8_t> must;  // per word of v: the clusters must hold one such word
 };
 
 // Counts every sequence of ids[at..] of a length in [lo, hi] that no sentence end interrupts
-// and that holds `must` (UINT32_MAX: any), up to the end of ids; with `from`, only those that
-// reach past index from.
+// and that holds a word `must` marks (null: any), up to the end of ids; with `from`, only those
+// that reach past index from.
 template <class Add>
 void sequencesAt(const std::vector<uint32_t>& ids, const std::vector<uint8_t>& ends, size_t at,
-                 size_t lo, size_t hi, uint32_t must, size_t from, Add&& add) {
+                 size_t lo, size_t hi, const std::vector<uint8_t>* must, size_t from, Add&& add) {
   bool holds = false;
   for (size_t len = 1; len <= hi && at + len <= ids.size(); ++len) {
     size_t last = at + len - 1;
-    holds = holds || ids[last] == must || must == UINT32_MAX;
+    holds = holds || !must || (*must)[ids[last]];
     if (len >= lo && holds && last >= from) add(&ids[at], len);
     if (ends[last]) break;
   }
@@ -203,7 +207,78 @@ void sequencesAt(const std::vector<uint32_t>& ids, const std::vector<uint8_t>& e
 
 }  // namespace
 
+namespace {
+
+// Clusters of a phrase (/N "the * of"): each hit of the phrase counted by its words, so that the
+// rows show the words that fill its open places, with their counts.
+void phraseClusters(Corpus& text, const Options& o, const kit::Sink& out) {
+  const Query& q = *o.query;
+  CorpusText texts(text);
+  kit::ChunkSource src(text.fds);
+  const unsigned workers = std::max(1u, kit::workerCount());
+  std::vector<SpellingCache> caches(workers, SpellingCache(q, o));
+  struct Entry {
+    uint64_t count = 0;
+    size_t length = 0;
+    FileSet files;
+  };
+  // A hit's words as the bytes of their numbers: a worker's spellings, then the merged words.
+  using Counts = std::unordered_map<std::string, Entry>;
+  std::vector<Counts> per(workers);
+  kit::forEachChunk(src, workers, [&](const kit::Chunk& ch, unsigned wi) {
+    QueryScan scan(texts, q, caches[wi], 0, 0, false);
+    std::string key;
+    scan.run(ch, [&](const QueryHit& h) {
+      key.clear();
+      for (size_t x = h.first; x < h.first + h.words; ++x)
+        key.append(reinterpret_cast<const char*>(&h.toks[x].spelling), sizeof(uint32_t));
+      Entry& e = per[wi][key];
+      ++e.count, e.length = h.words;
+      e.files.add(static_cast<uint32_t>(ch.file));
+    });
+  });
+  std::vector<std::vector<uint32_t>> globalOf;
+  Merged m = mergeSpellings(caches, o, globalOf);
+  caches.clear();
+  Counts all;
+  std::string key;
+  for (size_t wi = 0; wi < workers; ++wi) {
+    for (const auto& [k, e] : per[wi]) {
+      key.clear();
+      for (size_t x = 0; x < e.length; ++x) {
+        uint32_t sp;
+        std::memcpy(&sp, k.data() + 4 * x, sizeof sp);
+        key.append(reinterpret_cast<const char*>(&globalOf[wi][sp]), sizeof(uint32_t));
+      }
+      Entry& to = all[key];
+      to.count += e.count, to.length = e.length;
+      to.files.merge(e.files);
+    }
+    per[wi] = Counts();
+  }
+  const uint64_t minFreq = o.minFreq ? o.minFreq : 2;
+  std::vector<ClusterRow> rows;
+  uint64_t hits = 0;
+  for (const auto& [k, e] : all) {
+    hits += e.count;
+    if (e.count < minFreq) continue;
+    std::string words;
+    for (size_t x = 0; x < e.length; ++x) {
+      uint32_t g;
+      std::memcpy(&g, k.data() + 4 * x, sizeof g);
+      if (x) words += ' ';
+      words += m.shown(g);
+    }
+    rows.push_back(ClusterRow{e.count, e.files.size(), e.length, std::move(words)});
+  }
+  std::sort(rows.begin(), rows.end(), clusterBefore);
+  writeClusters(rows, m.tokens, hits, text, o, out);
+}
+
+}  // namespace
+
 void clusters(Corpus& text, const Options& o, const kit::Sink& out) {
+  if (o.query && !o.query->wordsOnly()) return phraseClusters(text, o, out);
   const auto lo = static_cast<size_t>(o.minLen), hi = static_cast<size_t>(o.maxLen);
   const bool filtered = !o.words.empty();
   kit::ChunkSource src(text.fds);
@@ -212,15 +287,19 @@ void clusters(Corpus& text, const Options& o, const kit::Sink& out) {
   // twice the memory on 15.
   unsigned workers = std::min(kit::workerCount(), 8u);
   std::vector<Worker> per(std::max(1u, workers));
-  if (filtered)
-    for (auto& w : per) w.v.add(o.words[0]);  // entry 0 is the word every cluster must hold
-  const uint32_t must = filtered ? 0 : UINT32_MAX;
+  // The word every cluster must hold, or a pattern: the words of each table that it matches.
+  const WordPattern* pattern = filtered ? &o.query->singles.at(0) : nullptr;
+  auto marked = [&](const kit::WordTable& table, std::vector<uint8_t>& must) {
+    for (auto e = static_cast<uint32_t>(must.size()); e < table.size(); ++e)
+      must.push_back(pattern->matches(table.word(e)));
+  };
   kit::forEachChunk(src, workers, [&](const kit::Chunk& ch, unsigned wi) {
     Worker& w = per[wi];
     scanChunk(ch, o, kWords | kSentences, w.v, w.t);
+    if (pattern) marked(w.v.table, w.must);
     auto file = static_cast<uint32_t>(ch.file);
     for (size_t i = 0; i < w.t.ids.size(); ++i)
-      sequencesAt(w.t.ids, w.t.ends, i, lo, hi, must, 0,
+      sequencesAt(w.t.ids, w.t.ends, i, lo, hi, pattern ? &w.must : nullptr, 0,
                   [&](const uint32_t* p, size_t len) { w.g.addSoon(p, len, file); });
     w.g.flush(file);
     w.edges.push_back(makeEdge(ch, wi, w.t, hi - 1));
@@ -228,8 +307,17 @@ void clusters(Corpus& text, const Options& o, const kit::Sink& out) {
   std::vector<Vocab> vocabs;
   for (auto& w : per) vocabs.push_back(std::move(w.v));
   Merged m = mergeVocabs(vocabs);
-  const uint32_t mustGlobal = filtered ? m.toGlobal[0][0] : UINT32_MAX;
-  const uint64_t mustCount = filtered ? m.all.count[mustGlobal] : 0;
+  std::vector<uint8_t> mustGlobal;
+  uint64_t mustCount = 0;
+  std::vector<uint64_t> matched;
+  std::string note;
+  if (pattern) {
+    marked(m.all.table, mustGlobal);
+    matched.assign(mustGlobal.size(), 0);
+    for (uint32_t e = 0; e < mustGlobal.size(); ++e)
+      if (mustGlobal[e]) mustCount += m.all.count[e], matched[e] = m.all.count[e];
+    if (!pattern->plain()) note = matchedWords(pattern->typed(), m, matched);
+  }
   if (m.tokens == 0 || (filtered && mustCount == 0))
     return writeClusters({}, m.tokens, mustCount, text, o, out);
   // The merge, in parts by the hash of a cluster's words: each of the threads reads every
@@ -276,7 +364,7 @@ void clusters(Corpus& text, const Options& o, const kit::Sink& out) {
     seqEnds.insert(seqEnds.end(), afterEnds.begin(), afterEnds.end());
     auto file = static_cast<uint32_t>(edges[i].file);
     for (size_t p = 0; p < from; ++p)
-      sequencesAt(seq, seqEnds, p, lo, hi, mustGlobal, from,
+      sequencesAt(seq, seqEnds, p, lo, hi, pattern ? &mustGlobal : nullptr, from,
                   [&](const uint32_t* q, size_t len) { all[partOf(q, len)].add(q, len, file); });
   }
 
@@ -324,7 +412,7 @@ void clusters(Corpus& text, const Options& o, const kit::Sink& out) {
                          rows.begin() + static_cast<long>(bounds[i + step]),
                          rows.begin() + static_cast<long>(bounds[std::min(i + 2 * step, parts)]),
                          before);
-  writeClusters(rows, m.tokens, mustCount, text, o, out);
+  writeClusters(rows, m.tokens, mustCount, text, o, out, note);
 }
 
 bool clusterBefore(const ClusterRow& a, const ClusterRow& b) {
@@ -333,7 +421,8 @@ bool clusterBefore(const ClusterRow& a, const ClusterRow& b) {
 }
 
 void writeClusters(const std::vector<ClusterRow>& rows, uint64_t tokens, uint64_t mustCount,
-                   const Corpus& text, const Options& o, const kit::Sink& out) {
+                   const Corpus& text, const Options& o, const kit::Sink& out,
+                   const std::string& note) {
   const auto lo = static_cast<size_t>(o.minLen), hi = static_cast<size_t>(o.maxLen);
   const bool filtered = !o.words.empty();
   if (tokens == 0) throw kit::Failure(text.shownName, "the text has no words");
@@ -343,11 +432,15 @@ void writeClusters(const std::vector<ClusterRow>& rows, uint64_t tokens, uint64_
   for (const ClusterRow& r : rows) t.add({num(r.count), num(r.files), num(r.length), r.words});
   std::string lengths =
       lo == hi ? std::to_string(lo) : std::to_string(lo) + "-" + std::to_string(hi);
-  std::string title = "Clusters of " + lengths + " words" +
-                      (filtered ? " holding " + o.words[0] : std::string()) + " in " +
-                      text.shownName + " (" + grouped(tokens) + " words; at least " +
+  const bool phrases = o.query && !o.query->wordsOnly();
+  std::string typed;
+  for (const auto& w : o.words) typed += (typed.empty() ? "" : ",") + w;
+  std::string title = (phrases ? "Clusters of \"" + typed + "\""
+                               : "Clusters of " + lengths + " words" +
+                                     (filtered ? " holding " + o.words[0] : std::string())) +
+                      " in " + text.shownName + " (" + grouped(tokens) + " words; at least " +
                       grouped(minFreq) + " times)";
-  t.write(out, o.tsv, title);
+  t.write(out, o.tsv, title, wrapped(note, 79));
 }
 
 }  // namespace korpix

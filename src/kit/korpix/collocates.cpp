@@ -8,6 +8,8 @@
 #include "kit/korpix/corpus.h"
 #include "kit/korpix/korpix.h"
 #include "kit/korpix/lists.h"
+#include "kit/korpix/places.h"
+#include "kit/korpix/scan.h"
 #include "kit/korpix/scores.h"
 
 namespace korpix {
@@ -78,7 +80,72 @@ void countSpan(const uint32_t* ids, const std::vector<size_t>& hits, size_t lo, 
   }
 }
 
+namespace {
+
+// A worker's counts for the collocates of a query, by the spellings of its SpellingCache.
+struct QueryCounts {
+  std::vector<uint64_t> left, right, hits;
+  std::vector<FileSet> files;
+  void grow(size_t n) {
+    if (left.size() < n) left.resize(n), right.resize(n), hits.resize(n), files.resize(n);
+  }
+};
+
+// The collocates of a word pattern, or of a word with another near: the hits found by the
+// query's scan, each window read from the words the scan keeps around it.
+void queryCollocates(Corpus& text, const Options& o, const kit::Sink& out) {
+  const Query& q = *o.query;
+  const auto L = static_cast<size_t>(o.left), R = static_cast<size_t>(o.right);
+  CorpusText texts(text);
+  kit::ChunkSource src(text.fds);
+  const unsigned workers = std::max(1u, kit::workerCount());
+  std::vector<SpellingCache> caches(workers, SpellingCache(q, o));
+  std::vector<QueryCounts> counts(workers);
+  kit::forEachChunk(src, workers, [&](const kit::Chunk& ch, unsigned wi) {
+    SpellingCache& cache = caches[wi];
+    QueryCounts& c = counts[wi];
+    const auto file = static_cast<uint32_t>(ch.file);
+    QueryScan scan(texts, q, cache, L, R, false);
+    scan.run(ch, [&](const QueryHit& h) {
+      c.grow(cache.size());
+      ++c.hits[h.toks[h.first].spelling];
+      for (size_t j = h.first >= L ? h.first - L : 0; j < h.first; ++j)
+        ++c.left[h.toks[j].spelling], c.files[h.toks[j].spelling].add(file);
+      for (size_t j = h.first + 1; j < h.toks.size() && j <= h.first + R; ++j)
+        ++c.right[h.toks[j].spelling], c.files[h.toks[j].spelling].add(file);
+    });
+  });
+  std::vector<std::vector<uint32_t>> globalOf;
+  Merged m = mergeSpellings(caches, o, globalOf);
+  Window all;
+  all.grow(m.all.table.size());
+  std::vector<uint64_t> matched(m.all.table.size(), 0);
+  CollocateNode node;
+  for (size_t wi = 0; wi < workers; ++wi) {
+    const QueryCounts& c = counts[wi];
+    for (size_t e = 0; e < c.left.size(); ++e) {
+      const uint32_t g = globalOf[wi][e];
+      all.left[g] += c.left[e], all.right[g] += c.right[e];
+      all.files[g].merge(c.files[e]);
+      matched[g] += c.hits[e], node.hits += c.hits[e];
+    }
+  }
+  caches.clear(), counts.clear();
+  const WordPattern& p = q.singles.at(0);
+  node.shown = o.words.at(0);
+  if (p.plain()) {
+    const uint32_t g = m.all.table.find(p.word());
+    if (g != kit::WordTable::kNone) node.shown = m.shown(g);
+  } else {
+    node.matched = matchedWords(p.typed(), m, matched);
+  }
+  writeCollocates(m, all, node, text, o, out);
+}
+
+}  // namespace
+
 void collocates(Corpus& text, const Options& o, const kit::Sink& out) {
+  if (o.query && !o.query->plainWordsOnly()) return queryCollocates(text, o, out);
   const std::string& node = o.words.at(0);
   const auto L = static_cast<size_t>(o.left), R = static_cast<size_t>(o.right);
   const size_t K = std::max(L, R);
@@ -168,17 +235,24 @@ void collocates(Corpus& text, const Options& o, const kit::Sink& out) {
 
 void writeCollocates(const Merged& m, const Window& all, uint32_t nodeId, const Corpus& text,
                      const Options& o, const kit::Sink& out) {
-  const std::string& node = o.words.at(0);
+  CollocateNode node;
+  node.hits = m.all.count[nodeId];
+  node.shown = m.shown(nodeId);
+  writeCollocates(m, all, node, text, o, out);
+}
+
+void writeCollocates(const Merged& m, const Window& all, const CollocateNode& node,
+                     const Corpus& text, const Options& o, const kit::Sink& out) {
   const auto L = static_cast<size_t>(o.left), R = static_cast<size_t>(o.right);
   if (m.tokens == 0) throw kit::Failure(text.shownName, "the text has no words");
-  if (m.all.count[nodeId] == 0) throw kit::Failure(node, "not in the text");
+  if (node.hits == 0) throw kit::Failure(o.words.at(0), "not in the text");
   struct Row {
     uint32_t id;
     uint64_t o;
     CollocationScores s;
   };
   std::vector<Row> rows;
-  const uint64_t fn = m.all.count[nodeId], N = m.tokens;
+  const uint64_t fn = node.hits, N = m.tokens;
   const uint64_t minFreq = o.minFreq ? o.minFreq : 1;
   for (uint32_t e = 0; e < m.all.table.size(); ++e) {
     uint64_t f = all.left[e] + all.right[e];
@@ -225,11 +299,11 @@ void writeCollocates(const Merged& m, const Window& all, uint32_t nodeId, const 
            num(m.all.count[r.id]), num(all.files[r.id].size()), score(r.s.mi, o.tsv),
            score(r.s.t, o.tsv), score(r.s.ll, o.tsv), score(r.s.logDice, o.tsv)});
   std::string title =
-      "Collocates of " + std::string(m.shown(nodeId)) + " in " + text.shownName + " (" +
-      grouped(N) + " words, " + grouped(fn) + " hits; window " + std::to_string(L) + " left, " +
-      std::to_string(R) + " right" +
+      "Collocates of " + node.shown + " in " + text.shownName + " (" + grouped(N) + " words, " +
+      grouped(fn) + " hits; window " + std::to_string(L) + " left, " + std::to_string(R) +
+      " right" +
       (o.span ? "; span-adjusted, " + grouped(all.spanTokens) + " tokens in the spans" : "") + ")";
-  t.write(out, o.tsv, title);
+  t.write(out, o.tsv, title, wrapped(node.matched, 79));
 }
 
 }  // namespace korpix

@@ -19,6 +19,7 @@
 #include "kit/korpix/lists.h"
 #include "kit/korpix/places.h"
 #include "kit/korpix/query.h"
+#include "kit/korpix/scan.h"
 
 namespace korpix {
 namespace {
@@ -76,135 +77,6 @@ std::vector<int> concordanceKeys(const std::string& spec) {
 }
 
 namespace {
-
-// What a chunk's scan tells beside its hits: its lines, and whether it has a word at all.
-struct ChunkLines {
-  size_t index = 0, file = 0;
-  uint64_t lines = 0;  // line ends in the chunk
-  bool anyWord = false;
-};
-
-// A word of the scan with what the query needs of it.
-struct Token {
-  uint64_t start, end;
-  uint32_t spelling;  // in the worker's SpellingCache
-  bool own;           // in the chunk itself, not in the words read around it
-};
-
-// Scans one chunk: its words, with the words just before it and after it, go through a window
-// that holds every word a hit's keys and its near word may need; each of the chunk's own words
-// is decided once the words after it are in the window. Memory stays the window's, whatever
-// the lengths of the lines. Each hit goes to the sort with its place and its keys alone.
-class ChunkScan {
- public:
-  ChunkScan(const CorpusText& texts, size_t file, const Query& q, const std::vector<int>& keys,
-            SpellingCache& cache, HitSort& sort, unsigned feeder)
-      : texts_(texts),
-        file_(texts.file(file)),
-        q_(q),
-        keys_(keys),
-        cache_(cache),
-        sort_(sort),
-        feeder_(feeder) {
-    const size_t near = static_cast<size_t>(q.nearDistance());
-    behind_ = std::max<size_t>(kHitSide, near);
-    ahead_ = q.longest() - 1 + std::max<size_t>(kHitSide, near);  // past a hit's last word
-    sentences_ = !q.wordsOnly() || q.nearBit();
-  }
-
-  void run(const kit::Chunk& ch, ChunkLines& out) {
-    out_ = &out;
-    out.index = ch.index, out.file = ch.file;
-    order_ = static_cast<uint64_t>(ch.index) << 32;
-    fileNo_ = static_cast<uint32_t>(ch.file);
-    const uint64_t from = ch.offset, to = ch.offset + ch.text.size();
-    lineScan_ = from, released_ = from;
-    std::vector<TextWord> around;
-    wordsBefore(file_, from, behind_, around);
-    for (auto& w : around) push(w.start, w.end, w.word, false);
-    kit::forEachWord(file_.substr(from, to - from), [&](std::string_view w, size_t at, size_t len) {
-      push(from + at, from + at + len, w, true);
-    });
-    wordsFrom(file_, to, ahead_, around);
-    for (auto& w : around) push(w.start, w.end, w.word, false);
-    while (decided_ < toks_.size()) decide(decided_++);
-    out.lines = lines_ + countLineEnds(lineScan_, to);
-    texts_.release(fileNo_, released_, to);
-  }
-
- private:
-  uint64_t countLineEnds(uint64_t from, uint64_t to) {
-    return kit::countLineEnds(file_.substr(from, to - from));
-  }
-  void push(uint64_t start, uint64_t end, std::string_view word, bool own) {
-    if (own) out_->anyWord = true;
-    if (!toks_.empty() && sentences_)
-      ends_.back() = kit::endsSentence(file_, toks_.back().start, start);
-    uint32_t sp = cache_.of(word);
-    toks_.push_back(Token{start, end, sp, own});
-    masks_.push_back(cache_.mask(sp));
-    ends_.push_back(sentences_ && end == file_.size()
-                        ? kit::endsSentence(file_, toks_.back().start, file_.size())
-                        : 0);
-    while (decided_ + ahead_ < toks_.size()) decide(decided_++);
-    compact();
-  }
-  // Drops the words no later decision can need, and gives back the pages of the text behind
-  // them (the hits are shown later from the bytes read again).
-  void compact() {
-    if (decided_ < behind_ + 4096) return;
-    size_t drop = decided_ - behind_;
-    toks_.erase(toks_.begin(), toks_.begin() + static_cast<long>(drop));
-    masks_.erase(masks_.begin(), masks_.begin() + static_cast<long>(drop));
-    ends_.erase(ends_.begin(), ends_.begin() + static_cast<long>(drop));
-    decided_ -= drop;
-    if (toks_.front().start > released_ + (256 << 10) && toks_.front().start > lineScan_) {
-      lines_ += countLineEnds(lineScan_, toks_.front().start);
-      lineScan_ = toks_.front().start;
-      texts_.release(fileNo_, released_, lineScan_);
-      released_ = lineScan_;
-    }
-  }
-  void decide(size_t i) {
-    if (!toks_[i].own) return;
-    size_t words = q_.matchAt(&masks_[i], &ends_[i], toks_.size() - i);
-    if (words == 0 || !q_.nearOk(masks_.data(), ends_.data(), toks_.size(), i, i + words - 1))
-      return;
-    const Token& first = toks_[i];
-    const Token& last = toks_[i + words - 1];
-    lines_ += countLineEnds(lineScan_, first.start);
-    lineScan_ = first.start;
-    // The folded words a key can name: kHitSide on each side of the hit, and the hit's own.
-    const size_t from = i >= kHitSide ? i - kHitSide : 0;
-    const size_t to = std::min(toks_.size(), i + words + kHitSide);
-    around_.clear();
-    for (size_t x = from; x < to; ++x) around_.push_back(cache_.folded(toks_[x].spelling));
-    keyBuf_.clear();
-    appendHitKeys(keyBuf_, keys_, around_, i - from, i - from + words - 1);
-    sort_.add(feeder_, Place{fileNo_, first.start, last.end, lines_}, order_++, keyBuf_);
-  }
-
-  const CorpusText& texts_;
-  std::string_view file_;
-  const Query& q_;
-  const std::vector<int>& keys_;
-  SpellingCache& cache_;
-  HitSort& sort_;
-  unsigned feeder_;
-  size_t behind_, ahead_;
-  bool sentences_;
-  ChunkLines* out_ = nullptr;
-  uint64_t order_ = 0;
-  uint32_t fileNo_ = 0;
-  std::vector<Token> toks_;
-  std::vector<uint64_t> masks_;
-  std::vector<uint8_t> ends_;
-  size_t decided_ = 0;
-  uint64_t lineScan_ = 0, lines_ = 0;
-  uint64_t released_ = 0;  // the pages before it are given back
-  std::vector<std::string_view> around_;
-  std::string keyBuf_;
-};
 
 // A printed line of the concordance.
 class LineLayout {
@@ -266,25 +138,40 @@ void concordance(Corpus& text, const Options& o, const kit::Sink& out) {
   kit::ChunkSource src(text.fds);
   unsigned workers = std::max(1u, kit::workerCount());
   std::vector<SpellingCache> caches(workers, SpellingCache(q, o));
-  std::vector<std::vector<ChunkLines>> per(workers);
+  std::vector<std::vector<ChunkScanned>> per(workers);
   HitSort sort(hitMemory(o.memory, workers), workers);
   kit::forEachChunk(src, workers, [&](const kit::Chunk& ch, unsigned wi) {
-    ChunkLines c;
-    ChunkScan scan(texts, ch.file, q, keys, caches[wi], sort, wi);
-    scan.run(ch, c);
-    per[wi].push_back(c);
+    SpellingCache& cache = caches[wi];
+    QueryScan scan(texts, q, cache, kHitSide, kHitSide, true);
+    uint64_t order = static_cast<uint64_t>(ch.index) << 32;
+    const auto file = static_cast<uint32_t>(ch.file);
+    std::vector<std::string_view> around;
+    std::string keyBuf;
+    // Each hit goes to the sort with its place and its keys alone: the folded words a key can
+    // name, kHitSide on each side of the hit, and the hit's own.
+    per[wi].push_back(scan.run(ch, [&](const QueryHit& h) {
+      const size_t from = h.first >= kHitSide ? h.first - kHitSide : 0;
+      const size_t to = std::min(h.toks.size(), h.first + h.words + kHitSide);
+      around.clear();
+      for (size_t x = from; x < to; ++x) around.push_back(cache.folded(h.toks[x].spelling));
+      keyBuf.clear();
+      appendHitKeys(keyBuf, keys, around, h.first - from, h.first - from + h.words - 1);
+      const Token& first = h.toks[h.first];
+      const Token& last = h.toks[h.first + h.words - 1];
+      sort.add(wi, Place{file, first.start, last.end, h.line}, order++, keyBuf);
+    }));
   });
   caches.clear();
   // The line each chunk starts on, counted from the start of its file.
-  std::vector<ChunkLines> chunks;
+  std::vector<ChunkScanned> chunks;
   for (auto& w : per) chunks.insert(chunks.end(), w.begin(), w.end());
   std::sort(chunks.begin(), chunks.end(),
-            [](const ChunkLines& a, const ChunkLines& b) { return a.index < b.index; });
+            [](const ChunkScanned& a, const ChunkScanned& b) { return a.index < b.index; });
   std::vector<uint64_t> lineBase(chunks.empty() ? 0 : chunks.back().index + 1, 1);
   std::vector<uint64_t> fileLines(text.fds.size(), 0);
   bool anyWord = false;
   for (const auto& c : chunks) {
-    anyWord = anyWord || c.anyWord;
+    anyWord = anyWord || c.words > 0;
     lineBase[c.index] = fileLines[c.file] + 1;
     fileLines[c.file] += c.lines;
   }

@@ -325,7 +325,8 @@ std::string Table::fitScreen(std::vector<size_t>& width) const {
   return " ";
 }
 
-void Table::write(const kit::Sink& out, bool tsv, const std::string& title) const {
+void Table::write(const kit::Sink& out, bool tsv, const std::string& title,
+                  const std::string& note) const {
   std::string s;
   auto flush = [&] {
     if (s.size() >= (1 << 16)) out(s), s.clear();
@@ -363,7 +364,7 @@ void Table::write(const kit::Sink& out, bool tsv, const std::string& title) cons
     while (!l.empty() && l.back() == ' ') l.pop_back();
     s += l + '\n';
   };
-  if (!title.empty()) s += wrapped(title, 79) + "\n\n";
+  if (!title.empty()) s += wrapped(title, 79) + "\n" + (note.empty() ? "" : note + "\n") + "\n";
   std::vector<std::string> head;
   for (const auto& c : cols_) head.push_back(c.name);
   line(head);

@@ -149,7 +149,9 @@ class Table {
   explicit Table(std::vector<Column> cols) : cols_(std::move(cols)) {}
   void add(std::vector<std::string> row) { rows_.push_back(std::move(row)); }
   size_t size() const { return rows_.size(); }
-  void write(const kit::Sink& out, bool tsv, const std::string& title) const;
+  // note: lines below the title (not in the tab-separated form).
+  void write(const kit::Sink& out, bool tsv, const std::string& title,
+             const std::string& note = "") const;
 
  private:
   std::string fitScreen(std::vector<size_t>& width) const;

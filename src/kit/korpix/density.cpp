@@ -4,12 +4,15 @@
 // length is known.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "kit/common/text.h"
 #include "kit/common/varint.h"
 #include "kit/korpix/corpus.h"
 #include "kit/korpix/korpix.h"
 #include "kit/korpix/lists.h"
+#include "kit/korpix/places.h"
+#include "kit/korpix/scan.h"
 #include "kit/korpix/scores.h"
 
 namespace korpix {
@@ -35,7 +38,99 @@ struct Worker {
 
 }  // namespace
 
+namespace {
+
+// Places every chunk's hits (kept as gaps, in the order of the chunks) in the plot.
+void placeHits(std::vector<ChunkHits>& chunks, DensityCounts& d) {
+  std::sort(chunks.begin(), chunks.end(),
+            [](const ChunkHits& a, const ChunkHits& b) { return a.index < b.index; });
+  uint64_t start = 0;
+  for (const auto& c : chunks) {
+    for (size_t x = 0; x < c.gaps.size(); ++x) {
+      uint64_t pos = start;  // one past the hit, counted from the start of the text
+      for (const char* p = c.gaps[x].data(); p < c.gaps[x].data() + c.gaps[x].size();) {
+        pos += getVarint(p);
+        d.place(x, pos - 1);
+      }
+    }
+    start += c.n;
+  }
+}
+
+// The density of word patterns, or of words with another near: the hits the query's scan finds,
+// each placed by its word's number in its chunk.
+void queryDensity(Corpus& text, const Options& o, const kit::Sink& out) {
+  const Query& q = *o.query;
+  const size_t targets = q.singles.size();
+  CorpusText texts(text);
+  kit::ChunkSource src(text.fds);
+  const unsigned workers = std::max(1u, kit::workerCount());
+  std::vector<SpellingCache> caches(workers, SpellingCache(q, o));
+  struct Worker {
+    std::vector<ChunkHits> chunks;
+    std::vector<FileSet> files;
+    std::vector<std::unordered_map<uint32_t, uint64_t>> matched;  // per target, by spelling
+  };
+  std::vector<Worker> per(workers);
+  for (auto& w : per) w.files.resize(targets), w.matched.resize(targets);
+  kit::forEachChunk(src, workers, [&](const kit::Chunk& ch, unsigned wi) {
+    SpellingCache& cache = caches[wi];
+    Worker& w = per[wi];
+    ChunkHits h{ch.index, ch.file, 0, std::vector<std::string>(targets)};
+    std::vector<uint64_t> last(targets, 0);
+    QueryScan scan(texts, q, cache, 0, 0, false);
+    h.n = scan.run(ch,
+                   [&](const QueryHit& hit) {
+                     const Token& t = hit.toks[hit.first];
+                     for (uint32_t x : cache.singles(t.spelling)) {
+                       putVarint(h.gaps[x], t.ownAt + 1 - last[x]);
+                       last[x] = t.ownAt + 1;
+                       w.files[x].add(static_cast<uint32_t>(ch.file));
+                       ++w.matched[x][t.spelling];
+                     }
+                   })
+              .words;
+    w.chunks.push_back(std::move(h));
+  });
+  std::vector<std::vector<uint32_t>> globalOf;
+  Merged m = mergeSpellings(caches, o, globalOf);
+  std::vector<ChunkHits> chunks;
+  std::vector<FileSet> files(targets);
+  std::vector<std::vector<uint64_t>> matched(targets);
+  for (size_t wi = 0; wi < workers; ++wi) {
+    Worker& w = per[wi];
+    for (auto& c : w.chunks) chunks.push_back(std::move(c));
+    for (size_t x = 0; x < targets; ++x) {
+      files[x].merge(w.files[x]);
+      matched[x].resize(m.all.table.size());
+      for (const auto& [sp, n] : w.matched[x]) matched[x][globalOf[wi][sp]] += n;
+    }
+    w = Worker();
+  }
+  caches.clear();
+  std::vector<uint64_t> fileWords(text.fds.size(), 0);
+  for (const auto& c : chunks) fileWords[c.file] += c.n;
+  DensityCounts d(targets, o.parts, fileWords);
+  d.files = std::move(files);
+  for (size_t x = 0; x < targets; ++x) {
+    const WordPattern& p = q.singles[x];
+    d.labels[x] = p.typed();
+    if (p.plain()) {
+      const uint32_t g = m.all.table.find(p.word());
+      if (g != kit::WordTable::kNone) d.labels[x] = m.shown(g);
+      continue;
+    }
+    if (!d.note.empty()) d.note += '\n';
+    d.note += wrapped(matchedWords(p.typed(), m, matched[x]), 79);
+  }
+  if (m.tokens > 0) placeHits(chunks, d);
+  writeDensity(d, text, o, out);
+}
+
+}  // namespace
+
 void density(Corpus& text, const Options& o, const kit::Sink& out) {
+  if (o.query && !o.query->plainWordsOnly()) return queryDensity(text, o, out);
   const size_t targets = o.words.size();
   kit::ChunkSource src(text.fds);
   unsigned workers = kit::workerCount();
@@ -80,17 +175,7 @@ void density(Corpus& text, const Options& o, const kit::Sink& out) {
   DensityCounts d(targets, o.parts, fileWords);
   d.files = std::move(files);
   for (uint32_t x = 0; x < targets; ++x) d.labels[x] = spellings.shown(x);
-  uint64_t start = 0;
-  for (const auto& c : chunks) {
-    for (size_t x = 0; x < targets; ++x) {
-      uint64_t pos = start;  // one past the hit, counted from the start of the text
-      for (const char* p = c.gaps[x].data(); p < c.gaps[x].data() + c.gaps[x].size();) {
-        pos += getVarint(p);
-        d.place(x, pos - 1);
-      }
-    }
-    start += c.n;
-  }
+  placeHits(chunks, d);
   writeDensity(d, text, o, out);
 }
 
@@ -186,7 +271,7 @@ void writeDensity(const DensityCounts& d, const Corpus& text, const Options& o,
   else
     title += "a column is " + grouped((N + kColumns - 1) / kColumns) + " words, " +
              std::to_string(G) + " equal parts for range, D and DP)";
-  out(wrapped(title, 79) + "\n\n" + plot + "\n");
+  out(wrapped(title, 79) + "\n" + (d.note.empty() ? "" : d.note + "\n") + "\n" + plot + "\n");
   t.write(out, false, "");
 }
 

@@ -15,6 +15,7 @@
 #include "kit/korpix/corpus.h"
 #include "kit/korpix/places.h"
 #include "kit/korpix/query.h"
+#include "kit/korpix/scan.h"
 
 namespace korpix {
 
@@ -28,35 +29,6 @@ void appendHitKeys(std::string& out, const std::vector<int>& keys,
 // Of the memory the concordance may take (/M:size), what its hits may hold when `workers`
 // threads scan the text.
 size_t hitMemory(size_t memory, unsigned workers);
-
-// A worker's memory of the spellings it has met: which of the query's patterns each matches,
-// and its folded form for the sort keys.
-class SpellingCache {
- public:
-  SpellingCache(const Query& q, const Options& o) : q_(q), o_(o) {}
-  uint32_t of(std::string_view w) {
-    uint32_t e = table_.add(w);
-    if (e == masks_.size()) {
-      masks_.push_back(q_.maskOf(compared(o_, w)));
-      foldAt_.push_back(folded_.size());
-      folded_ += foldCase(w);
-    }
-    return e;
-  }
-  uint64_t mask(uint32_t e) const { return masks_[e]; }
-  std::string_view folded(uint32_t e) const {
-    const size_t end = e + 1 < foldAt_.size() ? foldAt_[e + 1] : folded_.size();
-    return std::string_view(folded_).substr(foldAt_[e], end - foldAt_[e]);
-  }
-
- private:
-  const Query& q_;
-  const Options& o_;
-  kit::WordTable table_;
-  std::vector<uint64_t> masks_;
-  std::vector<size_t> foldAt_;
-  std::string folded_;
-};
 
 class HitSort {
  public:

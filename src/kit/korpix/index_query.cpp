@@ -627,9 +627,10 @@ bool answerIndexed(const Options& o, const std::string& name, Corpus& text,
     return false;
   }
   // Lists the index does not hold the answer for are read from the text, which is as indexed.
-  const bool fromText = (o.mode == Mode::Clusters && o.words.empty()) ||
+  // (The concordance answers every query; the other lists read patterns from the text.)
+  const bool patterned = o.mode != Mode::Concordance && o.query && !o.query->plainWordsOnly();
+  const bool fromText = patterned || (o.mode == Mode::Clusters && o.words.empty()) ||
                         (o.mode == Mode::Collocates && o.span) ||
-                        (o.mode != Mode::Concordance && o.query && !o.query->plainWordsOnly()) ||
                         (o.mode == Mode::Vocabulary && o.wordList) ||
                         (o.mode != Mode::Vocabulary && o.mode != Mode::Keywords &&
                          o.mode != Mode::Density && ix->cutInWord());
@@ -641,6 +642,7 @@ bool answerIndexed(const Options& o, const std::string& name, Corpus& text,
         vocabularyOf(*ix, o, names, out);
         return true;
       case Mode::Density:
+        if (patterned) break;
         densityOf(*ix, o, names, out);
         return true;
       case Mode::Collocates:

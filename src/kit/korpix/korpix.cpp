@@ -21,20 +21,22 @@ const kit::ToolInfo kInfo = {
     "korpix", "concordances, collocates, clusters, keywords, density, vocabulary",
     "Usage: KORPIX /S query [/O:keys] [/NEAR:word:n] [/M:size] [/I] [/T] file\n"
     "                                                     sorted concordance\n"
-    "       KORPIX /C word [/L:n] [/R:n] [/M:n] [/O:score] [/SPAN] [/I] [/T] file\n"
-    "                                                     collocates\n"
+    "       KORPIX /C word [/L:n] [/R:n] [/M:n] [/O:score] [/SPAN] [/NEAR:word:n]\n"
+    "              [/I] [/T] file                         collocates\n"
     "       KORPIX /N[:n[-m]] [word] [/M:n] [/I] [/T] file  clusters of n to m words\n"
+    "       KORPIX /N phrase [/M:n] [/I] [/T] file        clusters a phrase makes\n"
     "       KORPIX /K [/M:n] [/P:p] [/O:score] [/I] [/T] file reference   keywords\n"
-    "       KORPIX /D words [/G:n] [/I] [/T] file         density plot\n"
+    "       KORPIX /D words [/G:n] [/NEAR:word:n] [/I] [/T] file  density plot\n"
     "       KORPIX /V [/W [/G:n]] [/I] [/T] file  vocabulary (/W: a word list)\n"
     "       KORPIX /X [/M:size] corpus > NAME.KIX         index the corpus\n"
     "       KORPIX QX                                     sign on\n"
-    "words    a word, words joined by commas (mercy,grace), or @LIST (a word a line)\n"
-    "query    words, where a word may be a pattern (colo*r: * any characters, ? one)\n"
-    "         or /regex/ (whole words), and a phrase \"in * of\" (* one open word,\n"
-    "         ** 0-3 words; not across a sentence end)\n"
+    "words    a word, words joined by commas (mercy,grace) or @LIST (a word a line);\n"
+    "         a word may be a pattern (colo*r: * any characters, ? one) or /regex/\n"
+    "         (whole words); titles name the words a pattern matched\n"
+    "query    words, and phrases \"in * of\" (* one open word, ** 0-3 words; not\n"
+    "         across a sentence end)\n"
     "/NEAR:word:n  only hits with the word (or pattern) within n words (1-20), in\n"
-    "         the same sentence\n"
+    "         the same sentence (/S, /C and /D)\n"
     "/O:keys  concordance sort keys: up to three of C (the hit), L1-L5, R1-R5 (the\n"
     "         words left or right of it), as /O:R1,R2,R3 (the default)\n"
     "/L:n /R:n  words of the window left and right of the word (0-20, default 5)\n"
@@ -79,25 +81,6 @@ long number(const std::string& name, const std::string& value, long lo, long hi)
     kit::usageError("/" + name + " needs a number from " + std::to_string(lo) + " to " +
                     std::to_string(hi));
   return n;
-}
-
-// The search words: "word", "a,b,c" or "@LIST" (a file of one word a line, ';' comments), read
-// as a text is read (UTF-8, or code page 437 where it is not; a byte-order mark skipped), each
-// as the lists compare it.
-std::vector<std::string> searchWords(const std::string& spec, const Options& o) {
-  std::vector<std::string> words;
-  forEachItem(spec, [&](std::string_view raw, uint64_t) {
-    std::string w = asUtf8(raw);
-    while (!w.empty() && (w.back() == ' ' || w.back() == '\t')) w.pop_back();
-    size_t b = w.find_first_not_of(" \t");
-    if (b == std::string::npos) return;
-    w.erase(0, b);
-    if (!isOneWord(w)) throw kit::Failure(w, "not a single word", 2);
-    w = compared(o, w);
-    if (std::find(words.begin(), words.end(), w) == words.end()) words.push_back(w);
-  });
-  if (words.empty()) noItems(spec);
-  return words;
 }
 
 }  // namespace
@@ -178,6 +161,7 @@ int main(const kit::Args& args, const std::vector<std::string>& raw) {
   const bool concording = args.has("S");  // /M is then a size, as for /X
   size_t memory = size_t{1} << 30;        // /X's
   std::string near;
+  bool lengthsGiven = false;  // /N:n or /N:n-m
   for (const auto& sw : line.switches) {
     auto [name, value] = splitSwitch(sw);
     auto noValue = [&] {
@@ -189,6 +173,7 @@ int main(const kit::Args& args, const std::vector<std::string>& raw) {
       noValue(), o.mode = Mode::Collocates, ++modes;
     } else if (name == "N") {
       o.mode = Mode::Clusters, ++modes;
+      lengthsGiven = !value.empty();
       if (!value.empty()) {
         size_t dash = value.find('-');
         o.minLen = static_cast<int>(number(name, value.substr(0, dash), 2, 5));
@@ -271,10 +256,14 @@ int main(const kit::Args& args, const std::vector<std::string>& raw) {
   bool wantsWords =
       o.mode == Mode::Concordance || o.mode == Mode::Collocates || o.mode == Mode::Density;
   size_t at = 0;
-  if (!near.empty() && o.mode != Mode::Concordance) kit::usageError("/NEAR goes with /S");
-  if (o.mode == Mode::Concordance) {
+  const bool nearAllowed =
+      o.mode == Mode::Concordance || o.mode == Mode::Collocates || o.mode == Mode::Density;
+  if (!near.empty() && !nearAllowed) kit::usageError("/NEAR goes with /S, /C and /D");
+  if (wantsWords || (o.mode == Mode::Clusters && w.size() == 2)) {
     if (w.empty()) kit::usageError("no search word given");
-    auto q = std::make_shared<Query>(Query::parse(w[0], o));
+    // Phrases are for the concordance and the clusters; the other lists take words.
+    const bool phrases = o.mode == Mode::Concordance || o.mode == Mode::Clusters;
+    auto q = std::make_shared<Query>(Query::parse(w[0], o, !phrases));
     if (!near.empty()) {
       size_t colon = near.rfind(':');
       if (colon == std::string::npos || colon == 0)
@@ -282,14 +271,22 @@ int main(const kit::Args& args, const std::vector<std::string>& raw) {
       q->setNear(near.substr(0, colon),
                  static_cast<int>(number("NEAR", near.substr(colon + 1), 1, 20)), o);
     }
-    o.words = q->typed();
-    o.query = q;
-    at = 1;
-  } else if (wantsWords || (o.mode == Mode::Clusters && w.size() == 2)) {
-    if (w.empty()) kit::usageError("no search word given");
-    o.words = searchWords(w[0], o);
-    if (o.mode != Mode::Concordance && o.mode != Mode::Density && o.words.size() != 1)
+    if ((o.mode == Mode::Collocates || o.mode == Mode::Clusters) && q->typed().size() != 1 &&
+        q->wordsOnly())
       kit::usageError("give one word");
+    if (o.mode == Mode::Clusters && !q->wordsOnly() && !q->singles.empty())
+      kit::usageError("give /N one word or phrases, not both");
+    if (o.mode == Mode::Clusters && !q->wordsOnly() && lengthsGiven)
+      kit::usageError("a phrase sets the length of its clusters: give /N without n");
+    if (o.span && !q->plainWordsOnly())
+      kit::usageError("/SPAN takes a plain word, without a pattern or /NEAR");
+    // A plain word as the lists compare it, a pattern as typed.
+    o.words.clear();
+    if (q->wordsOnly() && o.mode != Mode::Concordance)
+      for (const auto& p : q->singles) o.words.push_back(p.plain() ? p.word() : p.typed());
+    else
+      o.words = q->typed();
+    o.query = q;
     at = 1;
   }
   if (o.mode == Mode::Keywords) {

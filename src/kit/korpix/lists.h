@@ -51,6 +51,14 @@ void countSpan(const uint32_t* ids, const std::vector<size_t>& hits, size_t lo, 
 // m holds every word with a window frequency (and the node); m.tokens is the text's length.
 void writeCollocates(const Merged& m, const Window& all, uint32_t nodeId, const Corpus& text,
                      const Options& o, const kit::Sink& out);
+// The node of a collocate list: its hits, as the title names it, and for a pattern the words
+// it matched (a line below the title).
+struct CollocateNode {
+  uint64_t hits = 0;
+  std::string shown, matched;
+};
+void writeCollocates(const Merged& m, const Window& all, const CollocateNode& node,
+                     const Corpus& text, const Options& o, const kit::Sink& out);
 
 // Clusters: one row each, sorted by clusterBefore.
 struct ClusterRow {
@@ -60,8 +68,10 @@ struct ClusterRow {
 };
 bool clusterBefore(const ClusterRow& a, const ClusterRow& b);
 // mustCount: how often the word every cluster must hold occurs (when a word was given).
+// note: lines below the title (the words a pattern matched).
 void writeClusters(const std::vector<ClusterRow>& rows, uint64_t tokens, uint64_t mustCount,
-                   const Corpus& text, const Options& o, const kit::Sink& out);
+                   const Corpus& text, const Options& o, const kit::Sink& out,
+                   const std::string& note = "");
 
 // Where each word of a text (numbered from 0 through its files, end to end) falls among `parts`
 // parts, none holding words of two files: each file with words gets its share of the parts (at
@@ -98,6 +108,7 @@ struct DensityCounts {
   std::vector<FileSet> files;
   std::vector<std::string> labels;  // each searched word as the plot shows it
   size_t filesWithWords;
+  std::string note;  // lines below the title: the words the patterns matched
   // fileWords: each file's words; parts: /G's equal parts, 0 for a part a file.
   DensityCounts(size_t targets, int parts, const std::vector<uint64_t>& fileWords);
   void place(size_t target, uint64_t at);  // a hit at word `at` of the text, from 0

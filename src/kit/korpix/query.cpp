@@ -43,10 +43,14 @@ uint32_t Query::addSlotPattern(std::string_view typed, const Options& o) {
   return static_cast<uint32_t>(slotPatterns.size() - 1);
 }
 
-void Query::addAlternative(std::string_view raw, const Options& o) {
+void Query::addAlternative(std::string_view raw, const Options& o, bool wordsOnly) {
   std::string typed = asUtf8(raw);
   std::vector<std::string> words = phraseWords(typed);
   if (words.empty()) return;
+  if (wordsOnly && words.size() > 1) {
+    while (!typed.empty() && (typed.back() == ' ' || typed.back() == '\t')) typed.pop_back();
+    throw kit::Failure(typed.substr(typed.find_first_not_of(" \t")), "not a single word", 2);
+  }
   if (std::find(typed_.begin(), typed_.end(), typed) != typed_.end()) return;
   if (words.size() == 1 && words[0] != "*" && words[0] != "**") {
     WordPattern p(words[0], o);
@@ -119,9 +123,9 @@ void noItems(const std::string& spec) {
   kit::usageError("no search word given");
 }
 
-Query Query::parse(const std::string& spec, const Options& o) {
+Query Query::parse(const std::string& spec, const Options& o, bool wordsOnly) {
   Query q;
-  forEachItem(spec, [&](std::string_view item, uint64_t) { q.addAlternative(item, o); });
+  forEachItem(spec, [&](std::string_view item, uint64_t) { q.addAlternative(item, o, wordsOnly); });
   if (q.typed_.empty()) noItems(spec);
   return q;
 }

@@ -38,7 +38,8 @@ class Query {
  public:
   // "word", "a,b,c", "@LIST" (one alternative a line, ';' comments) or a phrase "in * of";
   // throws kit::Failure naming what is malformed (status 2) or a list naming nothing.
-  static Query parse(const std::string& spec, const Options& o);
+  // With wordsOnly, an alternative of more than one word is refused as "not a single word".
+  static Query parse(const std::string& spec, const Options& o, bool wordsOnly = false);
 
   // Bit i of a word's mask: slotPatterns[i] matches it; kAnyWord: one of the one-word
   // alternatives does.
@@ -77,7 +78,7 @@ class Query {
   std::vector<Phrase> phrases;            // the alternatives of more than one word
 
  private:
-  void addAlternative(std::string_view typed, const Options& o);
+  void addAlternative(std::string_view typed, const Options& o, bool wordsOnly);
   uint32_t addSlotPattern(std::string_view typed, const Options& o);
   bool matchFrom(const Phrase& p, size_t slot, const uint64_t* masks, const uint8_t* ends,
                  size_t avail, size_t at, size_t& words) const;

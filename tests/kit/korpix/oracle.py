@@ -74,14 +74,18 @@ def g(x):
     return "%.10g" % x
 
 
-def collocates(node, left, right, files, fold, span=False):
+def collocates(node, left, right, files, fold, span=False, near=None):
+    match = word_matcher(node, fold)
+    near = (word_matcher(near[0], fold), near[1]) if near else None
     freq, win_l, win_r, win_files, n = collections.Counter(), collections.Counter(), collections.Counter(), collections.defaultdict(set), 0
+    fn = 0
     span_tokens = 0
     for f, path in enumerate(files):
-        words, _ = tokens(path, fold)
+        words, ends = tokens(path, fold)
         freq.update(words)
         n += len(words)
-        hits = [i for i, w in enumerate(words) if w == node]
+        hits = [i for i, w in enumerate(words) if match(w) and near_ok(words, ends, i, i, near)]
+        fn += len(hits)
         if span:
             # Evert's span tokens: the union of the windows, each position once, given to the
             # first hit whose window holds it (left when that hit follows it).
@@ -102,7 +106,6 @@ def collocates(node, left, right, files, fold, span=False):
             for j in range(i + 1, min(len(words), i + right + 1)):
                 win_r[words[j]] += 1
                 win_files[words[j]].add(f)
-    fn = freq[node]
     r1 = span_tokens if span else fn  # the table's first row
     rows = []
     for c in set(win_l) | set(win_r):
@@ -140,8 +143,16 @@ def collocates(node, left, right, files, fold, span=False):
         print("\t".join(cells))
 
 
+def print_clusters(count, where, minfreq):
+    print("freq\tfiles\tlength\tcluster")
+    rows = [(" ".join(shown(w) for w in k.split(" ")), k) for k in count if count[k] >= minfreq]
+    for text, k in sorted(rows, key=lambda r: (-count[r[1]], r[0].encode())):
+        print("%d\t%d\t%d\t%s" % (count[k], len(where[k]), k.count(" ") + 1, text))
+
+
 def clusters(lo, hi, must, minfreq, files, fold):
     count, where = collections.Counter(), collections.defaultdict(set)
+    must = word_matcher(must, fold) if must is not None else None
     for f, path in enumerate(files):
         words, ends = tokens(path, fold)
         for i in range(len(words)):
@@ -149,15 +160,27 @@ def clusters(lo, hi, must, minfreq, files, fold):
                 seq = words[i:i + n]
                 if len(seq) < n or any(ends[i:i + n - 1]):
                     break
-                if must is not None and must not in seq:
+                if must is not None and not any(must(w) for w in seq):
                     continue
                 key = " ".join(seq)
                 count[key] += 1
                 where[key].add(f)
-    print("freq\tfiles\tlength\tcluster")
-    rows = [(" ".join(shown(w) for w in k.split(" ")), k) for k in count if count[k] >= minfreq]
-    for text, k in sorted(rows, key=lambda r: (-count[r[1]], r[0].encode())):
-        print("%d\t%d\t%d\t%s" % (count[k], len(where[k]), k.count(" ") + 1, text))
+    print_clusters(count, where, minfreq)
+
+
+def phrase_clusters(search, minfreq, files, fold):
+    """Each hit of the phrases counted by its words."""
+    match, _ = query_matcher(search, fold)
+    count, where = collections.Counter(), collections.defaultdict(set)
+    for f, path in enumerate(files):
+        words, ends = tokens(path, fold)
+        for i in range(len(words)):
+            n = match(words, ends, i)
+            if n:
+                key = " ".join(words[i:i + n])
+                count[key] += 1
+                where[key].add(f)
+    print_clusters(count, where, minfreq)
 
 
 LIST_LINE = re.compile(r" *[1-9][0-9]*  (\S+)\r?")
@@ -303,16 +326,27 @@ def file_words(files, fold):
     return texts, where
 
 
-def density(targets, parts, files, fold, plot):
-    texts, where = file_words(files, fold)
+def density(targets, parts, files, fold, plot, near=None):
+    near = (word_matcher(near[0], fold), near[1]) if near else None
+    texts, _ = file_words(files, fold)
     n = sum(len(t) for t in texts)
+    # Each target's hits (a pattern: every word it matches; with near, those with the word near).
+    hit, where = collections.defaultdict(set), collections.defaultdict(set)
+    for t in targets:
+        m = word_matcher(t, fold)
+        for f, path in enumerate(files):
+            words, ends = tokens(path, fold)
+            for i, w in enumerate(words):
+                if m(w) and near_ok(words, ends, i, i, near):
+                    hit[t].add((f, i))
+                    where[t].add(f)
     if plot:
         cols_of, _ = layout([len(t) for t in texts], 70, whole_files=True)
         for t in targets:
             cols = [0] * 70
-            for words, col in zip(texts, cols_of):
-                for w, c in zip(words, col):
-                    if w == t:
+            for f, col in enumerate(cols_of):
+                for i, c in enumerate(col):
+                    if (f, i) in hit[t]:
                         cols[c] += 1
             most = max(cols) or 1
             shade = " \u2591\u2592\u2593\u2588"
@@ -323,9 +357,9 @@ def density(targets, parts, files, fold, plot):
     print("word\tcount\tper 1000\tfiles\trange\tparts\tD\tDP")
     for t in targets:
         v = [0] * len(sizes)
-        for words, part in zip(texts, part_of):
-            for w, x in zip(words, part):
-                if w == t:
+        for f, part in enumerate(part_of):
+            for i, x in enumerate(part):
+                if (f, i) in hit[t]:
                     v[x] += 1
         total = sum(v)
         d, dp = dispersion(v, sizes)
@@ -382,8 +416,9 @@ def word_matcher(typed, fold):
     return lambda w: w == t
 
 
-def concordance(search, keys, files, fold, near=None):
-    """search: the alternatives as typed (a word pattern, or a phrase with * and ** slots)."""
+def query_matcher(search, fold):
+    """match(ws, ends, i): the words of the shortest hit of the alternatives (each a word pattern,
+    or a phrase with * and ** slots) that starts at word i, or 0; and whether any is a phrase."""
     singles, phrases = [], []
     for alt in search:
         words = alt.split()
@@ -391,8 +426,6 @@ def concordance(search, keys, files, fold, near=None):
             singles.append(word_matcher(words[0], fold))
         else:
             phrases.append([w if w in ("*", "**") else word_matcher(w, fold) for w in words])
-    near_match, near_n = (word_matcher(near[0], fold), near[1]) if near else (None, 0)
-
     single_of = {}
 
     def match(ws, ends, i):
@@ -427,7 +460,23 @@ def concordance(search, keys, files, fold, near=None):
             if r:
                 return r - i
         return 0
+    return match, bool(phrases)
 
+
+def near_ok(ws, ends, i, j, near):
+    """Whether the word near (matcher, n) is within n words of ws[i..j], in the same sentence."""
+    if not near:
+        return True
+    m, n = near
+    return (any(m(ws[i - d]) for d in range(1, n + 1)
+                if i - d >= 0 and not any(ends[i - e] for e in range(1, d + 1))) or
+            any(m(ws[j + d]) for d in range(1, n + 1)
+                if j + d < len(ws) and not any(ends[j + e - 1] for e in range(1, d + 1))))
+
+
+def concordance(search, keys, files, fold, near=None):
+    match, phrases = query_matcher(search, fold)
+    near_match = (word_matcher(near[0], fold), near[1]) if near else None
     hits = []
     for f, path in enumerate(files):
         lines = re.split(r"\r\n|\r|\n", read(path))  # a lone CR ends a line too
@@ -446,13 +495,8 @@ def concordance(search, keys, files, fold, near=None):
             if not n:
                 continue
             j = i + n - 1
-            if near_match:
-                ok = any(near_match(ws[i - d]) for d in range(1, near_n + 1)
-                         if i - d >= 0 and not any(ends[i - e] for e in range(1, d + 1)))
-                ok = ok or any(near_match(ws[j + d]) for d in range(1, near_n + 1)
-                               if j + d < len(ws) and not any(ends[j + e - 1] for e in range(1, d + 1)))
-                if not ok:
-                    continue
+            if not near_ok(ws, ends, i, j, near_match):
+                continue
             s, e, no = spans[i][0], spans[j][1], spans[i][3]
             around = {k: "" for k in range(-5, 6)}
             around[0] = " ".join(spans[x][2].casefold() for x in range(i, j + 1))
@@ -475,23 +519,25 @@ mode, args = sys.argv[1], sys.argv[2:]
 fold = "--fold" in args
 span = "--span" in args
 ORDER = next((a[8:] for a in args if a.startswith("--order=")), None)
-args = [a for a in args if a not in ("--fold", "--span") and not a.startswith("--order=")]
+NEAR = next((a[7:] for a in args if a.startswith("--near=")), None)
+NEAR = (NEAR.rsplit(":", 1)[0], int(NEAR.rsplit(":", 1)[1])) if NEAR else None
+args = [a for a in args if a not in ("--fold", "--span") and not a.startswith("--order=")
+        and not a.startswith("--near=")]
 if mode == "C":
-    collocates(args[0], int(args[1]), int(args[2]), args[3:], fold, span)
+    collocates(args[0], int(args[1]), int(args[2]), args[3:], fold, span, NEAR)
+elif mode == "NP":  # NP phrases minfreq files
+    phrase_clusters(args[0].split(","), int(args[1]), args[2:], fold)
 elif mode == "N":
     clusters(int(args[0]), int(args[1]), None if args[2] == "-" else args[2], int(args[3]), args[4:], fold)
 elif mode == "K":  # K maxp order minfreq text reference
     keywords([args[3]], [args[4]], float(args[0]), args[1], int(args[2]), fold)
 elif mode == "D":
-    density(args[0].split(","), int(args[1]), args[2:], fold, False)
+    density(args[0].split(","), int(args[1]), args[2:], fold, False, NEAR)
 elif mode == "DP":
-    density(args[0].split(","), 10, args[1:], fold, True)
+    density(args[0].split(","), 10, args[1:], fold, True, NEAR)
 elif mode == "V":
     vocabulary(args, fold)
 elif mode == "W":  # W parts (0: a part a file) files
     word_list(int(args[0]), args[1:], fold)
 elif mode == "S":  # S alternatives keys [--near=word:n] files
-    NEAR = next((a[7:] for a in sys.argv if a.startswith("--near=")), None)
-    files = [a for a in args[2:] if not a.startswith("--near=")]
-    concordance(args[0].split(","), args[1].split(","), files, fold,
-                (NEAR.rsplit(":", 1)[0], int(NEAR.rsplit(":", 1)[1])) if NEAR else None)
+    concordance(args[0].split(","), args[1].split(","), args[2:], fold, NEAR)
