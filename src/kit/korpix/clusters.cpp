@@ -12,6 +12,7 @@
 #include "kit/korpix/places.h"
 #include "kit/korpix/query.h"
 #include "kit/korpix/scan.h"
+#include "kit/korpix/word_lists.h"
 
 namespace korpix {
 namespace {
@@ -428,8 +429,19 @@ void writeClusters(const std::vector<ClusterRow>& rows, uint64_t tokens, uint64_
   if (tokens == 0) throw kit::Failure(text.shownName, "the text has no words");
   if (filtered && mustCount == 0) throw kit::Failure(o.words[0], "not in the text");
   const uint64_t minFreq = o.minFreq ? o.minFreq : 2;
+  // A cluster that holds a word of the stop list is left out.
+  auto stopped = [&](const std::string& words) {
+    for (size_t at = 0; o.stop && at <= words.size();) {
+      size_t blank = words.find(' ', at);
+      if (blank == std::string::npos) blank = words.size();
+      if (isStop(o, compared(o, std::string_view(words).substr(at, blank - at)))) return true;
+      at = blank + 1;
+    }
+    return false;
+  };
   Table t({{"freq", true}, {"files", true}, {"length", true}, {"cluster", false}});
-  for (const ClusterRow& r : rows) t.add({num(r.count), num(r.files), num(r.length), r.words});
+  for (const ClusterRow& r : rows)
+    if (!stopped(r.words)) t.add({num(r.count), num(r.files), num(r.length), r.words});
   std::string lengths =
       lo == hi ? std::to_string(lo) : std::to_string(lo) + "-" + std::to_string(hi);
   const bool phrases = o.query && !o.query->wordsOnly();

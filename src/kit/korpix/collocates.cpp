@@ -11,6 +11,7 @@
 #include "kit/korpix/places.h"
 #include "kit/korpix/scan.h"
 #include "kit/korpix/scores.h"
+#include "kit/korpix/word_lists.h"
 
 namespace korpix {
 namespace {
@@ -256,7 +257,7 @@ void writeCollocates(const Merged& m, const Window& all, const CollocateNode& no
   const uint64_t minFreq = o.minFreq ? o.minFreq : 1;
   for (uint32_t e = 0; e < m.all.table.size(); ++e) {
     uint64_t f = all.left[e] + all.right[e];
-    if (f < minFreq || f == 0) continue;
+    if (f < minFreq || f == 0 || isStop(o, m.all.table.word(e))) continue;
     rows.push_back(Row{e, f,
                        o.span ? spanScores(f, all.spanTokens, fn, m.all.count[e], N)
                               : collocationScores(f, fn, m.all.count[e], N)});

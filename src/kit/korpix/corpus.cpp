@@ -11,6 +11,7 @@
 
 #include "kit/common/sentences.h"
 #include "kit/common/text.h"
+#include "kit/korpix/word_lists.h"
 
 namespace korpix {
 
@@ -65,11 +66,14 @@ bool isOneWord(std::string_view s) {
 }
 
 std::string compared(const Options& o, std::string_view w) {
-  return o.fold ? foldCase(w) : std::string(w);
+  std::string c = o.fold ? foldCase(w) : std::string(w);
+  if (o.lemmas)
+    if (const std::string* h = o.lemmas->headOf(c)) return *h;
+  return c;
 }
 
 bool asWritten(const Options& o) {
-  return !o.fold;
+  return !o.fold && !o.lemmas;
 }
 
 uint32_t Vocab::addSpelling(std::string_view spelling, uint64_t h, const Options& o, uint64_t n) {
@@ -79,6 +83,10 @@ uint32_t Vocab::addSpelling(std::string_view spelling, uint64_t h, const Options
     uint64_t ch = kit::hashWord(c);
     uint32_t e = table.add(c, ch);
     if (e == count.size()) count.push_back(0), files.emplace_back();
+    if (o.lemmas && o.lemmas->isHead(c)) {
+      if (headword.size() <= e) headword.resize(e + 1, 0);
+      headword[e] = 1;
+    }
     spelledCount.push_back(0), spelledAs.push_back(e), spelledHash.push_back(ch);
   }
   spelledCount[s] += n;
@@ -89,7 +97,9 @@ void Merged::chooseSpellings() {
   if (all.spelled.size() == 0) return;
   best.assign(all.table.size(), UINT32_MAX);
   for (uint32_t s = 0; s < all.spelled.size(); ++s) {
-    uint32_t& b = best[all.spelledAs[s]];
+    const uint32_t e = all.spelledAs[s];
+    if (e < all.headword.size() && all.headword[e]) continue;  // shown as the headword
+    uint32_t& b = best[e];
     if (b == UINT32_MAX || all.spelledCount[s] > all.spelledCount[b] ||
         (all.spelledCount[s] == all.spelledCount[b] && all.spelled.word(s) < all.spelled.word(b)))
       b = s;
@@ -174,6 +184,11 @@ void mergeSpellings(const Vocab& v, const std::vector<uint32_t>& map, Merged& m)
           m.all.spelledHash.push_back(v.spelledHash[s]);
     m.all.spelledCount[g] += v.spelledCount[s];
   }
+  for (uint32_t e = 0; e < v.headword.size(); ++e)
+    if (v.headword[e] && map[e] != kit::WordTable::kNone) {
+      if (m.all.headword.size() <= map[e]) m.all.headword.resize(map[e] + 1, 0);
+      m.all.headword[map[e]] = 1;
+    }
 }
 
 }  // namespace

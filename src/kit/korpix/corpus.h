@@ -26,7 +26,7 @@ std::string asUtf8(std::string_view s);
 // Whether s (UTF-8) is exactly one word by the kit's word rule.
 bool isOneWord(std::string_view s);
 
-// A word as the lists compare it: folded under /I.
+// A word as the lists compare it: folded under /I, a form as its headword under /LEMMA.
 std::string compared(const Options& o, std::string_view w);
 // Whether the lists compare the words as they are written.
 bool asWritten(const Options& o);
@@ -84,6 +84,7 @@ struct Vocab {
   std::vector<uint64_t> spelledCount;
   std::vector<uint32_t> spelledAs;    // the entry in table of each spelling
   std::vector<uint64_t> spelledHash;  // the hash of that entry's word
+  std::vector<uint8_t> headword;      // per entry (when set): a lemma list's headword, shown so
   uint32_t add(std::string_view w) {
     uint32_t e = table.add(w);
     if (e == count.size()) count.push_back(0), files.emplace_back();

@@ -627,8 +627,11 @@ bool answerIndexed(const Options& o, const std::string& name, Corpus& text,
     return false;
   }
   // Lists the index does not hold the answer for are read from the text, which is as indexed.
-  // (The concordance answers every query; the other lists read patterns from the text.)
-  const bool patterned = o.mode != Mode::Concordance && o.query && !o.query->plainWordsOnly();
+  // The index holds the words as the text has them: lemmas, and the vocabulary's figures
+  // without the stop words, are read from the text too; the concordance answers every query,
+  // the other lists read patterns from the text.
+  const bool patterned = (o.mode != Mode::Concordance && o.query && !o.query->plainWordsOnly()) ||
+                         o.lemmas || (o.stop && o.mode == Mode::Vocabulary);
   const bool fromText = patterned || (o.mode == Mode::Clusters && o.words.empty()) ||
                         (o.mode == Mode::Collocates && o.span) ||
                         (o.mode == Mode::Vocabulary && o.wordList) ||
@@ -661,6 +664,7 @@ bool answerIndexed(const Options& o, const std::string& name, Corpus& text,
         return true;
       }
       case Mode::Keywords: {
+        if (patterned) break;
         std::unique_ptr<Index> rx;
         Corpus refText;
         bool list = false;
@@ -683,7 +687,15 @@ bool answerIndexed(const Options& o, const std::string& name, Corpus& text,
     (void)n;
   }
   text = textOf(ix->corpus());
-  if (refName) *ref = openCorpus(*refName);
+  if (refName) {
+    // A reference that is an index is read as its text too.
+    std::unique_ptr<Index> rx;
+    Corpus refText;
+    if (openIndexed(*refName, rx, refText) && rx)
+      *ref = textOf(rx->corpus());
+    else
+      *ref = refText.fds.empty() ? openCorpus(*refName) : std::move(refText);
+  }
   return false;
 }
 

@@ -11,6 +11,7 @@
 #include "kit/korpix/korpix.h"
 #include "kit/korpix/lists.h"
 #include "kit/korpix/scores.h"
+#include "kit/korpix/word_lists.h"
 
 namespace korpix {
 namespace {
@@ -99,6 +100,7 @@ KeywordRows::KeywordRows(uint64_t textTokens, uint64_t refTokens, const Options&
 
 void KeywordRows::consider(std::string_view w, uint64_t a, uint64_t b, uint64_t files) {
   const uint64_t minFreq = o_.minFreq ? o_.minFreq : 1;
+  if (o_.stop && isStop(o_, compared(o_, w))) return;
   const auto c = static_cast<unsigned __int128>(textTokens_),
              d = static_cast<unsigned __int128>(refTokens_);
   Keyness k = keyness(a, b, textTokens_, refTokens_);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <memory>
 
 #include "dosfs/dosfs.h"
@@ -13,6 +14,7 @@
 #include "kit/korpix/index.h"
 #include "kit/korpix/pattern.h"
 #include "kit/korpix/query.h"
+#include "kit/korpix/word_lists.h"
 #include "kit/ordna/ordna.h"
 
 namespace korpix {
@@ -50,6 +52,10 @@ const kit::ToolInfo kInfo = {
     "/G:n     parts for range, Juilland's D and Gries's DP (2-1000, default 10),\n"
     "         none holding words of two files; /G:F a part a file\n"
     "/W       with /V: every word with its count, files, range and DP\n"
+    "/LEMMA:list  each form counted as its headword in every list, a search for\n"
+    "         the headword finding every form (a line: be -> am, are, is)\n"
+    "/STOP:list  the list's words left out of /V, /N, /C and /K (a word a line;\n"
+    "         share/quarlex/STOPWORD.TXT is a small English one)\n"
     "/I       upper and lower case make one word\n"
     "/T       tab-separated values with a header line\n"
     "The reference is a text or a frequency list made by RANKIX /F. A name with\n"
@@ -89,8 +95,9 @@ namespace {
 
 // The switches KORPIX knows, by name.
 bool knownSwitch(const std::string& name) {
-  static const char* const kNames[] = {"S", "C", "N", "K", "D", "V",    "I", "T",    "L",
-                                       "R", "M", "G", "O", "P", "NEAR", "X", "SPAN", "W"};
+  static const char* const kNames[] = {"S",    "C", "N",    "K", "D",     "V",   "I",
+                                       "T",    "L", "R",    "M", "G",     "O",   "P",
+                                       "NEAR", "X", "SPAN", "W", "LEMMA", "STOP"};
   for (const char* n : kNames)
     if (name == n) return true;
   return false;
@@ -118,11 +125,18 @@ Line readLine(const kit::Args& args, const std::vector<std::string>& raw) {
     }
     std::vector<std::string> group;
     bool known = true;
-    // /NEAR:/regex/:n is one switch, whatever slashes its word holds.
-    if (dosfs::upper(a.substr(0, 6)) == "/NEAR:") {
-      line.switches.push_back("NEAR" + a.substr(5));
-      continue;
+    // /NEAR:/regex/:n, /LEMMA:path and /STOP:path are one switch, whatever slashes they hold.
+    bool whole = false;
+    for (const char* name : {"NEAR", "LEMMA", "STOP"}) {
+      const size_t n = std::strlen(name);
+      if (a.size() > n + 1 && a[0] == '/' && a[n + 1] == ':' &&
+          dosfs::upper(a.substr(1, n)) == name) {
+        line.switches.push_back(name + a.substr(n + 1));
+        whole = true;
+        break;
+      }
     }
+    if (whole) continue;
     for (size_t i = 0; i < a.size();) {
       size_t j = a.find('/', i + 1);
       if (j == std::string::npos) j = a.size();
@@ -162,6 +176,7 @@ int main(const kit::Args& args, const std::vector<std::string>& raw) {
   size_t memory = size_t{1} << 30;        // /X's
   std::string near;
   bool lengthsGiven = false;  // /N:n or /N:n-m
+  std::string lemmaList, stopList;
   for (const auto& sw : line.switches) {
     auto [name, value] = splitSwitch(sw);
     auto noValue = [&] {
@@ -213,6 +228,9 @@ int main(const kit::Args& args, const std::vector<std::string>& raw) {
       o.order = dosfs::upper(value);
     } else if (name == "NEAR") {
       near = value;
+    } else if (name == "LEMMA" || name == "STOP") {
+      if (value.empty()) kit::usageError("/" + name + " needs a list: /" + name + ":list");
+      (name == "LEMMA" ? lemmaList : stopList) = value;
     } else if (name == "P") {
       char* end = nullptr;
       o.maxP = std::strtod(value.c_str(), &end);
@@ -239,6 +257,13 @@ int main(const kit::Args& args, const std::vector<std::string>& raw) {
   if (o.mode == Mode::Concordance && concordanceKeys(o.order).empty())
     kit::usageError("/O:" + o.order + ": the keys are up to three of C, L1-L5 and R1-R5");
 
+  if (indexing && (!lemmaList.empty() || !stopList.empty()))
+    kit::usageError("/X indexes the text as it is: give /LEMMA and /STOP with the lists");
+  if (!stopList.empty() && (o.mode == Mode::Concordance || o.mode == Mode::Density))
+    kit::usageError("/STOP goes with /V, /N, /C and /K");
+  // The lemma list first: the stop list's words are compared as headwords.
+  if (!lemmaList.empty()) o.lemmas = Lemmas::read(lemmaList, o.fold);
+  if (!stopList.empty()) o.stop = readStopList(stopList, o);
   const auto& w = line.words;
   if (indexing) {
     if (w.size() != 1) kit::usageError("give the corpus to index");

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "kit/common/tool.h"
@@ -14,6 +15,7 @@
 namespace korpix {
 
 class Query;
+class Lemmas;
 
 extern const kit::ToolInfo kInfo;
 
@@ -25,19 +27,21 @@ enum class Mode { Concordance, Collocates, Clusters, Keywords, Density, Vocabula
 
 struct Options {
   Mode mode = Mode::Vocabulary;
-  bool fold = false;                   // /I: upper and lower case make one word
-  bool tsv = false;                    // /T: tab-separated values with a header line
-  std::vector<std::string> words;      // the search words (folded under /I)
-  int left = 5, right = 5;             // /L:n /R:n, the collocates' window
-  bool span = false;                   // /SPAN: the collocates' scores span-adjusted
-  uint64_t minFreq = 0;                // /M:n; 0 takes the mode's own default
-  std::string order;                   // /O: the score to sort on, or the concordance's keys
-  int minLen = 3, maxLen = 3;          // /N:n or /N:n-m, the clusters' lengths
-  double maxP = 0.05;                  // /P:p, the keywords' significance
-  int parts = 10;                      // /G:n, the parts for range, D and DP; 0 (/G:F): the files
-  bool wordList = false;               // /W: /V lists every word with its range and DP
-  std::shared_ptr<const Query> query;  // what /S searches for
-  size_t memory = kConcordanceMemory;  // /M:size for /S: what its hits may hold in memory
+  bool fold = false;                     // /I: upper and lower case make one word
+  bool tsv = false;                      // /T: tab-separated values with a header line
+  std::vector<std::string> words;        // the search words (folded under /I)
+  int left = 5, right = 5;               // /L:n /R:n, the collocates' window
+  bool span = false;                     // /SPAN: the collocates' scores span-adjusted
+  uint64_t minFreq = 0;                  // /M:n; 0 takes the mode's own default
+  std::string order;                     // /O: the score to sort on, or the concordance's keys
+  int minLen = 3, maxLen = 3;            // /N:n or /N:n-m, the clusters' lengths
+  double maxP = 0.05;                    // /P:p, the keywords' significance
+  int parts = 10;                        // /G:n, the parts for range, D and DP; 0 (/G:F): the files
+  bool wordList = false;                 // /W: /V lists every word with its range and DP
+  std::shared_ptr<const Query> query;    // what /S searches for
+  size_t memory = kConcordanceMemory;    // /M:size for /S: what its hits may hold in memory
+  std::shared_ptr<const Lemmas> lemmas;  // /LEMMA:list: each form counted as its headword
+  std::shared_ptr<const std::unordered_set<std::string>> stop;  // /STOP:list, as compared
 };
 
 // The text: one descriptor per file, read one after another as one corpus, and the names the

@@ -8,13 +8,16 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 
 #include "kit/common/text.h"
+#include "kit/common/word_table.h"
 #include "kit/korpix/corpus.h"
 #include "kit/korpix/korpix.h"
 #include "kit/korpix/lists.h"
 #include "kit/korpix/places.h"
 #include "kit/korpix/scores.h"
+#include "kit/korpix/word_lists.h"
 
 namespace korpix {
 namespace {
@@ -38,10 +41,11 @@ struct ListWorker {
   }
 };
 
-// The types, hapax and dis legomena of the workers' words, counted a range of their hashes at a
-// time: each range's words of every worker joined in a small table on one of the threads, so
-// the memory is the workers' tables and a few ranges, not a merged copy of the vocabulary.
-VocabCounts countTypes(std::vector<Vocab>& per) {
+// The types, hapax and dis legomena of the workers' words (the stop list's left out), counted a
+// range of their hashes at a time: each range's words of every worker joined in a small table on
+// one of the threads, so the memory is the workers' tables and a few ranges, not a merged copy of
+// the vocabulary.
+VocabCounts countTypes(std::vector<Vocab>& per, const Options& o) {
   constexpr size_t kRanges = 256;
   auto rangeOf = [](uint64_t h) { return static_cast<size_t>(h >> 56); };
   std::vector<std::vector<size_t>> first(per.size());  // per worker: where each range starts
@@ -55,7 +59,7 @@ VocabCounts countTypes(std::vector<Vocab>& per) {
     for (uint32_t e = 0; e < voc.table.size(); ++e) {
       range[e] = static_cast<uint8_t>(rangeOf(kit::hashWord(voc.table.word(e))));
       ++at[range[e] + 1];
-      v.tokens += voc.count[e];
+      if (!isStop(o, voc.table.word(e))) v.tokens += voc.count[e];  // stop words left out
     }
     for (size_t r = 0; r < kRanges; ++r) at[r + 1] += at[r];
     std::vector<size_t> next(at.begin(), at.end() - 1);
@@ -74,6 +78,7 @@ VocabCounts countTypes(std::vector<Vocab>& per) {
         for (size_t w = 0; w < per.size(); ++w)
           for (size_t i = first[w][r]; i < first[w][r + 1]; ++i) {
             uint32_t e = byRange[w][i];
+            if (isStop(o, per[w].table.word(e))) continue;
             uint32_t g = table.add(per[w].table.word(e));
             if (g == count.size()) count.push_back(0);
             count[g] += per[w].count[e];
@@ -186,10 +191,12 @@ void wordList(Corpus& text, const Options& o, const kit::Sink& out) {
   });
   Table t(dispersionColumns(false));
   const std::string parts = num(layout.parts());
-  for (const Row& r : rows)
+  for (const Row& r : rows) {
+    if (isStop(o, m.all.table.word(r.id))) continue;  // the stop list's words are left out
     t.add({std::string(m.shown(r.id)), num(m.all.count[r.id]),
            score(1000.0 * static_cast<double>(m.all.count[r.id]) / static_cast<double>(N), o.tsv),
            num(m.all.files[r.id].size()), num(r.range), parts, score(r.dp, o.tsv, 3)});
+  }
   std::string over =
       o.parts == 0 ? parts + " parts, one a file"
       : std::count_if(fileWords.begin(), fileWords.end(), [](uint64_t n) { return n > 0; }) > 1
@@ -233,6 +240,10 @@ void vocabulary(Corpus& text, const Options& o, const kit::Sink& out) {
   std::map<size_t, std::pair<size_t, std::vector<uint64_t>>> waiting;  // file, hashes
   size_t nextChunk = 0;
   PartCounter parts;
+  // The words of the stop list are left out of every count, and out of the parts of 1,000 words.
+  std::unordered_set<uint64_t> stopHashes;
+  if (o.stop)
+    for (const auto& sw : *o.stop) stopHashes.insert(kit::hashWord(sw));
   kit::forEachChunk(src, workers, [&](const kit::Chunk& ch, unsigned w) {
     scanChunk(ch, o, kHashes, per[w], tok[w]);
     std::lock_guard<std::mutex> lock(mu);
@@ -240,12 +251,13 @@ void vocabulary(Corpus& text, const Options& o, const kit::Sink& out) {
     tok[w].hashes = {};
     for (auto it = waiting.find(nextChunk); it != waiting.end(); it = waiting.find(nextChunk)) {
       parts.startFile(it->second.first);
-      for (uint64_t h : it->second.second) parts.add(h);
+      for (uint64_t h : it->second.second)
+        if (stopHashes.empty() || !stopHashes.count(h)) parts.add(h);
       waiting.erase(it);
       ++nextChunk;
     }
   });
-  VocabCounts v = countTypes(per);
+  VocabCounts v = countTypes(per, o);
   v.ratioSum = parts.ratioSum, v.parts = parts.parts;
   writeVocabulary(v, text, o, out);
 }

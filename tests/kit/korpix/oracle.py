@@ -34,10 +34,31 @@ def ends_sentence(text, gap_from, gap_to):
 SPELLINGS = collections.defaultdict(collections.Counter)  # folded word -> its spellings
 
 
+LEMMA, HEADS, STOP = {}, set(), set()  # /LEMMA: form -> headword; /STOP: the words left out
+
+
+def read_lists(lemma, stop, fold):
+    f = (lambda w: w.casefold()) if fold else (lambda w: w)
+    for path in [lemma] if lemma else []:
+        for line in read(path).splitlines():
+            if not line.strip() or line.startswith(";"):
+                continue
+            head, forms = line.split("->", 1) if "->" in line else line.split("\t", 1)
+            head = f(head.strip())
+            HEADS.add(head)
+            for w in forms.split(",") + [head]:
+                LEMMA[f(w.strip())] = head
+    for path in [stop] if stop else []:
+        for line in read(path).splitlines():
+            if line.strip() and not line.startswith(";"):
+                w = f(line.strip())
+                STOP.add(LEMMA.get(w, w))
+
+
 def shown(w):
     """A folded word as the lists show it: its most frequent spelling, the first in UTF-8 byte
-    order of equally frequent ones."""
-    if w not in SPELLINGS:
+    order of equally frequent ones (a lemma list's headword as it is)."""
+    if w not in SPELLINGS or w in HEADS:
         return w
     return min(SPELLINGS[w].items(), key=lambda kv: (-kv[1], kv[0].encode()))[0]
 
@@ -62,9 +83,11 @@ def tokens(path, fold):
     spans = [(m.start(), m.end(), m.group()) for m in WORD.finditer(text)]
     words, ends = [], []
     for i, (s, e, w) in enumerate(spans):
-        if fold:
-            SPELLINGS[w.casefold()][w] += 1
-        words.append(w.casefold() if fold else w)
+        c = w.casefold() if fold else w
+        c = LEMMA.get(c, c)
+        if fold or LEMMA:
+            SPELLINGS[c][w] += 1
+        words.append(c)
         nxt = spans[i + 1][0] if i + 1 < len(spans) else len(text)
         ends.append(ends_sentence(text, s, nxt))
     return words, ends
@@ -108,7 +131,7 @@ def collocates(node, left, right, files, fold, span=False, near=None):
                 win_files[words[j]].add(f)
     r1 = span_tokens if span else fn  # the table's first row
     rows = []
-    for c in set(win_l) | set(win_r):
+    for c in (set(win_l) | set(win_r)) - STOP:
         o = win_l[c] + win_r[c]
         fc = freq[c]
         expected = r1 * fc / n
@@ -145,7 +168,8 @@ def collocates(node, left, right, files, fold, span=False, near=None):
 
 def print_clusters(count, where, minfreq):
     print("freq\tfiles\tlength\tcluster")
-    rows = [(" ".join(shown(w) for w in k.split(" ")), k) for k in count if count[k] >= minfreq]
+    rows = [(" ".join(shown(w) for w in k.split(" ")), k) for k in count
+            if count[k] >= minfreq and not STOP & set(k.split(" "))]
     for text, k in sorted(rows, key=lambda r: (-count[r[1]], r[0].encode())):
         print("%d\t%d\t%d\t%s" % (count[k], len(where[k]), k.count(" ") + 1, text))
 
@@ -200,9 +224,11 @@ def reference_list(path, fold):
         if m and WORD.fullmatch(m.group(1)):
             listed += 1
             w, n = m.group(1), int(line.split()[0])
-            if fold:
-                SPELLINGS[w.casefold()][w] += n
-            counts[w.casefold() if fold else w] += n
+            c = w.casefold() if fold else w
+            c = LEMMA.get(c, c)
+            if fold or LEMMA:
+                SPELLINGS[c][w] += n
+            counts[c] += n
         else:
             others.append(no)
     if listed and not others:
@@ -230,7 +256,7 @@ def keywords(text, ref, maxp, order, minfreq, fold):
     ref_spellings = dict(SPELLINGS)
     c, d = sum(a.values()), sum(b.values())
     rows = []
-    for w in set(a) | set(b):
+    for w in (set(a) | set(b)) - STOP:
         x, y = a[w], b[w]
         SPELLINGS.clear()
         SPELLINGS.update(text_spellings if x else ref_spellings)
@@ -386,7 +412,7 @@ def word_list(parts, files, fold):
 def vocabulary(files, fold):
     allw, segs = [], []
     for path in files:
-        words = tokens(path, fold)[0]
+        words = [w for w in tokens(path, fold)[0] if w not in STOP]
         allw += words
         segs += [words[i:i + 1000] for i in range(0, len(words) - 999, 1000)]  # within a file
     freq = collections.Counter(allw)
@@ -413,6 +439,7 @@ def word_matcher(typed, fold):
                         re.S)
         return lambda w: rx.fullmatch(w) is not None
     t = typed.casefold() if fold else typed
+    t = LEMMA.get(t, t)
     return lambda w: w == t
 
 
@@ -489,6 +516,7 @@ def concordance(search, keys, files, fold, near=None):
                 spans.append((len(flat) + m.start(), len(flat) + m.end(), m.group(), no))
             flat += line + " "
         ws = [sp[2].casefold() if fold else sp[2] for sp in spans]
+        ws = [LEMMA.get(w, w) for w in ws]
         ends = sentence_ends(flat, spans) if phrases or near_match else [False] * len(spans)
         for i in range(len(spans)):
             n = match(ws, ends, i)
@@ -521,8 +549,10 @@ span = "--span" in args
 ORDER = next((a[8:] for a in args if a.startswith("--order=")), None)
 NEAR = next((a[7:] for a in args if a.startswith("--near=")), None)
 NEAR = (NEAR.rsplit(":", 1)[0], int(NEAR.rsplit(":", 1)[1])) if NEAR else None
+read_lists(next((a[8:] for a in args if a.startswith("--lemma=")), None),
+           next((a[7:] for a in args if a.startswith("--stop=")), None), fold)
 args = [a for a in args if a not in ("--fold", "--span") and not a.startswith("--order=")
-        and not a.startswith("--near=")]
+        and not a.startswith(("--near=", "--lemma=", "--stop="))]
 if mode == "C":
     collocates(args[0], int(args[1]), int(args[2]), args[3:], fold, span, NEAR)
 elif mode == "NP":  # NP phrases minfreq files
