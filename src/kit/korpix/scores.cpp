@@ -1,6 +1,7 @@
 // The scores of scores.h, written straight from their definitions.
 #include "kit/korpix/scores.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace korpix {
@@ -62,7 +63,8 @@ double juillandD(const uint64_t* counts, const uint64_t* sizes, size_t n) {
   double var = 0;
   for (double x : v) var += (x - mean) * (x - mean);
   const double sd = std::sqrt(var / static_cast<double>(n));
-  return 1 - (sd / mean) / std::sqrt(static_cast<double>(n) - 1.0);
+  // D lies in [0, 1]; a word in one part alone comes out a rounding below 0.
+  return std::max(0.0, 1 - (sd / mean) / std::sqrt(static_cast<double>(n) - 1.0));
 }
 
 double griesDP(const std::vector<std::pair<uint32_t, uint64_t>>& where, uint64_t total,
@@ -73,7 +75,7 @@ double griesDP(const std::vector<std::pair<uint32_t, uint64_t>>& where, uint64_t
     const double share = static_cast<double>(sizes[part]) / static_cast<double>(words);
     sum += std::fabs(static_cast<double>(count) / static_cast<double>(total) - share) - share;
   }
-  return sum / 2;
+  return std::max(0.0, sum / 2);  // a word spread as the parts are: 0, not a rounding below
 }
 
 }  // namespace korpix

@@ -168,6 +168,9 @@ check "hand keywords" /K /P:1 "$work/hand.txt" "$work/ref.txt" == K 1 LL 1 "$wor
 "$k" /D /T /G:2 cat "$work/hand.txt" | tail -1 >"$work/got"
 printf 'cat\t3\t166.6667\t1\t2\t2\t0.6667\t0.1667\n' >"$work/want"
 python3 "$here/same.py" --places 4 "$work/got" "$work/want" || { echo "hand-worked density"; exit 1; }
+# A word in one part alone has D 0 and one spread as the parts are has DP 0, printed so: never
+# "-0.000" from rounding below zero (Eden: 6 hits, all in one part of the slice).
+"$k" /D Eden,the "$kjv" | grep -q -e '-0\.000' && { echo "density: a D or DP of -0.000"; exit 1; }
 # Files of 6, 3 and 1 words in 4 parts: shares 2.4, 1.2 and 0.4 give 2, 1 and 1 parts, of 3, 3,
 # 3 and 1 words ([x a b] [x c d] [x y z] [w]). x: 1, 1, 1, 0 a part; relative frequencies 1/3,
 # 1/3, 1/3, 0, mean 1/4, sd 0.1443, D = 1 - (0.1443 / 0.25) / sqrt(3) = 0.6667; DP = (3 |1/3 -
