@@ -15,6 +15,19 @@ namespace korpix::kix {
 inline constexpr uint64_t kSkip = 256;    // numbers between two entry points
 inline constexpr size_t kSkipEntry = 16;  // an entry point: the number, then the bit it ends at
 
+// The first i in [lo, hi) for which below(i) is false, where below holds for a leading run only.
+template <class Below>
+uint64_t firstNotBelow(uint64_t lo, uint64_t hi, Below below) {
+  while (lo < hi) {
+    uint64_t mid = lo + (hi - lo) / 2;
+    if (below(mid))
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
 // The Rice parameter of a list of n numbers below N: about log2 of ln 2 times the mean gap.
 inline unsigned riceBits(uint64_t N, uint64_t n) {
   if (n == 0) return 0;
@@ -130,14 +143,7 @@ class ListReader {
   bool seek(uint64_t target, uint64_t& v) {
     if (read_ > 0 && last_ >= target && read_ <= n_) return v = last_, true;
     // The last entry point before the target, when it lies ahead.
-    uint64_t lo = 0, hi = skipsOf(n_);
-    while (lo < hi) {
-      uint64_t mid = (lo + hi) / 2;
-      if (skip(mid).value < target)
-        lo = mid + 1;
-      else
-        hi = mid;
-    }
+    uint64_t lo = firstNotBelow(0, skipsOf(n_), [&](uint64_t i) { return skip(i).value < target; });
     // Entry point i holds number (i + 1) * kSkip of the list.
     if (lo > 0 && lo * kSkip + 1 > read_) {
       Skip s = skip(lo - 1);

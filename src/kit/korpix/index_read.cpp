@@ -354,14 +354,9 @@ kix::ListReader Index::sentenceEnds() const {
 
 uint32_t Index::fileOf(uint64_t pos) const {
   const auto& f = corpus_.files;
-  size_t lo = 0, hi = f.size();
-  while (hi - lo > 1) {
-    size_t mid = (lo + hi) / 2;
-    if (f[mid].firstToken <= pos)
-      lo = mid;
-    else
-      hi = mid;
-  }
+  // The last file that starts at or before pos (the first when none does).
+  size_t lo =
+      kix::firstNotBelow(1, f.size(), [&](uint64_t i) { return f[i].firstToken <= pos; }) - 1;
   while (lo + 1 < f.size() && f[lo].firstToken + f[lo].tokens <= pos) ++lo;
   return static_cast<uint32_t>(lo);
 }
@@ -376,15 +371,8 @@ kix::LinePoint Index::point(size_t i) const {
 
 // The first entry point of a file, or the number of points when the file has none.
 size_t Index::firstPoint(uint32_t file) const {
-  size_t lo = 0, hi = lineIdx_.size() / sizeof(kix::LinePoint);
-  while (lo < hi) {
-    size_t mid = (lo + hi) / 2;
-    if (point(mid).file < file)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  return lo;
+  return kix::firstNotBelow(0, lineIdx_.size() / sizeof(kix::LinePoint),
+                            [&](uint64_t i) { return point(i).file < file; });
 }
 
 Index::Line Index::walk(size_t i, uint64_t skip, uint64_t pos) const {
@@ -416,16 +404,13 @@ Index::Line Index::lineAt(uint32_t file, uint64_t k) const {
 
 Index::Line Index::lineOf(uint64_t pos) const {
   uint32_t f = fileOf(pos);
-  size_t lo = firstPoint(f), hi = lineIdx_.size() / sizeof(kix::LinePoint);
-  size_t n = lo;
-  while (lo < hi) {  // the last point of the file at or before pos
-    size_t mid = (lo + hi) / 2;
-    kix::LinePoint p = point(mid);
-    if (p.file == f && p.token <= pos)
-      n = mid, lo = mid + 1;
-    else
-      hi = mid;
-  }
+  // The last point of the file at or before pos (its first when none is).
+  const size_t first = firstPoint(f);
+  size_t n = kix::firstNotBelow(first, lineIdx_.size() / sizeof(kix::LinePoint), [&](uint64_t i) {
+    kix::LinePoint p = point(i);
+    return p.file == f && p.token <= pos;
+  });
+  n = n > first ? n - 1 : first;
   kix::LinePoint p = point(n);
   if (p.file != f) damaged("the line table is damaged");
   Line l = walk(n, kix::kLinesPer - 1, pos);
@@ -442,15 +427,8 @@ kix::WordPoint Index::wordPoint(size_t i) const {
 }
 
 size_t Index::pointFrom(uint64_t pos) const {
-  size_t lo = 0, hi = wordPoints_.size() / sizeof(kix::WordPoint);
-  while (lo < hi) {
-    size_t mid = (lo + hi) / 2;
-    if (wordPoint(mid).token < pos)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  return lo;
+  return kix::firstNotBelow(0, wordPoints_.size() / sizeof(kix::WordPoint),
+                            [&](uint64_t i) { return wordPoint(i).token < pos; });
 }
 
 Index::Piece Index::piece(uint32_t f, const Line& l, size_t start) const {
